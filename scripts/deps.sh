@@ -1,0 +1,26 @@
+# Sourced by ./run and ./test: installs the Debian packages the build needs when they are missing.
+TOLVANE_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  libsqlite3-dev libsodium-dev nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+tolvane_install_deps() {
+  local missing=()
+  for p in "${TOLVANE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages. Install them with:"
+    echo "  sudo apt-get install ${missing[*]}"
+    exit 1
+  fi
+}
