@@ -1,6 +1,7 @@
 // Administration calls of the rights store beside the RM_ interface: making new control files and
 // infobase files, reading an infobase entry's path, and checking a file. The store owns both formats.
-// Same result and error conventions as the RM_ functions (RM_GetErrorA tells the failure).
+// Same result and error conventions as the RM_ functions (RM_GetErrorA tells the failure); like them, these
+// calls need RM_Initialize first.
 #pragma once
 
 #include "rmapi.h"
@@ -12,13 +13,16 @@ extern "C" {
 // Makes a new control file (mode 0600) with the passwords of level 1 and level 2; never overwrites.
 RMAPI int RMX_CreateLCFA(const char* pszPath, const char* pszLevel1Password, const char* pszLevel2Password);
 
-// Makes a new infobase file with a fresh random identity, its title and password (not empty).
+// Makes a new infobase file (mode 0600, never over an existing file) with a fresh random identity, its title
+// (1..135 bytes of UTF-8 without control characters) and its password (not empty), kept only as a verifier.
 RMAPI int RMX_CreateInfobaseFileA(const char* pszPath, const char* pszTitle, const char* pszPassword);
 
-// The path under which a licence includes an infobase, into a buffer of cbPath bytes.
+// The path under which a licence includes an infobase (absolute), with its NUL into a buffer of cbPath bytes;
+// RM_E_ARGUMENT when the buffer is too small.
 RMAPI int RMX_GetInfobasePathA(HLCF hLCF, const char* pszLicense, const NFOID* pId, char* pszPath, size_t cbPath);
 
-// Checks a control file: SQLite integrity and the store's own invariants. 0 when sound.
+// Checks a control file: SQLite integrity and the store's own invariants. 0 when sound; otherwise the error of
+// opening it, or RM_E_FORMAT with a text listing what is wrong.
 RMAPI int RMX_CheckLCFA(const char* pszPath);
 
 #ifdef __cplusplus

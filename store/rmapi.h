@@ -91,23 +91,43 @@ static_assert(sizeof(RMINFOBASEA) == 156);
 static_assert(offsetof(RMINFOBASEA, szTitle) == 20);
 #endif
 
-// Enumeration callbacks: non-zero continues the walk, 0 stops it.
+// Enumeration callbacks: non-zero continues the walk, 0 stops it. A walk reads all its rows before the first
+// callback, so callbacks may call any store function (also change or close the file being walked).
+// A walk returns 0 when it visited an entry (also when a callback stopped it), RM_NONE when there was none,
+// and an error otherwise (RM_E_NOTFOUND for a licence that does not exist; a user or infobase that no
+// licence includes simply has no licences: RM_NONE).
+// Orders: licences in creation order; users by the bytes of their names; infobases by the bytes of their
+// titles, then of their identities; the licences of a user or an infobase in creation order.
 typedef int (*RMNAMEPROC)(long lContext, const char* pszName);
 typedef int (*RMNFOPROC)(long lContext, const NFOID* pId, const char* pszTitle);
 
+// Every call but RM_Initialize and RM_GetErrorA fails with RM_E_NOTINIT until RM_Initialize(9) succeeded.
+// RM_Terminate closes every open file, discarding what was not committed; the store may be initialised again.
 RMAPI int RM_Initialize(int nVersion);
 RMAPI int RM_Terminate(void);
+// The text of the last failure of this thread (English, naming the file or entry), or NULL after a success.
 RMAPI const char* RM_GetErrorA(void);
 
+// Opens an existing control file (never creates one); the handle is 0 on failure. Reading needs no login.
+// The first change takes the file's write lock (RM_E_BUSY at once when another program holds it) and every
+// change goes into one transaction: RM_CommitLCF writes it (waiting a few seconds for readers; on RM_E_BUSY
+// the changes are kept and the commit can be tried again), RM_CloseLCF discards what was not committed.
 RMAPI int RM_OpenLCFA(const char* pszPath, HLCF* phLCF);
 RMAPI int RM_CommitLCF(HLCF hLCF);
 RMAPI int RM_CloseLCF(HLCF hLCF);
 
+// Mode 1 may change everything; mode 2 users and the level-2 password; without a login nothing. A failed
+// login keeps the previous one. RM_SetLCFPasswordA needs the current password of that level; the new one
+// must not be empty.
 RMAPI int RM_LCFLoginA(HLCF hLCF, int nMode, const char* pszPassword);
 RMAPI int RM_LCFLogout(HLCF hLCF);
 RMAPI int RM_SetLCFPasswordA(HLCF hLCF, int nMode, const char* pszCurrent, const char* pszNew);
 RMAPI int RM_GetLCFHeader(HLCF hLCF, RMLCFHEADER* pHeader);
 
+// Licence names: 1..127 bytes, users 1..128 bytes; valid UTF-8 without control characters, compared as exact
+// bytes. Records must have dwSize 1724 and every field NUL-terminated inside its array; texts valid UTF-8.
+// RM_WriteLicenseA rewrites the licence named in the record. Attaching what is attached is RM_E_EXISTS.
+// RM_AddInfobaseA keeps the infobase file's identity and title and its absolute, resolved path.
 RMAPI int RM_CreateLicenseA(HLCF hLCF, const RMLICENSEA* pLicense);
 RMAPI int RM_WriteLicenseA(HLCF hLCF, const RMLICENSEA* pLicense);
 RMAPI int RM_ReadLicenseA(HLCF hLCF, const char* pszLicense, RMLICENSEA* pLicense);
@@ -122,7 +142,8 @@ RMAPI int RM_RemoveInfobaseA(HLCF hLCF, const char* pszLicense, const NFOID* pId
 RMAPI int RM_AddUserA(HLCF hLCF, const char* pszLicense, const char* pszUser);
 RMAPI int RM_RemoveUserA(HLCF hLCF, const char* pszLicense, const char* pszUser);
 
-// pszPattern "*", pszFilter "", nFirst 0, nAll 1: every entry.
+// pszPattern "*", pszFilter "", nFirst 0, nAll 1: every entry. NULL or "" also serve as pattern and NULL as
+// filter; any other selection is refused with RM_E_ARGUMENT (the store lists every entry only).
 RMAPI int RM_IterateLicensesA(HLCF hLCF, const char* pszPattern, const char* pszFilter, int nFirst, int nAll,
                               RMNAMEPROC pfn, long lContext);
 RMAPI int RM_IterateUsersA(HLCF hLCF, const char* pszPattern, const char* pszFilter, int nFirst, int nAll,

@@ -1,0 +1,101 @@
+// CLCFDoc: the document of one open licence control file. It owns the store handle of the file, the access
+// level of the current login and the three catalogues that give licences, infobases and users their small
+// identifiers. Changes go to the store as they are made; the document commits them once, when it closes.
+#pragma once
+
+#include "bimap.h"
+#include "cdocument.h"
+#include "cstring.h"
+#include "lcfenum.h"
+#include "lcfhint.h"
+#include "lcfitem.h"
+#include "rmapi.h"
+
+// Access levels, tested as a bit set: users may change with (mask & 3), licences, infobases and the
+// level-1 password only with (mask & 1), the password of level L with (mask & (L | 1)).
+constexpr DWORD LCFACCESS_ADMIN = 1;
+constexpr DWORD LCFACCESS_USERS = 2;
+
+class CLCFDoc : public CDocument {
+    DECLARE_DYNCREATE(CLCFDoc)
+    // The document's commands (login, licence editor, settings, adding users and infobases).
+    DECLARE_MESSAGE_MAP()
+public:
+    // An infobase as the catalogue knows it: its identity (the key) and the title it was first met with.
+    class CNfoRef {
+    public:
+        CNfoRef() : m_id{} {}
+        CNfoRef(const NFOID& id, const char* pszTitle) : m_id(id), m_strName(pszTitle) {}
+
+        NFOID m_id;
+        CString m_strName;
+    };
+
+    using CNameMap = CBiMap<DWORD, DWORD, CString, CString>;
+    using CNfoMap = CBiMap<DWORD, DWORD, CNfoRef, CNfoRef&>;
+
+    CLCFDoc();
+    ~CLCFDoc() override;
+
+    // The control file is never read or written through serialisation.
+    void Serialize(CArchive& ar) override;
+    // Control files are never created here: always FALSE, without a message.
+    BOOL OnNewDocument() override;
+    // Opens the file in the store; on failure shows the store's error and returns FALSE.
+    BOOL OnOpenDocument(const char* pszPathName) override;
+    // Commits and closes the store handle, then closes the document.
+    void OnCloseDocument() override;
+
+    // Login and the file's settings. Each returns the store's result, 0 for success.
+    int LcfLogin(int nLevel, const char* pszPassword);
+    int LcfLogout();
+    int LcfPasswordSet(int nLevel, const char* pszCurrent, const char* pszNew);
+    int LcfHeaderRead(RMLCFHEADER* pHeader);
+    unsigned long GetAccessMask() const { return m_dwAccessMask; }
+    // Shows the store's last error text (OK only, help context 208); nothing when the store has none.
+    static void DisplayLastError();
+
+    // The identifier of a licence, user or infobase, allocated the first time the document meets it.
+    unsigned long GetLicenseID(const char* pszName);
+    unsigned long GetUserID(const char* pszName);
+    unsigned long GetNfoID(const NFOID* pId, const char* pszTitle);
+
+    // Operations on entries, named by identifier. Each returns the store's result, 0 for success; none
+    // shows a message, none commits, and a catalogue changes only after the store call succeeded.
+    int LcfLicenseNew(RMLICENSEA* pLicense, unsigned long* pdwNewID);
+    int LcfLicenseRead(unsigned long dwLicense, RMLICENSEA* pLicense);
+    int LcfLicenseWrite(unsigned long dwLicense, RMLICENSEA* pLicense);
+    int LcfLicenseNFOAdd(unsigned long dwLicense, const char* pszPath, const char* pszPassword,
+                         unsigned long* pdwNewID);
+    int LcfLicenseUserAdd(unsigned long dwLicense, const char* pszUser, unsigned long* pdwNewID);
+    int LcfLicenseItemAdd(unsigned long dwLicense, int nKind, unsigned long dwEntry, unsigned long dwSourceLicense);
+    int LcfLicenseItemRemove(unsigned long dwLicense, int nKind, unsigned long dwEntry);
+    int LcfItemDelete(int nKind, unsigned long dwEntry);
+    // The stored name of an entry (never the guest display text); always 0.
+    int LcfItemReadName(int nKind, unsigned long dwEntry, CString* pName);
+    // Calls pfnEnum for every entry of nChildKind related to the entry (nKind, dwEntry).
+    int LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
+
+    HLCF m_hLCF = 0;
+    DWORD m_dwAccessMask = 0;
+    CNameMap m_mapLicenses;
+    CNfoMap m_mapNfos;
+    CNameMap m_mapUsers;
+    DWORD m_dwNextLicenseID = 1;
+    DWORD m_dwNextNfoID = 1;
+    DWORD m_dwNextUserID = 1;
+    DWORD m_dwEditLicenseID = 0; // the licence the next licence editor opens; 0 = a new licence
+
+private:
+    // The store's names for identifiers: empty (an empty reference) for an identifier not in the catalogue.
+    CString LicenseName(unsigned long dwLicense) const;
+    CString UserName(unsigned long dwUser) const;
+    CNfoRef NfoRef(unsigned long dwNfo) const;
+};
+
+// An infobase reference is found by its identity alone; the title plays no part.
+inline UINT HashKey(const CLCFDoc::CNfoRef& key) { return UINT(key.m_id.dw[0]); }
+inline BOOL CompareElements(const CLCFDoc::CNfoRef& key1, const CLCFDoc::CNfoRef& key2) {
+    return key1.m_id.dw[0] == key2.m_id.dw[0] && key1.m_id.dw[1] == key2.m_id.dw[1] &&
+           key1.m_id.dw[2] == key2.m_id.dw[2] && key1.m_id.dw[3] == key2.m_id.dw[3];
+}

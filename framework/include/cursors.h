@@ -1,0 +1,31 @@
+// Mouse cursors: standard shapes and cursors from the resource library, shown with SetCursor.
+#pragma once
+
+#include "wintypes.h"
+
+// Standard cursors.
+#define IDC_ARROW 32512u
+#define IDC_IBEAM 32513u
+#define IDC_WAIT 32514u
+#define IDC_CROSS 32515u
+#define IDC_SIZEALL 32646u
+#define IDC_NO 32648u
+#define IDC_HAND 32649u
+#define IDC_HELP 32651u
+
+HCURSOR LoadStandardCursorHandle(UINT nIDCursor);
+// A cursor resource of the framework's resource handle; null when absent.
+HCURSOR LoadCursorResourceHandle(UINT nIDResource);
+// Shows the cursor (null or the arrow: the windows' own cursors again); returns the one shown before.
+HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor();
+
+// Shows the wait cursor for the lifetime of the object.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};

@@ -1,0 +1,187 @@
+// A window: a handle in the framework's table, the native widget behind it, and message dispatch through
+// the message map. Windows made by others (the children of a dialog template) can be wrapped on demand.
+#pragma once
+
+#include "ccmdtarget.h"
+#include "cgeometry.h"
+#include "cstring.h"
+
+class QWidget;
+class CMenu;
+class CFrameWnd;
+class CScrollBar;
+struct CCreateContext;
+
+class CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+public:
+    CWnd();
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+    operator HWND() const { return m_hWnd; }
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    BOOL operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
+
+    // The permanent object of a window, else a wrapper that lives as long as the window.
+    static CWnd* FromHandle(HWND hWnd);
+    // Only an object that was attached to the window (no wrappers), else null.
+    static CWnd* FromHandlePermanent(HWND hWnd);
+    BOOL Attach(HWND hWnd);
+    HWND Detach();
+    // Makes this object the window's permanent object (DDX_Control): its message map then handles it.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+
+    // Creation of a plain child window (the framework's own windows use the same path).
+    virtual BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    virtual BOOL DestroyWindow();
+    // Last call for a window object whose window is gone; frames and views delete themselves here.
+    virtual void PostNcDestroy();
+
+    // Messages.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The default handling of the message being handled now.
+    LRESULT Default();
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // A key or mouse message before it reaches its window; TRUE when it was used up here.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Sends WM_IDLEUPDATECMDUI-style updates: toolbars and the like refresh their buttons.
+    virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
+
+    // Relations.
+    CWnd* GetParent() const;
+    CWnd* GetOwner() const { return GetParent(); }
+    CFrameWnd* GetParentFrame() const;
+    CWnd* GetTopLevelParent() const;
+    CFrameWnd* GetTopLevelFrame() const;
+    CWnd* GetWindow(UINT nCmd) const;
+    CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const { return GetWindow(nFlag); }
+    CWnd* GetDlgItem(int nID) const;
+    int GetDlgCtrlID() const;
+    int SetDlgCtrlID(int nID);
+    BOOL IsChild(const CWnd* pWnd) const;
+    static CWnd* WindowFromPoint(POINT point);
+    CWnd* ChildWindowFromPoint(POINT point) const;
+
+    // State.
+    static CWnd* GetFocus();
+    CWnd* SetFocus();
+    static CWnd* GetCapture();
+    CWnd* SetCapture();
+    static CWnd* GetActiveWindow();
+    BOOL IsWindowEnabled() const;
+    BOOL EnableWindow(BOOL bEnable = TRUE);
+    BOOL IsWindowVisible() const;
+    BOOL ShowWindow(int nCmdShow);
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    void SetRedraw(BOOL bRedraw = TRUE);
+    void Invalidate(BOOL bErase = TRUE);
+    void UpdateWindow();
+    void BringWindowToTop();
+    void SetForegroundWindow() { BringWindowToTop(); }
+
+    // Text.
+    void SetWindowText(const char* lpszString);
+    int GetWindowText(char* lpszStringBuf, int nMaxCount) const;
+    void GetWindowText(CString& rString) const;
+    int GetWindowTextLength() const;
+    void SetDlgItemText(int nID, const char* lpszString);
+    int GetDlgItemText(int nID, CString& rString) const;
+    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+    void CheckDlgButton(int nIDButton, UINT nCheck);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+
+    // Geometry: window rectangles in screen coordinates, client rectangles from (0, 0).
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+    void GetWindowRect(LPRECT lpRect) const;
+    void GetClientRect(LPRECT lpRect) const;
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ClientToScreen(LPRECT lpRect) const;
+    void ScreenToClient(LPPOINT lpPoint) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void CenterWindow(CWnd* pAlternateOwner = nullptr);
+
+    // Menus of top-level windows.
+    CMenu* GetMenu() const;
+
+    // Help: every request ends in the main window's WinHelp.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
+    int MessageBox(const char* lpszText, const char* lpszCaption = nullptr, UINT nType = 0);
+
+    // Framework side: the native widget of the window (null for no window).
+    QWidget* GetWidget() const;
+    // Where children of this window are placed and whose origin is the client origin.
+    virtual QWidget* GetClientWidget() const;
+
+protected:
+    // Handlers of the common messages; each default does what the system does by itself.
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnDestroy();
+    void OnClose();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
+    void OnCaptureChanged(CWnd* pWnd);
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnContextMenu(CWnd* pWnd, CPoint pos);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnCancelMode();
+
+    // Creates the native widget for Create(); views, frames and controls supply their own.
+    virtual QWidget* CreateNativeWindow(const CREATESTRUCT& cs, QWidget* pParentWidget);
+    // Registers an existing widget as this object's window under pParent.
+    HWND AttachNewWidget(QWidget* pWidget, CWnd* pParent, UINT nID, const char* pszClassName, DWORD dwStyle);
+
+    friend class AfxWindowBridge;
+    BOOL m_bDestroying = FALSE;
+};
+
+// Helpers that work on handles.
+int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount);
+LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+HWND GetFocus();
+HWND SetFocus(HWND hWnd);
+HWND GetParent(HWND hWnd);
+BOOL IsWindow(HWND hWnd);
+BOOL IsWindowVisible(HWND hWnd);
+BOOL IsWindowEnabled(HWND hWnd);
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+HWND GetCapture();
+BOOL ReleaseCapture();
+BOOL GetCursorPos(LPPOINT lpPoint);
+// The state of a key as of the message being handled: bit 15 set while it is down.
+short GetKeyState(int nVirtKey);
+// Dialog base units of the system font: horizontal in the low word, vertical in the high word.
+LONG GetDialogBaseUnits();
+// Changes a window's text only when it differs, so that an unchanged caption does not flicker.
+void AfxSetWindowText(HWND hWnd, const char* lpszNew);
+// Posts WM_QUIT: the application's message loop ends.
+void PostQuitMessage(int nExitCode);

@@ -1,0 +1,65 @@
+// The framework's inside: how handles, framework objects and Qt widgets meet. Not for the program's code.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include "cwnd.h"
+#include "window_handles.h"
+
+class QWidget;
+class QEvent;
+
+// Text between the framework's UTF-8 bytes and Qt.
+inline QString AfxQ(const char* psz) { return QString::fromUtf8(psz ? psz : ""); }
+inline CString AfxC(const QString& s) { return CString(s.toUtf8().toStdString()); }
+// A window text with "&" mnemonics as plain text ("&&" gives "&").
+QString AfxStripMnemonic(const QString& text);
+
+// Window records.
+WindowRecord* AfxRecord(HWND hWnd);
+QWidget* AfxWidget(HWND hWnd);
+// The window of a widget or of its nearest ancestor that has one.
+HWND AfxHandleOf(const QWidget* pWidget);
+// Registers a widget as a window. The record goes when the widget is destroyed or the window destroyed.
+HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszClass, DWORD dwStyle,
+                       CWnd* pPermanent);
+// The widget that children of a window are created in (the content of a scrolling window).
+QWidget* AfxChildContainer(const CWnd* pParent);
+// Marks a window as one whose input becomes window messages (views, frames, generic windows).
+void AfxSetTranslatesInput(HWND hWnd, bool bTranslate);
+bool AfxTranslatesInput(HWND hWnd);
+// Forgets a window and everything below it: framework objects are detached and told (PostNcDestroy),
+// queued messages for them dropped. The widget itself is deleted by the caller or by Qt.
+void AfxUnregisterTree(HWND hWnd);
+
+// Per-class default handling: returns true when the class handled the message.
+using AfxClassProc = bool (*)(QWidget* pWidget, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+void AfxRegisterClassProc(const char* pszClass, AfxClassProc proc);
+AfxClassProc AfxFindClassProc(const std::string& className);
+
+// The text a window shows, in the framework's form (with mnemonics where the control has them).
+CString AfxGetWidgetText(QWidget* pWidget);
+void AfxSetWidgetText(QWidget* pWidget, const char* pszText);
+
+// Input state as of the message being handled.
+void AfxNoteInput(const QPoint& globalPos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+QPoint AfxLastCursorPos();
+UINT AfxMouseKeyFlags();
+
+// Sends a WM_NOTIFY from a control to its parent window.
+LRESULT AfxNotifyParent(HWND hWndCtrl, UINT code, NMHDR* pHeader);
+// Sends a WM_COMMAND notification (code in the high word) from a control to its parent window.
+void AfxCommandParent(HWND hWndCtrl, UINT code);
+
+// Installs the application-wide filter (capture, key state, accelerators, help mode) and the queue wake-up.
+void AfxInstallEventBridge();
+// Processes one posted message; false when the queue was empty.
+bool AfxProcessOnePostedMessage();
+// Tells the idle machinery that a message was handled.
+void AfxNoteMessage();
+bool AfxIdleDue();
+void AfxClearIdleDue();
+
+// The key a Qt key event stands for as a virtual-key code (0 when none).
+UINT AfxVirtualKeyOf(int qtKey);

@@ -1,0 +1,57 @@
+#include "ccmdtarget.h"
+
+#include <QApplication>
+#include <QCursor>
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
+            if (e->nMessage == nMessage && e->nCode == nCode && nID >= e->nID && nID <= e->nLastID) return e;
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, UINT(nCode), nID);
+    if (!e) return FALSE;
+    if (pHandlerInfo) {
+        pHandlerInfo->pTarget = this;
+        return TRUE;
+    }
+    AFX_MSGCALL call{WM_COMMAND, WPARAM(nID), 0, nID, pExtra, 0};
+    if (UINT(nCode) == CN_UPDATE_COMMAND_UI) {
+        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+        pCmdUI->m_bContinueRouting = FALSE;
+        e->pfn(this, call);
+        // A handler that asked for it lets the routing go on to the next target.
+        return !pCmdUI->m_bContinueRouting;
+    }
+    e->pfn(this, call);
+    return TRUE;
+}
+
+void CCmdTarget::BeginWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+void CCmdTarget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+void CCmdTarget::RestoreWaitCursor() { QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor)); }
+
+void CCmdUI::Enable(BOOL) { m_bEnableChanged = TRUE; }
+void CCmdUI::SetCheck(int) {}
+void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
+void CCmdUI::SetText(const char*) {}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
+    if (!pTarget) return FALSE;
+    m_bEnableChanged = FALSE;
+    BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
+    if (bDisableIfNoHandler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info{nullptr};
+        BOOL bHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
+        Enable(bHandler);
+    }
+    return bResult;
+}

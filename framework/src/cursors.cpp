@@ -1,0 +1,84 @@
+#include "cursors.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
+#include <map>
+#include <vector>
+
+#include "resource_templates.h"
+
+namespace {
+std::vector<QCursor>& Cursors() {
+    static std::vector<QCursor> s_cursors;
+    return s_cursors;
+}
+HCURSOR Add(const QCursor& c) {
+    Cursors().push_back(c);
+    return reinterpret_cast<HCURSOR>(uintptr_t(Cursors().size()));
+}
+const QCursor* Get(HCURSOR h) {
+    size_t i = reinterpret_cast<uintptr_t>(h);
+    return i >= 1 && i <= Cursors().size() ? &Cursors()[i - 1] : nullptr;
+}
+HCURSOR s_hCurrent = nullptr;
+bool s_overriding = false;
+
+Qt::CursorShape ShapeOf(UINT id) {
+    switch (id) {
+    case IDC_IBEAM: return Qt::IBeamCursor;
+    case IDC_WAIT: return Qt::WaitCursor;
+    case IDC_CROSS: return Qt::CrossCursor;
+    case IDC_SIZEALL: return Qt::SizeAllCursor;
+    case IDC_NO: return Qt::ForbiddenCursor;
+    case IDC_HAND: return Qt::PointingHandCursor;
+    case IDC_HELP: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+} // namespace
+
+HCURSOR LoadStandardCursorHandle(UINT nIDCursor) {
+    static std::map<UINT, HCURSOR> s_standard;
+    auto it = s_standard.find(nIDCursor);
+    if (it != s_standard.end()) return it->second;
+    return s_standard[nIDCursor] = Add(QCursor(ShapeOf(nIDCursor)));
+}
+
+HCURSOR LoadCursorResourceHandle(UINT nIDResource) {
+    static std::map<std::pair<HINSTANCE, UINT>, HCURSOR> s_loaded;
+    HINSTANCE hRes = AfxGetResourceHandle();
+    auto key = std::make_pair(hRes, nIDResource);
+    auto it = s_loaded.find(key);
+    if (it != s_loaded.end()) return it->second;
+    ImageResource res;
+    if (!LoadCursorResource(hRes, nIDResource, res)) return nullptr;
+    QImage image;
+    if (!image.loadFromData(res.png, int(res.pngSize), "PNG")) return nullptr;
+    return s_loaded[key] = Add(QCursor(QPixmap::fromImage(image), res.hotspotX, res.hotspotY));
+}
+
+HCURSOR GetCursor() { return s_hCurrent ? s_hCurrent : LoadStandardCursorHandle(IDC_ARROW); }
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+    HCURSOR previous = GetCursor();
+    const QCursor* c = Get(hCursor);
+    if (!c || hCursor == LoadStandardCursorHandle(IDC_ARROW)) {
+        if (s_overriding) QApplication::restoreOverrideCursor();
+        s_overriding = false;
+        s_hCurrent = nullptr;
+        return previous;
+    }
+    if (s_overriding)
+        QApplication::changeOverrideCursor(*c);
+    else
+        QApplication::setOverrideCursor(*c);
+    s_overriding = true;
+    s_hCurrent = hCursor;
+    return previous;
+}
+
+CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+void CWaitCursor::Restore() { QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor)); }

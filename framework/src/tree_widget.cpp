@@ -1,0 +1,384 @@
+#include "tree_widget.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "afx_bridge.h"
+#include "cimagelist.h"
+
+namespace {
+
+char32_t CodePointAt(const QString& s, qsizetype& i) {
+    char16_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+        char32_t u = QChar::surrogateToUcs4(c, s[i + 1].unicode());
+        i += 2;
+        return u;
+    }
+    ++i;
+    return c;
+}
+
+// Case-insensitive order of code points: no locale rules, so a leading space always sorts first.
+int FoldCompare(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t ca = QChar::toCaseFolded(CodePointAt(a, i));
+        char32_t cb = QChar::toCaseFolded(CodePointAt(b, j));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+} // namespace
+
+int AfxCompareTextNoCase(const char* a, const char* b) { return FoldCompare(AfxQ(a), AfxQ(b)); }
+
+AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(parent), m_style(dwStyle) {
+    setColumnCount(1);
+    header()->hide();
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setSortingEnabled(false);
+    setUniformRowHeights(true);
+    setRootIsDecorated((dwStyle & TVS_LINESATROOT) != 0);
+    setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QTreeWidget::itemExpanded, [](QTreeWidgetItem* i) {
+        if (i->type() == QTreeWidgetItem::UserType) static_cast<AfxTreeItem*>(i)->state |= TVIS_EXPANDED;
+    });
+    connect(this, &QTreeWidget::itemCollapsed, [](QTreeWidgetItem* i) {
+        if (i->type() == QTreeWidgetItem::UserType) static_cast<AfxTreeItem*>(i)->state &= ~TVIS_EXPANDED;
+    });
+}
+
+LRESULT AfxTreeWidget::Notify(UINT code, NMHDR* hdr) { return AfxNotifyParent(AfxHandleOf(this), code, hdr); }
+
+bool AfxTreeWidget::IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
+    for (const QTreeWidgetItem* p = item; p; p = p->parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+void AfxTreeWidget::SetImages(CImageList* list) {
+    m_images = list;
+    int cx = 16, cy = 16;
+    if (list) list->GetImageSize(&cx, &cy);
+    setIconSize(QSize(cx, cy));
+    for (QTreeWidgetItemIterator it(this); *it; ++it) ApplyImage(static_cast<AfxTreeItem*>(*it));
+}
+
+void AfxTreeWidget::ApplyImage(AfxTreeItem* item) {
+    item->setIcon(0, m_images ? m_images->Icon(item->image) : QIcon());
+}
+
+HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
+    QTreeWidgetItem* parent = (is.hParent == TVI_ROOT || !is.hParent) ? invisibleRootItem() : Item(is.hParent);
+    auto* item = new AfxTreeItem;
+    const TVITEM& tv = is.item;
+    if (tv.mask & TVIF_TEXT) item->setText(0, AfxQ(tv.pszText));
+    if (tv.mask & TVIF_IMAGE) item->image = tv.iImage;
+    item->selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : item->image;
+    if (tv.mask & TVIF_PARAM) item->data = tv.lParam;
+    UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
+    item->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
+    if (state & TVIS_BOLD) {
+        QFont f = font();
+        f.setBold(true);
+        item->setFont(0, f);
+    }
+    ApplyImage(item);
+
+    int n = parent->childCount();
+    int pos = n;
+    if (is.hInsertAfter == TVI_FIRST) {
+        pos = 0;
+    } else if (is.hInsertAfter == TVI_SORT) {
+        // The first position whose text sorts after the new one: equal texts keep their insertion order.
+        QString text = item->text(0);
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (FoldCompare(parent->child(mid)->text(0), text) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        pos = lo;
+    } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
+        int after = parent->indexOfChild(Item(is.hInsertAfter));
+        if (after >= 0) pos = after + 1;
+    }
+    parent->insertChild(pos, item);
+    if (parent != invisibleRootItem()) {
+        auto* p = static_cast<AfxTreeItem*>(parent);
+        if ((p->state & TVIS_EXPANDED) && !p->isExpanded()) p->setExpanded(true);
+    }
+    if ((item->state & TVIS_EXPANDED) && item->childCount() > 0) item->setExpanded(true);
+    if (state & TVIS_SELECTED) SetSelectedLook(item, true);
+    return Handle(item);
+}
+
+void AfxTreeWidget::Delete(AfxTreeItem* item) {
+    // The caret and the highlight of a deleted item are simply gone; no notification follows.
+    if (m_caret && IsWithin(m_caret, item)) m_caret = nullptr;
+    if (m_drop && IsWithin(m_drop, item)) m_drop = nullptr;
+    if (m_pressItem && IsWithin(m_pressItem, item)) {
+        m_pressItem = nullptr;
+        m_dragArmed = false;
+    }
+    delete item;
+}
+
+void AfxTreeWidget::DeleteAll() {
+    m_caret = m_drop = m_pressItem = nullptr;
+    m_dragArmed = false;
+    clear();
+}
+
+void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
+    if (!item) return;
+    if (on)
+        item->state |= TVIS_SELECTED;
+    else
+        item->state &= ~TVIS_SELECTED;
+    if (item->isSelected() != on) item->setSelected(on);
+}
+
+void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
+    out = TVITEM{};
+    if (!item) return;
+    out.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    out.hItem = Handle(item);
+    out.state = item->state | (item->isExpanded() ? TVIS_EXPANDED : 0) | (item == m_caret ? TVIS_FOCUSED : 0) |
+                (item == m_drop ? TVIS_DROPHILITED : 0);
+    out.stateMask = 0xFFFF;
+    out.lParam = item->data;
+    out.iImage = item->image;
+    out.iSelectedImage = item->selectedImage;
+    out.cChildren = item->childCount() > 0 ? 1 : 0;
+}
+
+bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
+    if (item == m_caret) return true;
+    NMTREEVIEW nm{};
+    nm.action = action;
+    FillItem(m_caret, nm.itemOld);
+    FillItem(item, nm.itemNew);
+    if (Notify(TVN_SELCHANGING, &nm.hdr)) return false;
+    AfxTreeItem* old = m_caret;
+    if (old) SetSelectedLook(old, false); // the item losing the caret loses its selected look
+    m_caret = item;
+    if (item) {
+        SetSelectedLook(item, true);
+        setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        scrollToItem(item);
+    } else {
+        setCurrentIndex(QModelIndex());
+    }
+    FillItem(old, nm.itemOld);
+    FillItem(item, nm.itemNew);
+    Notify(TVN_SELCHANGED, &nm.hdr);
+    return true;
+}
+
+void AfxTreeWidget::SetDropTarget(AfxTreeItem* item) {
+    if (item == m_drop) return;
+    QPalette pal = palette();
+    if (m_drop) {
+        m_drop->setBackground(0, QBrush());
+        m_drop->setForeground(0, QBrush());
+    }
+    m_drop = item;
+    if (m_drop) {
+        m_drop->setBackground(0, pal.brush(QPalette::Active, QPalette::Highlight));
+        m_drop->setForeground(0, pal.brush(QPalette::Active, QPalette::HighlightedText));
+    }
+}
+
+void AfxTreeWidget::SetExpanded(AfxTreeItem* item, UINT code) {
+    if (!item) return;
+    bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !item->isExpanded());
+    if (code == TVE_COLLAPSE) expand = false;
+    if (expand)
+        item->state |= TVIS_EXPANDED;
+    else
+        item->state &= ~TVIS_EXPANDED;
+    item->setExpanded(expand);
+}
+
+QRect AfxTreeWidget::LabelRect(AfxTreeItem* item) const {
+    QRect row = visualItemRect(item);
+    if (row.isEmpty()) return row;
+    int left = row.left() + 2;
+    if (!item->icon(0).isNull()) left += iconSize().width() + 4;
+    int width = fontMetrics().horizontalAdvance(item->text(0)) + 4;
+    return QRect(left, row.top(), width, row.height());
+}
+
+bool AfxTreeWidget::OnExpandButton(AfxTreeItem* item, const QPoint& pos) const {
+    if (!item || item->childCount() == 0) return false;
+    QRect row = visualItemRect(item);
+    return pos.x() < row.left() && pos.x() >= row.left() - indentation();
+}
+
+AfxTreeItem* AfxTreeWidget::HitTest(const QPoint& pt, UINT* flags) const {
+    UINT f = TVHT_NOWHERE;
+    AfxTreeItem* item = nullptr;
+    QRect vp = viewport()->rect();
+    if (pt.y() < 0)
+        f = TVHT_ABOVE;
+    else if (pt.y() >= vp.height())
+        f = TVHT_BELOW;
+    else if (pt.x() < 0)
+        f = TVHT_TOLEFT;
+    else if (pt.x() >= vp.width())
+        f = TVHT_TORIGHT;
+    else if (QTreeWidgetItem* i = itemAt(pt)) {
+        item = static_cast<AfxTreeItem*>(i);
+        QRect row = visualItemRect(i);
+        QRect label = LabelRect(item);
+        if (pt.x() < row.left())
+            f = OnExpandButton(item, pt) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+        else if (pt.x() < label.left())
+            f = TVHT_ONITEMICON;
+        else if (pt.x() <= label.right())
+            f = TVHT_ONITEMLABEL;
+        else
+            f = TVHT_ONITEMRIGHT;
+    }
+    if (flags) *flags = f;
+    return (f & (TVHT_ONITEM | TVHT_ONITEMINDENT | TVHT_ONITEMBUTTON | TVHT_ONITEMRIGHT)) ? item : nullptr;
+}
+
+void AfxTreeWidget::mousePressEvent(QMouseEvent* e) {
+    QPoint pos = e->position().toPoint();
+    auto* item = static_cast<AfxTreeItem*>(itemAt(pos));
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    m_dragStarted = false;
+    if (e->button() != Qt::LeftButton) {
+        m_pressItem = nullptr;
+        m_dragArmed = false;
+        return;
+    }
+    if (OnExpandButton(item, pos)) {
+        SetExpanded(item, TVE_TOGGLE);
+        m_pressItem = nullptr;
+        return;
+    }
+    m_pressItem = item;
+    m_pressPos = pos;
+    m_dragArmed = item && !(m_style & TVS_DISABLEDRAGDROP);
+    // The caret moves on the press; a press on the caret item changes nothing.
+    if (item) MoveCaret(item, TVC_BYMOUSE);
+}
+
+void AfxTreeWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_dragArmed || !m_pressItem || !(e->buttons() & Qt::LeftButton)) return;
+    QPoint pos = e->position().toPoint();
+    if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+    m_dragArmed = false;
+    m_dragStarted = true;
+    NMTREEVIEW nm{};
+    nm.action = TVC_BYMOUSE;
+    FillItem(m_pressItem, nm.itemNew);
+    nm.ptDrag = POINT{m_pressPos.x(), m_pressPos.y()};
+    Notify(TVN_BEGINDRAG, &nm.hdr);
+}
+
+void AfxTreeWidget::mouseReleaseEvent(QMouseEvent* e) {
+    NMHDR hdr{};
+    if (e->button() == Qt::LeftButton) {
+        bool dragged = m_dragStarted;
+        m_dragArmed = false;
+        m_dragStarted = false;
+        m_pressItem = nullptr;
+        if (!dragged) Notify(NM_CLICK, &hdr);
+    } else if (e->button() == Qt::RightButton) {
+        Notify(NM_RCLICK, &hdr);
+    }
+}
+
+void AfxTreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    QPoint pos = e->position().toPoint();
+    auto* item = static_cast<AfxTreeItem*>(itemAt(pos));
+    if (OnExpandButton(item, pos)) {
+        SetExpanded(item, TVE_TOGGLE);
+        return;
+    }
+    if (item) MoveCaret(item, TVC_BYMOUSE);
+    NMHDR hdr{};
+    if (Notify(NM_DBLCLK, &hdr) == 0 && item && item->childCount() > 0) SetExpanded(item, TVE_TOGGLE);
+}
+
+QTreeWidgetItem* AfxTreeWidget::NextVisible(QTreeWidgetItem* item) const { return itemBelow(item); }
+QTreeWidgetItem* AfxTreeWidget::PrevVisible(QTreeWidgetItem* item) const { return itemAbove(item); }
+
+void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
+    UINT vk = AfxVirtualKeyOf(e->key());
+    if (vk == VK_TAB || vk == 0) {
+        QTreeWidget::keyPressEvent(e);
+        return;
+    }
+    NMTVKEYDOWN kd{};
+    kd.wVKey = WORD(vk);
+    Notify(TVN_KEYDOWN, &kd.hdr);
+    if (!AfxHandleOf(this)) return; // the parent may have gone
+    AfxTreeItem* c = m_caret;
+    QTreeWidgetItem* target = nullptr;
+    switch (vk) {
+    case VK_UP: target = c ? PrevVisible(c) : topLevelItem(0); break;
+    case VK_DOWN: target = c ? NextVisible(c) : topLevelItem(0); break;
+    case VK_HOME: target = topLevelItem(0); break;
+    case VK_END:
+        for (QTreeWidgetItem* i = topLevelItem(0); i; i = NextVisible(i)) target = i;
+        break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+        int rows = std::max(1, viewport()->height() / std::max(1, visualItemRect(c ? c : topLevelItem(0)).height()));
+        target = c;
+        for (int k = 0; target && k < rows; ++k) {
+            QTreeWidgetItem* n = vk == VK_NEXT ? NextVisible(target) : PrevVisible(target);
+            if (!n) break;
+            target = n;
+        }
+        break;
+    }
+    case VK_LEFT:
+        if (c && c->isExpanded() && c->childCount() > 0)
+            SetExpanded(c, TVE_COLLAPSE);
+        else if (c)
+            target = c->parent();
+        break;
+    case VK_RIGHT:
+        if (c && c->childCount() > 0) {
+            if (!c->isExpanded())
+                SetExpanded(c, TVE_EXPAND);
+            else
+                target = c->child(0);
+        }
+        break;
+    case VK_ADD: SetExpanded(c, TVE_EXPAND); break;
+    case VK_SUBTRACT: SetExpanded(c, TVE_COLLAPSE); break;
+    case VK_MULTIPLY:
+        if (c) {
+            SetExpanded(c, TVE_EXPAND);
+            for (QTreeWidgetItemIterator it(c); *it && IsWithin(*it, c); ++it)
+                SetExpanded(static_cast<AfxTreeItem*>(*it), TVE_EXPAND);
+        }
+        break;
+    case VK_RETURN: {
+        NMHDR hdr{};
+        Notify(NM_RETURN, &hdr);
+        break;
+    }
+    default: break;
+    }
+    if (target) MoveCaret(static_cast<AfxTreeItem*>(target), TVC_BYKEYBOARD);
+}

@@ -1,0 +1,67 @@
+// The widget behind CTreeCtrl: a QTreeWidget whose mouse and keyboard handling is the tree control's own,
+// so that the caret, the selected look and the notifications follow the tree control's rules.
+#pragma once
+
+#include <QPoint>
+#include <QTreeWidget>
+
+#include "ctreectrl.h"
+
+class CImageList;
+
+class AfxTreeItem : public QTreeWidgetItem {
+public:
+    AfxTreeItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+    int image = 0;
+    int selectedImage = 0;
+    LPARAM data = 0;
+    UINT state = 0; // TVIS_SELECTED, TVIS_BOLD, TVIS_EXPANDED as the program set them
+};
+
+class AfxTreeWidget : public QTreeWidget {
+public:
+    explicit AfxTreeWidget(QWidget* parent, DWORD dwStyle);
+
+    static AfxTreeItem* Item(HTREEITEM h) { return reinterpret_cast<AfxTreeItem*>(h); }
+    static HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
+
+    HTREEITEM Insert(const TVINSERTSTRUCT& is);
+    void Delete(AfxTreeItem* item);
+    void DeleteAll();
+    // Moves the caret with the notifications; false when the parent refused the change.
+    bool MoveCaret(AfxTreeItem* item, UINT action);
+    AfxTreeItem* Caret() const { return m_caret; }
+    void SetSelectedLook(AfxTreeItem* item, bool on);
+    void SetDropTarget(AfxTreeItem* item);
+    AfxTreeItem* DropTarget() const { return m_drop; }
+    void SetExpanded(AfxTreeItem* item, UINT code);
+    QRect LabelRect(AfxTreeItem* item) const;
+    AfxTreeItem* HitTest(const QPoint& pt, UINT* flags) const;
+    void SetImages(CImageList* list);
+    CImageList* Images() const { return m_images; }
+    void ApplyImage(AfxTreeItem* item);
+    void FillItem(AfxTreeItem* item, TVITEM& out) const;
+    static bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    LRESULT Notify(UINT code, NMHDR* hdr);
+    bool OnExpandButton(AfxTreeItem* item, const QPoint& pos) const;
+    QTreeWidgetItem* NextVisible(QTreeWidgetItem* item) const;
+    QTreeWidgetItem* PrevVisible(QTreeWidgetItem* item) const;
+
+    DWORD m_style;
+    AfxTreeItem* m_caret = nullptr;
+    AfxTreeItem* m_drop = nullptr;
+    AfxTreeItem* m_pressItem = nullptr;
+    QPoint m_pressPos;
+    bool m_dragArmed = false;
+    bool m_dragStarted = false;
+    CImageList* m_images = nullptr;
+};

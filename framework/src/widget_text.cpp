@@ -1,0 +1,78 @@
+// The window text of each kind of widget, kept exactly as the program set it.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVariant>
+#include <QWidget>
+
+#include "afx_bridge.h"
+
+namespace {
+const char kRawText[] = "afxWindowText";
+
+// Static texts: a label with a buddy shows its mnemonic the way Qt does; one without shows plain text.
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setProperty(kRawText, text);
+    if (label->property("afxNoPrefix").toBool())
+        label->setText(text);
+    else
+        label->setText(label->buddy() ? text : AfxStripMnemonic(text));
+}
+} // namespace
+
+CString AfxGetWidgetText(QWidget* w) {
+    if (!w) return CString();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return AfxC(e->text());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        // Multi-line edits hand out their lines separated the way the system's edit control does.
+        QString s = e->toPlainText();
+        s.replace(u'\n', QLatin1String("\r\n"));
+        return AfxC(s);
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) return AfxC(c->currentText());
+    QVariant raw = w->property(kRawText);
+    if (raw.isValid()) return AfxC(raw.toString());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return AfxC(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return AfxC(g->title());
+    if (auto* l = qobject_cast<QLabel*>(w)) return AfxC(l->text());
+    return AfxC(w->windowTitle());
+}
+
+void AfxSetWidgetText(QWidget* w, const char* pszText) {
+    if (!w) return;
+    QString text = AfxQ(pszText);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+        return;
+    }
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        e->setPlainText(text);
+        return;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable()) c->setEditText(text);
+        return;
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        SetLabelText(l, text);
+        return;
+    }
+    w->setProperty(kRawText, text);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(text);
+        if (b->accessibleName().isEmpty() || b->property("afxNameFromText").toBool()) {
+            b->setAccessibleName(AfxStripMnemonic(text));
+            b->setProperty("afxNameFromText", true);
+        }
+        return;
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(text);
+        return;
+    }
+    w->setWindowTitle(text);
+}

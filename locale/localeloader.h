@@ -1,0 +1,41 @@
+// Choosing the user-interface language and loading its resource library, a file named from a pattern such as
+// "Qvr%s%s" (QvrENU4.dll, QvrDEU4.dll, ...) in the directory of the executable.
+#pragma once
+
+#include <cstddef>
+
+#include "wintypes.h"
+
+// One row of the locale table: a locale identifier and its three-letter abbreviated language name.
+struct LocaleCodeEntry {
+    LCID lcid;
+    const char* code;
+};
+constexpr size_t kLocaleTableSize = 80;
+extern const LocaleCodeEntry s_Locales[kLocaleTableSize];
+
+// Loads the resource library of the first language that has one, trying in turn: the preset *pLocale (when
+// not 0), the "-l<number>" switch of pszCmdLine, the default value of the key pszRegKey under the current
+// user, the user's default locale (then its primary language with sublanguage 1), English (1033), and the
+// first library that a directory search finds. *pLocale (may be NULL) is left holding the locale stored last.
+// On failure returns NULL and, when pszError is given, writes the failure message naming the path last tried
+// and the system's text for the last error (cut to cbError bytes at a character boundary).
+HMODULE Locale_LoadResourceDLL(HINSTANCE hInstance, const char* pszCmdLine, const char* pszRegKey,
+                               const char* pszPattern, LCID* pLocale, char* pszError, size_t cbError);
+
+// Tries one locale: builds the library's full path beside the module hInstance into pszPath (cbPath bytes)
+// and loads it, else loads it by its bare name through the library search path. NULL (and pszPath untouched)
+// when the locale has no abbreviated name.
+HMODULE LoadLocaleDLL(HINSTANCE hInstance, LCID lcid, const char* pszPattern, char* pszPath, size_t cbPath);
+
+// Writes the directory of hModule's file plus pszName "." pszExt into pszPath (cbPath bytes). FALSE (and the
+// empty text) when the module's name cannot be read or the result does not fit.
+BOOL BuildModuleRelativeFileName(HMODULE hModule, const char* pszName, const char* pszExt, char* pszPath,
+                                 size_t cbPath);
+
+// The locale's abbreviated language name (the value without user overrides) into pszCode (cchCode bytes,
+// emptied first); TRUE when it is not empty.
+BOOL GetLocaleCode(LCID lcid, char* pszCode, int cchCode);
+// The locale of an abbreviation (ignoring case) from s_Locales: TRUE and *pLocale set on the first match,
+// FALSE and *pLocale untouched otherwise.
+BOOL GetCodeLocale(const char* pszCode, LCID* pLocale);

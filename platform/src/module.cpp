@@ -1,0 +1,199 @@
+// Modules are dlopen handles; the executable's handle is the one of dlopen(NULL).
+#include "module.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lasterror.h"
+#include "text_copy.h"
+
+namespace {
+
+void* MainProgramHandle() {
+    static void* handle = dlopen(nullptr, RTLD_NOW);
+    return handle;
+}
+
+struct LoadAttempt {
+    void* handle = nullptr;
+    std::string error;
+};
+
+LoadAttempt TryOpen(const std::string& name, int flags = RTLD_NOW | RTLD_LOCAL) {
+    LoadAttempt a;
+    dlerror();
+    a.handle = dlopen(name.c_str(), flags);
+    if (!a.handle) {
+        const char* e = dlerror();
+        a.error = e ? e : ("cannot load " + name);
+    }
+    return a;
+}
+
+// The directories the dynamic loader searches for the executable's own libraries: LD_LIBRARY_PATH, the
+// executable's run path (with $ORIGIN expanded) and the system's directories, in the loader's order.
+std::vector<std::string> LibrarySearchDirectories() {
+    std::vector<std::string> dirs;
+    Dl_serinfo size;
+    if (dlinfo(MainProgramHandle(), RTLD_DI_SERINFOSIZE, &size) != 0 || size.dls_size < sizeof(Dl_serinfo))
+        return dirs;
+    auto* info = static_cast<Dl_serinfo*>(std::malloc(size.dls_size));
+    if (info == nullptr)
+        return dirs;
+    *info = size;
+    if (dlinfo(MainProgramHandle(), RTLD_DI_SERINFOSIZE, info) == 0 &&
+        dlinfo(MainProgramHandle(), RTLD_DI_SERINFO, info) == 0)
+        for (unsigned i = 0; i < info->dls_cnt; ++i)
+            if (info->dls_serpath[i].dls_name && *info->dls_serpath[i].dls_name)
+                dirs.emplace_back(info->dls_serpath[i].dls_name);
+    std::free(info);
+    return dirs;
+}
+
+// What a module name may be loaded as: a path as it is; a bare name as it is (the loader's own search), in
+// each directory of the search path, and the same again with the library extension. The loader's own search
+// depends on which object calls dlopen (an interposed dlopen loses the executable's run path), so the
+// directories are tried explicitly too.
+std::vector<std::string> CandidateNames(const std::string& name) {
+    std::vector<std::string> names{name};
+    if (name.find('/') != std::string::npos)
+        return names;
+    std::vector<std::string> dirs = LibrarySearchDirectories();
+    for (const std::string& dir : dirs)
+        names.push_back(dir + "/" + name);
+    names.push_back(name + ".so");
+    for (const std::string& dir : dirs)
+        names.push_back(dir + "/" + name + ".so");
+    return names;
+}
+
+bool IsNotFound(const std::string& dlError) {
+    return dlError.find("No such file") != std::string::npos;
+}
+
+void SetLoadError(const std::string& dlError) {
+    SetLastErrorWithText(IsNotFound(dlError) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT, dlError.c_str());
+}
+
+std::string ExecutablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf)
+        return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string AbsolutePath(const char* path) {
+    if (path == nullptr || *path == '\0')
+        return {};
+    if (path[0] == '/')
+        return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+} // namespace
+
+HMODULE LoadLibraryA(const char* pszName) {
+    if (pszName == nullptr || *pszName == '\0') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    LoadAttempt a;
+    for (const std::string& candidate : CandidateNames(pszName)) {
+        LoadAttempt b = TryOpen(candidate);
+        if (b.handle) {
+            a = b;
+            break;
+        }
+        // Keep the most telling reason: a file that exists but cannot load beats "not found".
+        if (a.error.empty() || (IsNotFound(a.error) && !IsNotFound(b.error)))
+            a = b;
+    }
+    if (!a.handle) {
+        SetLoadError(a.error);
+        return nullptr;
+    }
+    return reinterpret_cast<HMODULE>(a.handle);
+}
+
+BOOL FreeLibrary(HMODULE hModule) {
+    if (hModule == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (hModule == reinterpret_cast<HMODULE>(MainProgramHandle()))
+        return TRUE;
+    if (dlclose(hModule) != 0) {
+        const char* e = dlerror();
+        SetLastErrorWithText(ERROR_INVALID_HANDLE, e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void* GetProcAddress(HMODULE hModule, const char* pszSymbol) {
+    if (hModule == nullptr || pszSymbol == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    dlerror();
+    void* p = dlsym(hModule, pszSymbol);
+    if (p == nullptr) {
+        const char* e = dlerror();
+        SetLastErrorWithText(ERROR_PROC_NOT_FOUND, e);
+    }
+    return p;
+}
+
+DWORD GetModuleFileNameA(HMODULE hModule, char* pszFileName, DWORD nSize) {
+    std::string path;
+    if (hModule == nullptr || hModule == reinterpret_cast<HMODULE>(MainProgramHandle())) {
+        path = ExecutablePath();
+    } else {
+        struct link_map* map = nullptr;
+        if (dlinfo(hModule, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr)
+            path = (map->l_name && *map->l_name) ? AbsolutePath(map->l_name) : ExecutablePath();
+    }
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (pszFileName == nullptr || nSize == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    size_t n = platform_detail::CopyTextCut(path, pszFileName, nSize);
+    if (n < path.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    return static_cast<DWORD>(n);
+}
+
+HMODULE GetModuleHandleA(const char* pszName) {
+    if (pszName == nullptr)
+        return reinterpret_cast<HMODULE>(MainProgramHandle());
+    // Only an already loaded module counts; the extra reference RTLD_NOLOAD takes is given back at once.
+    LoadAttempt a;
+    for (const std::string& candidate : CandidateNames(pszName)) {
+        a = TryOpen(candidate, RTLD_NOW | RTLD_NOLOAD);
+        if (a.handle)
+            break;
+    }
+    if (!a.handle) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    dlclose(a.handle);
+    return reinterpret_cast<HMODULE>(a.handle);
+}

@@ -1,0 +1,344 @@
+// Registry keys over INI files; see registry.h for where the files live.
+#include "registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini_store.h"
+#include "xdgdirs.h"
+
+using platform_detail::IniDocument;
+using platform_detail::IniSection;
+using platform_detail::IniValue;
+
+namespace {
+
+enum class Root { CurrentUser, ClassesRoot };
+
+struct KeyRef {
+    Root root;
+    std::string path; // normalised: components joined by one backslash, no leading or trailing one
+};
+
+std::mutex g_mutex; // guards the handle table and serialises this process's file updates
+std::map<uintptr_t, KeyRef> g_openKeys;
+uintptr_t g_nextHandle = 0x1000;
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+// True when path is key or lies below it.
+bool IsSameOrBelow(const std::string& path, const std::string& key) {
+    if (key.empty())
+        return true;
+    if (path.size() < key.size() || !EqualNoCase(path.substr(0, key.size()), key))
+        return false;
+    return path.size() == key.size() || path[key.size()] == '\\';
+}
+
+std::string NormalisePath(const char* p) {
+    std::string out;
+    if (p == nullptr)
+        return out;
+    std::string part;
+    for (const char* c = p;; ++c) {
+        if (*c == '\\' || *c == '\0') {
+            if (!part.empty())
+                out += (out.empty() ? "" : "\\") + part;
+            part.clear();
+            if (*c == '\0')
+                break;
+        } else {
+            part += *c;
+        }
+    }
+    return out;
+}
+
+std::string UserLayerFile(Root root) {
+    return XdgConfigHome() + (root == Root::CurrentUser ? "/Velmor/registry.ini" : "/Velmor/classes.ini");
+}
+
+// Every layer of a root, the writable user layer first.
+std::vector<std::string> LayerFiles(Root root) {
+    std::vector<std::string> files{UserLayerFile(root)};
+    if (root == Root::ClassesRoot)
+        for (const std::string& dir : XdgConfigDirs())
+            files.push_back(dir + "/Velmor/classes.ini");
+    return files;
+}
+
+std::optional<KeyRef> Resolve(HKEY hKey, const char* sub) {
+    uintptr_t h = reinterpret_cast<uintptr_t>(hKey);
+    KeyRef base;
+    if (hKey == HKEY_CURRENT_USER)
+        base = {Root::CurrentUser, ""};
+    else if (hKey == HKEY_CLASSES_ROOT)
+        base = {Root::ClassesRoot, ""};
+    else {
+        auto it = g_openKeys.find(h);
+        if (it == g_openKeys.end())
+            return std::nullopt;
+        base = it->second;
+    }
+    std::string rest = NormalisePath(sub);
+    if (!rest.empty())
+        base.path += (base.path.empty() ? "" : "\\") + rest;
+    return base;
+}
+
+IniSection* FindSection(IniDocument& doc, const std::string& path) {
+    for (IniSection& s : doc.sections)
+        if (EqualNoCase(s.path, path))
+            return &s;
+    return nullptr;
+}
+
+IniValue* FindValue(IniSection& sec, const std::string& name) {
+    for (IniValue& v : sec.values)
+        if (EqualNoCase(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+bool KeyExistsIn(const IniDocument& doc, const std::string& path) {
+    for (const IniSection& s : doc.sections)
+        if (IsSameOrBelow(s.path, path))
+            return true;
+    return false;
+}
+
+bool KeyExists(const KeyRef& key) {
+    if (key.path.empty())
+        return true; // the roots always exist
+    for (const std::string& file : LayerFiles(key.root)) {
+        IniDocument doc;
+        if (platform_detail::LoadIniFile(file, doc) && KeyExistsIn(doc, key.path))
+            return true;
+    }
+    return false;
+}
+
+HKEY NewHandle(const KeyRef& key) {
+    uintptr_t h = g_nextHandle++;
+    g_openKeys[h] = key;
+    return reinterpret_cast<HKEY>(h);
+}
+
+// Holds an exclusive lock on a file's companion lock file, so that updates from several processes do not
+// lose each other's changes.
+class FileUpdateLock {
+public:
+    explicit FileUpdateLock(const std::string& file) {
+        m_fd = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            flock(m_fd, LOCK_EX);
+    }
+    ~FileUpdateLock() {
+        if (m_fd >= 0)
+            close(m_fd); // closing releases the lock
+    }
+    FileUpdateLock(const FileUpdateLock&) = delete;
+    FileUpdateLock& operator=(const FileUpdateLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Loads the user layer of a root, lets change edit it, and writes it back atomically when change says so.
+template <typename Change> LONG UpdateUserLayer(Root root, Change change) {
+    std::string file = UserLayerFile(root);
+    std::string dir = file.substr(0, file.find_last_of('/'));
+    if (!MakeDirectories(dir, 0700))
+        return errno ? static_cast<LONG>(errno) : static_cast<LONG>(ERROR_ACCESS_DENIED);
+    FileUpdateLock lock(file);
+    IniDocument doc;
+    if (!platform_detail::LoadIniFile(file, doc))
+        return static_cast<LONG>(errno);
+    bool write = false;
+    LONG rc = change(doc, write);
+    if (rc == static_cast<LONG>(ERROR_SUCCESS) && write && !platform_detail::SaveIniFileAtomic(file, doc))
+        return static_cast<LONG>(errno ? errno : EIO);
+    return rc;
+}
+
+IniSection& EnsureSection(IniDocument& doc, const std::string& path) {
+    if (IniSection* s = FindSection(doc, path))
+        return *s;
+    doc.sections.push_back(IniSection{path, {}});
+    return doc.sections.back();
+}
+
+} // namespace
+
+LONG RegOpenKeyExA(HKEY hKey, const char* lpSubKey, DWORD, DWORD, HKEY* phkResult) {
+    if (phkResult == nullptr)
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    *phkResult = nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::optional<KeyRef> key = Resolve(hKey, lpSubKey);
+    if (!key)
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    if (!KeyExists(*key))
+        return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    *phkResult = NewHandle(*key);
+    return static_cast<LONG>(ERROR_SUCCESS);
+}
+
+LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, DWORD, void*, HKEY* phkResult,
+                     DWORD* lpdwDisposition) {
+    if (phkResult == nullptr)
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    *phkResult = nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::optional<KeyRef> key = Resolve(hKey, lpSubKey);
+    if (!key)
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    bool existed = KeyExists(*key);
+    if (!existed) {
+        LONG rc = UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
+            EnsureSection(doc, key->path);
+            write = true;
+            return static_cast<LONG>(ERROR_SUCCESS);
+        });
+        if (rc != static_cast<LONG>(ERROR_SUCCESS))
+            return rc;
+    }
+    if (lpdwDisposition)
+        *lpdwDisposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *phkResult = NewHandle(*key);
+    return static_cast<LONG>(ERROR_SUCCESS);
+}
+
+LONG RegCloseKey(HKEY hKey) {
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT)
+        return static_cast<LONG>(ERROR_SUCCESS);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_openKeys.erase(reinterpret_cast<uintptr_t>(hKey)) ? static_cast<LONG>(ERROR_SUCCESS)
+                                                               : static_cast<LONG>(ERROR_INVALID_HANDLE);
+}
+
+LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
+    if (lpData != nullptr && lpcbData == nullptr)
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    std::optional<KeyRef> key;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        key = Resolve(hKey, nullptr);
+    }
+    if (!key)
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    std::string name = lpValueName ? lpValueName : "";
+    for (const std::string& file : LayerFiles(key->root)) {
+        IniDocument doc;
+        if (!platform_detail::LoadIniFile(file, doc))
+            continue;
+        IniSection* sec = FindSection(doc, key->path);
+        IniValue* v = sec ? FindValue(*sec, name) : nullptr;
+        if (v == nullptr)
+            continue;
+        std::string bytes = v->data;
+        if (v->type == REG_SZ)
+            bytes.push_back('\0');
+        if (lpType)
+            *lpType = v->type;
+        DWORD need = static_cast<DWORD>(bytes.size());
+        if (lpcbData == nullptr)
+            return static_cast<LONG>(ERROR_SUCCESS);
+        DWORD have = *lpcbData;
+        *lpcbData = need;
+        if (lpData == nullptr)
+            return static_cast<LONG>(ERROR_SUCCESS);
+        if (have < need)
+            return static_cast<LONG>(ERROR_MORE_DATA);
+        std::memcpy(lpData, bytes.data(), need);
+        return static_cast<LONG>(ERROR_SUCCESS);
+    }
+    return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+}
+
+LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
+    if (dwType != REG_SZ && dwType != REG_DWORD)
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (lpData == nullptr && cbData != 0)
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    std::string data;
+    if (dwType == REG_SZ) {
+        const char* p = reinterpret_cast<const char*>(lpData);
+        data.assign(p ? p : "", p ? strnlen(p, cbData) : 0);
+    } else {
+        if (cbData < 4)
+            return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+        data.assign(reinterpret_cast<const char*>(lpData), 4);
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::optional<KeyRef> key = Resolve(hKey, nullptr);
+    if (!key)
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    std::string name = lpValueName ? lpValueName : "";
+    return UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
+        IniSection& sec = EnsureSection(doc, key->path);
+        if (IniValue* v = FindValue(sec, name)) {
+            v->type = dwType;
+            v->data = data;
+        } else {
+            sec.values.push_back(IniValue{name, dwType, data});
+        }
+        write = true;
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+}
+
+LONG RegDeleteValueA(HKEY hKey, const char* lpValueName) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::optional<KeyRef> key = Resolve(hKey, nullptr);
+    if (!key)
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    std::string name = lpValueName ? lpValueName : "";
+    return UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
+        IniSection* sec = FindSection(doc, key->path);
+        if (sec == nullptr)
+            return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+        for (auto it = sec->values.begin(); it != sec->values.end(); ++it) {
+            if (EqualNoCase(it->name, name)) {
+                sec->values.erase(it);
+                write = true;
+                return static_cast<LONG>(ERROR_SUCCESS);
+            }
+        }
+        return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    });
+}
+
+LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::optional<KeyRef> key = Resolve(hKey, lpSubKey);
+    if (!key)
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    if (key->path.empty())
+        return static_cast<LONG>(ERROR_ACCESS_DENIED); // a whole root is never deleted
+    return UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
+        size_t before = doc.sections.size();
+        std::erase_if(doc.sections, [&](const IniSection& s) { return IsSameOrBelow(s.path, key->path); });
+        write = doc.sections.size() != before;
+        return write ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    });
+}

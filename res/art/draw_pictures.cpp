@@ -1,0 +1,172 @@
+// resart: draws the pictures of the resource libraries into a directory, as PNG files:
+//   resart <output directory>
+// Bitmap 130 (item kinds on pure green, which the tree treats as transparent), the toolbar strip, the drag
+// cursors and the icons.
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "glyphs.h"
+
+namespace {
+
+using Draw = std::function<void(QPainter&)>;
+
+QImage Blank(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void Paint(QImage& img, qreal x, qreal y, qreal scale, const Draw& draw) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(x, y);
+    p.scale(scale, scale);
+    draw(p);
+}
+
+QImage Picture(int size, const Draw& draw) {
+    QImage img = Blank(size, size);
+    Paint(img, 0, 0, size / 16.0, draw);
+    return img;
+}
+
+// Puts a picture with an alpha channel on a key colour: pixels mostly covered keep their colour (made opaque),
+// the rest become the key colour.
+QImage OnKeyColour(const QImage& art, QRgb key) {
+    QImage src = art.convertToFormat(QImage::Format_ARGB32);
+    QImage out(src.size(), QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            QRgb c = src.pixel(x, y);
+            QRgb opaque = qRgb(qRed(c), qGreen(c), qBlue(c));
+            if (qAlpha(c) < 110 || opaque == key)
+                opaque = qAlpha(c) < 110 ? key : qRgb(1, 254, 1);
+            out.setPixel(x, y, opaque);
+        }
+    return out;
+}
+
+QImage Strip(const std::vector<Draw>& draws, int size) {
+    QImage img = Blank(size * int(draws.size()), size);
+    for (size_t i = 0; i < draws.size(); ++i)
+        Paint(img, qreal(i) * size, 0, size / 16.0, draws[i]);
+    return img;
+}
+
+Draw Both(Draw a, Draw b) {
+    return [a, b](QPainter& p) {
+        a(p);
+        b(p);
+    };
+}
+
+// The mark of a copying drag: a small boxed plus in the cursor's lower right corner, drawn pixel-exact.
+void CopyMark(QImage& img) {
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(22, 22, 9, 9);
+    p.drawLine(24, 26, 29, 26);
+    p.drawLine(24, 27, 29, 27);
+    p.drawLine(26, 24, 26, 29);
+    p.drawLine(27, 24, 27, 29);
+}
+
+// A 32-pixel drag cursor: the pointer with a badge below and to its right.
+QImage Cursor(const Draw& badge, bool copy) {
+    QImage img = Blank(32, 32);
+    Paint(img, 0, 0, 1.4, glyphs::Arrow);
+    Paint(img, 0, 0, 2.0, badge);
+    if (copy)
+        CopyMark(img);
+    return img;
+}
+
+// An item picture as a cursor badge: 16 pixels in the lower right quarter.
+Draw ItemBadge(Draw item) {
+    return [item](QPainter& p) {
+        p.save();
+        p.translate(7.5, 7.5);
+        p.scale(0.5, 0.5);
+        item(p);
+        p.restore();
+    };
+}
+
+bool Save(const QImage& img, const QString& dir, const char* name) {
+    QString path = dir + "/" + name;
+    if (img.save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "resart: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: resart <output directory>\n");
+        return 2;
+    }
+    QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    bool ok = true;
+
+    const std::vector<Draw> kinds = {glyphs::Licence, glyphs::Infobase, glyphs::User, glyphs::ControlFile};
+    ok &= Save(OnKeyColour(Strip(kinds, 16), qRgb(0, 255, 0)), dir, "item_kinds.png");
+
+    // One image per toolbar button, in the order of toolbar 100.
+    const std::vector<Draw> toolbar = {
+        glyphs::Folder,                            // open
+        glyphs::Key,                               // log in
+        glyphs::Gear,                              // settings
+        Both(glyphs::Licence, glyphs::NewStar),    // new licence
+        Both(glyphs::Licence, glyphs::Pencil),     // edit licence
+        Both(glyphs::Infobase, glyphs::PlusBadge), // add infobases
+        Both(glyphs::User, glyphs::PlusBadge),     // add user
+        glyphs::Copy,                              // copy
+        glyphs::Paste,                             // paste
+        glyphs::Delete,                            // delete
+        glyphs::HelpArrow,                         // what's this
+    };
+    ok &= Save(Strip(toolbar, 16), dir, "toolbar.png");
+
+    struct CursorFile {
+        const char* name;
+        Draw badge;
+        bool copy;
+    };
+    const CursorFile cursors[] = {
+        {"drag_multi_copy.png", glyphs::Stack, true},
+        {"drag_multi_move.png", glyphs::Stack, false},
+        {"drag_nodrop.png", glyphs::NoDrop, false},
+        {"drag_licence_copy.png", ItemBadge(glyphs::Licence), true},
+        {"drag_licence_move.png", ItemBadge(glyphs::Licence), false},
+        {"drag_infobase_copy.png", ItemBadge(glyphs::Infobase), true},
+        {"drag_infobase_move.png", ItemBadge(glyphs::Infobase), false},
+        {"drag_user_copy.png", ItemBadge(glyphs::User), true},
+        {"drag_user_move.png", ItemBadge(glyphs::User), false},
+    };
+    for (const CursorFile& c : cursors)
+        ok &= Save(Cursor(c.badge, c.copy), dir, c.name);
+
+    const Draw app = Both(glyphs::ControlFile, [](QPainter& p) {
+        p.save();
+        p.translate(-1, 1);
+        p.scale(0.75, 0.75);
+        glyphs::Key(p);
+        p.restore();
+    });
+    for (int size : {16, 32, 48}) {
+        ok &= Save(Picture(size, app), dir, qPrintable(QString("icon_app_%1.png").arg(size)));
+        ok &= Save(Picture(size, glyphs::ControlFile), dir, qPrintable(QString("icon_file_%1.png").arg(size)));
+        ok &= Save(Picture(size, glyphs::Licence), dir, qPrintable(QString("icon_licence_%1.png").arg(size)));
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,249 @@
+// The numbers of every resource of the locale resource libraries: the contract between the program and
+// QvrENU4.dll / QvrDEU4.dll. The program refers to menus, dialog templates, strings, the toolbar, cursors,
+// bitmaps and icons only through these numbers. The resource compiler reads this file too, so every value is
+// a plain number. The framework's own numbers are guarded, so that a framework header that defines the same
+// number first is not contradicted.
+#pragma once
+
+// ---- Main frame and document templates (menu, icon, accelerators; strings 101/129/131) ----
+#define IDR_MAINTOOLBAR 100  // toolbar, and the bitmap strip of its buttons
+#define IDR_MAINFRAME 101    // main-frame menu, icon, accelerators; string: the program's title
+#define IDR_LCFTYPE 129      // tree-view template: menu, icon, accelerators, document string
+#define IDR_LCFFORMTYPE 131  // settings-view and licence-editor templates: menu, icon, accelerators, document string
+#define IDR_TREE_CONTEXT 142 // context menus of the tree: pop-ups 0 to 3 by item kind
+
+// ---- Dialog templates ----
+#define IDD_ABOUTBOX 102
+#define IDD_LCFVIEW 103     // tree view form
+#define IDD_GLOBALVIEW 132  // control-file settings form
+#define IDD_SETPASSWORD 133 // password change dialog
+#define IDD_LOGIN 135       // login dialog
+#define IDD_GETUSERNAME 137 // one-line prompt for a user name
+#define IDD_LICENSEVIEW 149 // licence editor form
+#define IDD_GETPASSWORD 163 // one-line prompt for an infobase password
+
+// ---- Cursors of the tree's drag ----
+#define IDC_DRAG_MULTI_COPY 105
+#define IDC_DRAG_NODROP 106
+#define IDC_DRAG_LICENSE_COPY 107
+#define IDC_DRAG_NFO_COPY 108
+#define IDC_DRAG_USER_COPY 109
+#define IDC_DRAG_USER_MOVE 110
+#define IDC_DRAG_NFO_MOVE 111
+#define IDC_DRAG_LICENSE_MOVE 112
+#define IDC_DRAG_MULTI_MOVE 113
+
+// ---- Bitmaps ----
+#define IDB_ITEMKINDS 130 // 16-pixel images by item kind: licence, infobase, user, control file; green is transparent
+
+// ---- Controls ----
+#define IDC_TREE 1000
+#define IDC_VIEWBY 1001
+#define IDC_PASSWORD_SET 1003
+#define IDC_NEW_PASSWORD 1004
+#define IDC_CONFIRM_PASSWORD 1005
+#define IDC_PASSWORD 1006
+#define IDC_LEVEL 1008
+#define IDC_LICENSE_NAME 1012
+#define IDC_LICENSE_TEXT1 1013
+#define IDC_LICENSE_TEXT2 1014
+#define IDC_LICENSE_TEXT3 1015
+#define IDC_LICENSE_SAVE 1027
+#define IDC_LICENSE_TEXT4 1033
+#define IDC_PROMPT 1043
+#define IDC_VALUE 1044
+#define IDC_LICENSE_TABS 1045
+#define IDC_LICENSE_PAGE0 1046
+#define IDC_ABOUT_TITLE 1112
+#define IDC_USERLINE 1113
+#define IDC_ABOUT_VERSION 1116
+#define IDC_ABOUT_COPYRIGHT 1117
+
+// ---- The program's commands ----
+#define ID_FILE_LOGIN 32772
+#define ID_LICENSE_NEW 32779
+#define ID_LICENSE_EDIT 32781
+#define ID_GLOBAL_EDIT 32782
+#define ID_EDIT_DELETE 32783
+#define ID_LICENSE_ADDNFO 32784
+#define ID_LICENSE_ADDUSER 32785
+#define ID_FILE_CLOSEVIEW 32790
+#define ID_EDIT_CONTEXTMENU 32791 // the context-menu key and Shift+F10: menu of the caret item at its label
+
+// ---- The framework's standard commands ----
+#ifndef ID_FILE_NEW
+#define ID_FILE_NEW 57600
+#endif
+#ifndef ID_FILE_OPEN
+#define ID_FILE_OPEN 57601
+#endif
+#ifndef ID_FILE_MRU_FILE1
+#define ID_FILE_MRU_FILE1 57616
+#endif
+#ifndef ID_FILE_MRU_FILE2
+#define ID_FILE_MRU_FILE2 57617
+#endif
+#ifndef ID_FILE_MRU_FILE3
+#define ID_FILE_MRU_FILE3 57618
+#endif
+#ifndef ID_FILE_MRU_FILE4
+#define ID_FILE_MRU_FILE4 57619
+#endif
+#ifndef ID_EDIT_COPY
+#define ID_EDIT_COPY 57634
+#endif
+#ifndef ID_EDIT_CUT
+#define ID_EDIT_CUT 57635
+#endif
+#ifndef ID_EDIT_PASTE
+#define ID_EDIT_PASTE 57637
+#endif
+#ifndef ID_EDIT_UNDO
+#define ID_EDIT_UNDO 57643
+#endif
+#ifndef ID_WINDOW_NEW
+#define ID_WINDOW_NEW 57648
+#endif
+#ifndef ID_WINDOW_ARRANGE
+#define ID_WINDOW_ARRANGE 57649
+#endif
+#ifndef ID_WINDOW_CASCADE
+#define ID_WINDOW_CASCADE 57650
+#endif
+#ifndef ID_WINDOW_TILE_HORZ
+#define ID_WINDOW_TILE_HORZ 57651
+#endif
+#ifndef ID_APP_ABOUT
+#define ID_APP_ABOUT 57664
+#endif
+#ifndef ID_APP_EXIT
+#define ID_APP_EXIT 57665
+#endif
+#ifndef ID_HELP_FINDER
+#define ID_HELP_FINDER 57667
+#endif
+#ifndef ID_CONTEXT_HELP
+#define ID_CONTEXT_HELP 57669
+#endif
+#ifndef ID_HELP
+#define ID_HELP 57670
+#endif
+#ifndef ID_DEFAULT_HELP
+#define ID_DEFAULT_HELP 57671
+#endif
+
+// ---- The framework's bars and status-bar indicators (strings: the indicator texts) ----
+#ifndef ID_SEPARATOR
+#define ID_SEPARATOR 0
+#endif
+#ifndef ID_INDICATOR_CAPS
+#define ID_INDICATOR_CAPS 59137
+#endif
+#ifndef ID_INDICATOR_NUM
+#define ID_INDICATOR_NUM 59138
+#endif
+#ifndef ID_INDICATOR_SCRL
+#define ID_INDICATOR_SCRL 59139
+#endif
+#ifndef AFX_IDW_TOOLBAR
+#define AFX_IDW_TOOLBAR 59392
+#endif
+#ifndef AFX_IDW_STATUS_BAR
+#define AFX_IDW_STATUS_BAR 59393
+#endif
+
+// ---- The framework's own texts (the framework carries none) ----
+#ifndef AFX_IDS_IDLEMESSAGE
+#define AFX_IDS_IDLEMESSAGE 57345 // message pane of the status bar when nothing else is shown
+#endif
+#ifndef AFX_IDS_HELPMODEMESSAGE
+#define AFX_IDS_HELPMODEMESSAGE 57346 // message pane while context help (Shift+F1) waits for a click
+#endif
+#ifndef AFX_IDP_PARSE_INT_RANGE
+#define AFX_IDP_PARSE_INT_RANGE 61714 // "%1" and "%2": the bounds
+#endif
+#ifndef AFX_IDP_PARSE_STRING_SIZE
+#define AFX_IDP_PARSE_STRING_SIZE 61716 // "%1": the most characters
+#endif
+#ifndef AFX_IDP_PARSE_UINT
+#define AFX_IDP_PARSE_UINT 61719
+#endif
+#ifndef AFX_IDP_PARSE_DATETIME
+#define AFX_IDP_PARSE_DATETIME 61720
+#endif
+
+// ---- The program's strings ----
+#define IDS_SETPASSWORD_ADMIN 135 // caption of the password dialog for level 1
+#define IDS_SETPASSWORD_USERS 136 // caption of the password dialog for level 2
+#define IDS_SAVE_CHANGES 144      // licence editor: save before closing? (Yes, No, Cancel)
+#define IDS_DELETE_LICENSES 145   // opening of a question that deletes licences from the control file
+#define IDS_REMOVE_ITEMS 146      // opening of a question that removes infobases or users
+#define IDS_NOUN_LICENSE 147      // nouns 147 + kind: one licence, infobase, user (with a trailing space,
+#define IDS_NOUN_NFO 148          // a name follows), the control file (no trailing space)
+#define IDS_NOUN_USER 149
+#define IDS_NOUN_FILE 150
+#define IDS_NOUN_LICENSES 151 // nouns 151 + kind: several licences, infobases, users
+#define IDS_NOUN_NFOS 152
+#define IDS_NOUN_USERS 153
+#define IDS_REMOVE_FROM 154         // the connecting words before the place the items are removed from
+#define IDS_ADDNFO_TITLE 160        // title of the add-infobase file dialog; the licence name follows directly
+#define IDS_NFO_PASSWORD_PROMPT 162 // the infobase's path and "." follow
+#define IDS_USERNAME_PROMPT 164     // "%1": the licence name
+#define IDS_LICENSE_TAB0 167        // caption of the licence editor's first tab
+#define IDS_NEW_LICENSE_CAPTION 177 // child-frame caption part of a licence that is not yet created
+#define IDS_SETTINGS_CAPTION 178    // child-frame caption part of the settings view
+#define IDS_HELP_TOPIC_REQUEST 196  // printf format with one "%s": the topic string
+#define IDS_VIEWBY_LICENSES 197     // tab captions of the tree view
+#define IDS_VIEWBY_NFOS 198
+#define IDS_VIEWBY_USERS 199
+#define IDS_PASSWORD_MISMATCH 200
+#define IDS_DATE_TOO_LATE 201
+#define IDS_NOACCESS_DELETE_USERS 203
+#define IDS_PASTE_KIND_MISMATCH 204 // "%1": noun of the pasted kind, "%2": noun of the target kind
+#define IDS_NOACCESS_DELETE 205
+#define IDS_NOACCESS_PASTE_USERS 206
+#define IDS_NOACCESS_PASTE 207
+#define IDS_VALUE_REQUIRED 210
+#define IDS_NFO_NO_COPY_SOURCE 211 // "%1": the infobase's name
+#define IDS_GUEST_NAME 216
+#define IDS_USERLINE 300 // "%1": the network user's name
+#define IDS_USERLINE_UNKNOWN 301
+#define IDS_LEVEL_LOGOUT 302
+#define IDS_LEVEL_ADMIN 303
+#define IDS_LEVEL_USERS 304
+#define IDS_NFO_FILTER 310 // file-dialog filter: description|pattern|...|, ending with "|"
+
+// ---- Help topic strings, by the help-context table ----
+#define IDS_HELPTOPIC_CONTENTS 2500
+#define IDS_HELPTOPIC_ABOUT 2501
+#define IDS_HELPTOPIC_FILE_NEW 2502
+#define IDS_HELPTOPIC_FILE_OPEN 2503
+#define IDS_HELPTOPIC_LOGIN 2504
+#define IDS_HELPTOPIC_SETTINGS 2505
+#define IDS_HELPTOPIC_CLOSEVIEW 2507
+#define IDS_HELPTOPIC_RECENT_FILES 2508
+#define IDS_HELPTOPIC_EXIT 2509
+#define IDS_HELPTOPIC_COPY 2510
+#define IDS_HELPTOPIC_PASTE 2511
+#define IDS_HELPTOPIC_DELETE 2512
+#define IDS_HELPTOPIC_LICENSE_NEW 2513
+#define IDS_HELPTOPIC_LICENSE_EDIT 2514
+#define IDS_HELPTOPIC_ADDNFO 2515
+#define IDS_HELPTOPIC_ADDUSER 2516
+#define IDS_HELPTOPIC_WINDOW_NEW 2519
+#define IDS_HELPTOPIC_WINDOW_CASCADE 2520
+#define IDS_HELPTOPIC_WINDOW_TILE 2521
+#define IDS_HELPTOPIC_WINDOW_ARRANGE 2522
+#define IDS_HELPTOPIC_OPEN_DIALOG 2523
+#define IDS_HELPTOPIC_ABOUTBOX 2524
+#define IDS_HELPTOPIC_GETUSERNAME 2534
+#define IDS_HELPTOPIC_GETPASSWORD 2535
+#define IDS_HELPTOPIC_LCFVIEW 2536
+#define IDS_HELPTOPIC_GLOBALVIEW 2537
+#define IDS_HELPTOPIC_LICENSEVIEW 2538
+#define IDS_HELPTOPIC_LOGIN_DIALOG 2539
+#define IDS_HELPTOPIC_SETPASSWORD 2540
+#define IDS_HELPTOPIC_ADDNFO_DIALOG 2542
+
+// ---- Help ids that are not resources of their own ----
+#define IDH_ADDNFO_DIALOG 10160 // help id of the add-infobase file dialog

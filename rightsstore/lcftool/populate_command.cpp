@@ -1,0 +1,92 @@
+// lcftool populate FILE SPEC.json: adds the spec's licences with their texts, users and infobases, logged
+// in at level 1, and commits once at the end. Any failure leaves the file at its last committed state.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+#include "console_text.h"
+#include "password_input.h"
+#include "populate_spec.h"
+#include "store_session.h"
+
+namespace {
+
+// Copies text into a record field; the spec reader has made sure that it fits.
+void PutField(char* field, size_t fieldSize, const std::string& text) {
+    size_t n = std::min(text.size(), fieldSize - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+struct Counts {
+    size_t licences = 0, users = 0, infobases = 0;
+};
+
+// Adds one licence with its members. On failure sets error naming the entry and the store's reason.
+bool AddLicence(HLCF handle, const SpecLicence& licence, Counts& counts, std::string& error) {
+    const std::string where = "licence " + Quoted(licence.name);
+    RMLICENSEA record;
+    std::memset(&record, 0, sizeof record);
+    record.dwSize = sizeof record;
+    PutField(record.szName, sizeof record.szName, licence.name);
+    PutField(record.szText1, sizeof record.szText1, licence.texts[0]);
+    PutField(record.szText2, sizeof record.szText2, licence.texts[1]);
+    PutField(record.szText3, sizeof record.szText3, licence.texts[2]);
+    PutField(record.szText4, sizeof record.szText4, licence.texts[3]);
+    if (int rc = RM_CreateLicenseA(handle, &record); rc != RM_OK) {
+        error = "Could not create " + where + ": " + StoreErrorText(rc);
+        return false;
+    }
+    ++counts.licences;
+    for (const std::string& user : licence.users) {
+        if (int rc = RM_AddUserA(handle, licence.name.c_str(), user.c_str()); rc != RM_OK) {
+            error = "Could not add user " + Quoted(user) + " to " + where + ": " + StoreErrorText(rc);
+            return false;
+        }
+        ++counts.users;
+    }
+    for (const SpecInfobase& infobase : licence.infobases) {
+        NFOID id = {};
+        int rc = RM_AddInfobaseA(handle, licence.name.c_str(), infobase.path.c_str(), infobase.password.c_str(), &id);
+        if (rc != RM_OK) {
+            error = "Could not add infobase " + Quoted(infobase.path) + " to " + where + ": " + StoreErrorText(rc);
+            return false;
+        }
+        ++counts.infobases;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunPopulate(const std::string& lcfPath, const std::string& specPath) {
+    std::string error;
+    PopulateSpec spec;
+    if (!LoadPopulateSpec(specPath, spec, error))
+        return Fail(error);
+
+    SecretLine password;
+    if (!ReadPasswordLine("level-1 password", password, error))
+        return Fail(error);
+
+    StoreSession store;
+    if (store.Start(error) != RM_OK)
+        return Fail(error);
+    OpenControlFile file;
+    if (file.Open(lcfPath, error) != RM_OK)
+        return Fail(error);
+    if (int rc = RM_LCFLoginA(file.Handle(), 1, password.c_str()); rc != RM_OK)
+        return Fail("Login at level 1 to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc));
+
+    Counts counts;
+    for (const SpecLicence& licence : spec.licences)
+        if (!AddLicence(file.Handle(), licence, counts, error))
+            return Fail(error + " Nothing was changed in " + Quoted(lcfPath) + ".");
+    if (file.CommitAndClose(error) != RM_OK)
+        return Fail("Could not save the changes to " + Quoted(lcfPath) + ": " + error);
+
+    std::printf("Added %zu licences, %zu user memberships and %zu infobase memberships to %s.\n", counts.licences,
+                counts.users, counts.infobases, Quoted(lcfPath).c_str());
+    return 0;
+}

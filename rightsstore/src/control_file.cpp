@@ -1,0 +1,282 @@
+// The open control file: connection, statements, the write transaction, login and passwords, the header.
+#include "control_file.h"
+
+#include "control_file_format.h"
+#include "last_error.h"
+#include "password_hash.h"
+#include "sqlite_query.h"
+#include "text_rules.h"
+
+#include <chrono>
+#include <cstring>
+#include <sodium.h>
+
+namespace rightsstore {
+namespace {
+
+// Indexed by ControlFile::Sql.
+constexpr const char* kStatements[] = {
+    "SELECT id FROM licence WHERE name = ?1",
+    "INSERT INTO licence(name, record) VALUES (?1, ?2)",
+    "UPDATE licence SET record = ?2 WHERE name = ?1",
+    "SELECT record FROM licence WHERE name = ?1",
+    "DELETE FROM licence WHERE id = ?1",
+    "DELETE FROM licence_user WHERE licence_id = ?1",
+    "DELETE FROM licence_infobase WHERE licence_id = ?1",
+    "SELECT password_hash FROM access_level WHERE level = ?1",
+    "UPDATE access_level SET password_hash = ?2 WHERE level = ?1",
+    "INSERT INTO licence_user(licence_id, user_name) SELECT id, ?2 FROM licence WHERE name = ?1",
+    "DELETE FROM licence_user WHERE licence_id = (SELECT id FROM licence WHERE name = ?1) AND user_name = ?2",
+    "INSERT INTO licence_infobase(licence_id, identity, title, path) SELECT id, ?2, ?3, ?4 FROM licence "
+    "WHERE name = ?1",
+    "INSERT INTO licence_infobase(licence_id, identity, title, path) SELECT t.id, s.identity, s.title, s.path "
+    "FROM licence AS t, licence_infobase AS s WHERE t.name = ?1 "
+    "AND s.licence_id = (SELECT id FROM licence WHERE name = ?2) AND s.identity = ?3",
+    "DELETE FROM licence_infobase WHERE licence_id = (SELECT id FROM licence WHERE name = ?1) AND identity = ?2",
+    "SELECT title, path FROM licence_infobase WHERE licence_id = (SELECT id FROM licence WHERE name = ?1) "
+    "AND identity = ?2",
+    "SELECT title FROM licence_infobase WHERE identity = ?1 LIMIT 1",
+    "SELECT (SELECT count(*) FROM licence), (SELECT count(*) FROM (SELECT DISTINCT user_name FROM licence_user)), "
+    "(SELECT count(DISTINCT identity) FROM licence_infobase)",
+    "SELECT name FROM licence ORDER BY id",
+    "SELECT DISTINCT user_name FROM licence_user ORDER BY user_name",
+    "SELECT identity, min(title) AS shown FROM licence_infobase GROUP BY identity ORDER BY shown, identity",
+    // A licence without members gives one row of NULLs, an unknown licence none: one statement answers both.
+    "SELECT u.user_name FROM licence AS l LEFT JOIN licence_user AS u ON u.licence_id = l.id WHERE l.name = ?1 "
+    "ORDER BY u.user_name",
+    "SELECT i.identity, i.title FROM licence AS l LEFT JOIN licence_infobase AS i ON i.licence_id = l.id "
+    "WHERE l.name = ?1 ORDER BY i.title, i.identity",
+    "SELECT l.name FROM licence_user AS u JOIN licence AS l ON l.id = u.licence_id WHERE u.user_name = ?1 "
+    "ORDER BY u.licence_id",
+    "SELECT l.name FROM licence_infobase AS i JOIN licence AS l ON l.id = i.licence_id WHERE i.identity = ?1 "
+    "ORDER BY i.licence_id",
+};
+
+const char* levelName(int mode) {
+    return mode == 1 ? "level 1" : "level 2";
+}
+
+} // namespace
+
+int ControlFile::open(const std::string& path, std::unique_ptr<ControlFile>& file) {
+    ControlFileConnection connection;
+    if (int rc = connectControlFile(path, true, connection))
+        return rc;
+    file.reset(new ControlFile(path, connection.db, connection.formatVersion));
+    return RM_OK;
+}
+
+ControlFile::ControlFile(std::string path, sqlite3* db, uint32_t formatVersion)
+    : m_path(std::move(path)), m_db(db), m_formatVersion(formatVersion) {}
+
+ControlFile::~ControlFile() {
+    if (!sqlite3_get_autocommit(m_db))
+        execute(m_db, "ROLLBACK");
+    for (sqlite3_stmt* statement : m_statements)
+        sqlite3_finalize(statement);
+    sqlite3_close_v2(m_db);
+}
+
+int ControlFile::prepare(Sql which, sqlite3_stmt*& statement) {
+    static_assert(std::size(kStatements) == static_cast<size_t>(Sql::Count_));
+    sqlite3_stmt*& cached = m_statements[static_cast<size_t>(which)];
+    if (!cached) {
+        const int rc = sqlite3_prepare_v3(m_db, kStatements[static_cast<size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT,
+                                          &cached, nullptr);
+        if (rc != SQLITE_OK) {
+            cached = nullptr;
+            // Our statements fail to compile only against tables that are not ours.
+            if (rc == SQLITE_ERROR)
+                return fail(RM_E_FORMAT, "Control file " + m_path + " is damaged (" + sqlite3_errmsg(m_db) + ").");
+            return failed(rc, "Control file " + m_path + " could not be read");
+        }
+    }
+    statement = cached;
+    return RM_OK;
+}
+
+int ControlFile::failed(int rc, const std::string& action) {
+    const int code = sqlFailure(m_db, rc, action);
+    if (m_inTransaction && sqlite3_get_autocommit(m_db)) {
+        // SQLite gave up the whole transaction (disk full, I/O error): say so rather than lose it silently.
+        m_inTransaction = false;
+        return fail(code,
+                    std::string(lastErrorText()) + " The changes not yet saved to " + m_path + " were discarded.");
+    }
+    return code;
+}
+
+int ControlFile::requireLogin(Change change, const std::string& refused) const {
+    const bool levelOneOnly =
+        change == Change::Licences || change == Change::Infobases || change == Change::Level1Password;
+    if (levelOneOnly ? m_loginMode == 1 : m_loginMode != 0)
+        return RM_OK;
+    static const char* const needs[] = {
+        "changing users needs a login at level 1 or 2", "changing licences needs a login at level 1",
+        "changing infobases needs a login at level 1",  "that needs a login at level 1",
+        "that needs a login at level 1 or 2",
+    };
+    const std::string state = m_loginMode == 0 ? "the file is not logged in" : "the current login is at level 2";
+    return fail(RM_E_ACCESS, refused + ": " + needs[static_cast<int>(change)] + ", and " + state + ".");
+}
+
+int ControlFile::beginChange(const std::string& action) {
+    if (m_inTransaction)
+        return RM_OK;
+    // The write lock is taken at the first change and kept until the commit; another program's lock makes
+    // this fail after a short wait, never hang.
+    sqlite3_busy_timeout(m_db, kWriteLockBusyMs);
+    const int rc = execute(m_db, "BEGIN IMMEDIATE");
+    sqlite3_busy_timeout(m_db, kReadBusyMs);
+    if (rc == SQLITE_OK) {
+        m_inTransaction = true;
+        return RM_OK;
+    }
+    if (!sqlite3_get_autocommit(m_db))
+        execute(m_db, "ROLLBACK");
+    if ((rc & 0xFF) == SQLITE_BUSY)
+        return fail(RM_E_BUSY, action + ": the file is being changed by another program; try again after that "
+                                        "program has saved or closed it.");
+    return sqlFailure(m_db, rc, action);
+}
+
+int ControlFile::commit() {
+    if (!m_inTransaction)
+        return RM_OK;
+    // Readers hold the file only while they read; the commit waits for them, for a few seconds at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommitRetryMs);
+    int rc;
+    sqlite3_busy_timeout(m_db, kWriteLockBusyMs);
+    do {
+        rc = execute(m_db, "COMMIT");
+    } while ((rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline);
+    sqlite3_busy_timeout(m_db, kReadBusyMs);
+    if (rc == SQLITE_OK) {
+        m_inTransaction = false;
+        return RM_OK;
+    }
+    if ((rc & 0xFF) == SQLITE_BUSY && !sqlite3_get_autocommit(m_db))
+        return fail(RM_E_BUSY, "The changes to " + m_path +
+                                   " could not be saved because other programs kept reading the file; they are "
+                                   "kept, so saving can be tried again.");
+    return failed(rc, "The changes to " + m_path + " could not be saved");
+}
+
+int ControlFile::readPasswordHash(int level, std::string& hash, const std::string& action) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::PasswordHash, statement))
+        return rc;
+    Query query(statement);
+    query.integer(1, level);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        hash = query.textAt(0);
+        return RM_OK;
+    }
+    if (rc == SQLITE_DONE)
+        return fail(RM_E_FORMAT, action + ": control file " + m_path + " is damaged (it has no password for " +
+                                     levelName(level) + ").");
+    return failed(rc, action);
+}
+
+int ControlFile::login(int mode, const char* password) {
+    if (mode != 1 && mode != 2)
+        return fail(RM_E_ARGUMENT, "Login mode " + std::to_string(mode) + " does not exist; it must be 1 or 2.");
+    if (!password)
+        return fail(RM_E_ARGUMENT, "No password was given for the login to " + m_path + ".");
+    std::string hash;
+    if (int rc = readPasswordHash(mode, hash, "The login to " + m_path + " failed"))
+        return rc;
+    if (!passwordMatches(hash, password))
+        return fail(RM_E_PASSWORD, std::string("The password for ") + levelName(mode) + " of " + m_path + " is wrong.");
+    m_loginMode = mode;
+    return RM_OK;
+}
+
+int ControlFile::logout() {
+    m_loginMode = 0;
+    return RM_OK;
+}
+
+int ControlFile::setPassword(int mode, const char* current, const char* replacement) {
+    if (mode != 1 && mode != 2)
+        return fail(RM_E_ARGUMENT, "Access level " + std::to_string(mode) + " does not exist; it must be 1 or 2.");
+    const std::string refused =
+        std::string("The password for ") + levelName(mode) + " of " + m_path + " cannot be changed";
+    if (int rc = requireLogin(mode == 1 ? Change::Level1Password : Change::Level2Password, refused))
+        return rc;
+    if (!current || !replacement)
+        return fail(RM_E_ARGUMENT, refused + ": a password is missing.");
+    if (!*replacement)
+        return fail(RM_E_ARGUMENT, refused + ": the new password must not be empty.");
+    if (int rc = beginChange(refused))
+        return rc;
+    std::string hash;
+    if (int rc = readPasswordHash(mode, hash, refused))
+        return rc;
+    if (!passwordMatches(hash, current))
+        return fail(RM_E_PASSWORD, refused + ": the current password is wrong.");
+    std::optional<std::string> newHash = hashPassword(replacement);
+    if (!newHash)
+        return fail(RM_E_INTERNAL, refused + ": the new password could not be hashed (out of memory).");
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::PasswordUpdate, statement))
+        return rc;
+    Query update(statement);
+    update.integer(1, mode).text(2, *newHash);
+    const int rc = update.step();
+    return rc == SQLITE_DONE ? RM_OK : failed(rc, refused);
+}
+
+int ControlFile::readHeader(RMLCFHEADER* header) {
+    if (!header || header->dwSize != sizeof(RMLCFHEADER))
+        return fail(RM_E_ARGUMENT, "The header of " + m_path +
+                                       " cannot be read: the header record's size field must be " +
+                                       std::to_string(sizeof(RMLCFHEADER)) + ".");
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::Counts, statement))
+        return rc;
+    Query counts(statement);
+    const int rc = counts.step();
+    if (rc != SQLITE_ROW)
+        return failed(rc, "The header of " + m_path + " could not be read");
+    std::memset(header, 0, sizeof *header);
+    header->dwSize = sizeof(RMLCFHEADER);
+    header->dwFormatVersion = m_formatVersion;
+    header->dwLicenses = static_cast<uint32_t>(counts.integerAt(0));
+    header->dwUsers = static_cast<uint32_t>(counts.integerAt(1));
+    header->dwInfobases = static_cast<uint32_t>(counts.integerAt(2));
+    header->dwLoginMode = static_cast<uint32_t>(m_loginMode);
+    return RM_OK;
+}
+
+int ControlFile::lookUpLicence(const char* name, int64_t& id, const std::string& action) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::LicenceId, statement))
+        return rc;
+    Query query(statement);
+    query.text(1, name);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        id = query.integerAt(0);
+        return RM_OK;
+    }
+    return rc == SQLITE_DONE ? missingLicence(name) : failed(rc, action);
+}
+
+int ControlFile::missingLicence(std::string_view name) const {
+    return fail(RM_E_NOTFOUND, "Licence " + quoted(name) + " does not exist in " + m_path + ".");
+}
+
+std::string ControlFile::infobaseLabel(const NFOID& id) {
+    sqlite3_stmt* statement = nullptr;
+    if (prepare(Sql::InfobaseTitle, statement) == RM_OK) {
+        Query query(statement);
+        query.blob(1, &id, sizeof id);
+        if (query.step() == SQLITE_ROW)
+            return "Infobase " + quoted(query.textAt(0));
+    }
+    return "Infobase " + identityHex(&id);
+}
+
+} // namespace rightsstore

@@ -1,0 +1,118 @@
+// One open control file: its SQLite connection, the current login, the write transaction that holds every
+// change until the commit, and the statements prepared once for this connection.
+#pragma once
+
+#include "rmapi.h"
+
+#include <array>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace rightsstore {
+
+struct InfobaseRow {
+    NFOID id;
+    std::string title;
+};
+
+class ControlFile {
+public:
+    // Opens an existing control file; returns an RM_ result.
+    static int open(const std::string& path, std::unique_ptr<ControlFile>& file);
+    // Discards uncommitted changes and closes the connection.
+    ~ControlFile();
+    ControlFile(const ControlFile&) = delete;
+    ControlFile& operator=(const ControlFile&) = delete;
+
+    int commit();
+
+    int login(int mode, const char* password);
+    int logout();
+    int setPassword(int mode, const char* current, const char* replacement);
+    int readHeader(RMLCFHEADER* header);
+
+    int createLicence(const RMLICENSEA* record);
+    int writeLicence(const RMLICENSEA* record);
+    int readLicence(const char* name, RMLICENSEA* record);
+    int removeLicence(const char* name);
+
+    int addUser(const char* licence, const char* user);
+    int removeUser(const char* licence, const char* user);
+
+    int addInfobase(const char* licence, const char* path, const char* password, NFOID* id);
+    int readInfobase(const char* licence, const NFOID* id, RMINFOBASEA* infobase);
+    int infobasePath(const char* licence, const NFOID* id, char* path, size_t capacity);
+    int copyInfobase(const char* target, const char* source, const NFOID* id);
+    int removeInfobase(const char* licence, const NFOID* id);
+
+    // The rows of the walks, read completely before any callback runs, so callbacks may call the store.
+    int licenceNames(std::vector<std::string>& rows);
+    int userNames(std::vector<std::string>& rows);
+    int infobases(std::vector<InfobaseRow>& rows);
+    int licenceUsers(const char* licence, std::vector<std::string>& rows);
+    int licenceInfobases(const char* licence, std::vector<InfobaseRow>& rows);
+    int userLicences(const char* user, std::vector<std::string>& rows);
+    int infobaseLicences(const NFOID* id, std::vector<std::string>& rows);
+
+private:
+    enum class Sql {
+        LicenceId,
+        LicenceInsert,
+        LicenceUpdate,
+        LicenceRecord,
+        LicenceDelete,
+        LicenceUsersDelete,
+        LicenceInfobasesDelete,
+        PasswordHash,
+        PasswordUpdate,
+        UserInsert,
+        UserDelete,
+        InfobaseInsert,
+        InfobaseCopy,
+        InfobaseDelete,
+        InfobaseEntry,
+        InfobaseTitle,
+        Counts,
+        AllLicences,
+        AllUsers,
+        AllInfobases,
+        LicenceUsers,
+        LicenceInfobases,
+        UserLicences,
+        InfobaseLicences,
+        Count_
+    };
+    // What a change needs of the login.
+    enum class Change { Users, Licences, Infobases, Level1Password, Level2Password };
+
+    ControlFile(std::string path, sqlite3* db, uint32_t formatVersion);
+
+    sqlite3_stmt* statement(Sql which);
+    int prepare(Sql which, sqlite3_stmt*& statement);
+    int failed(int rc, const std::string& action);
+    int requireLogin(Change change, const std::string& refused) const;
+    int beginChange(const std::string& action);
+    int lookUpLicence(const char* name, int64_t& id, const std::string& action);
+    int missingLicence(std::string_view name) const;
+    int readPasswordHash(int level, std::string& hash, const std::string& action);
+    std::string infobaseLabel(const NFOID& id);
+    int readInfobaseEntry(const char* licence, const NFOID* id, std::string& title, std::string& path);
+    // `what` names the rows for an error text: "users of licence" (followed by the key), "licences".
+    std::string walkFailure(const char* what, std::string_view key) const;
+    // Rows whose first column is NULL are not collected, but set *anyRow like every other row.
+    int collectNames(Sql which, std::string_view key, std::vector<std::string>& rows, const char* what,
+                     bool* anyRow = nullptr);
+    int collectInfobases(Sql which, std::string_view key, std::vector<InfobaseRow>& rows, const char* what,
+                         bool* anyRow = nullptr);
+
+    std::string m_path;
+    sqlite3* m_db;
+    uint32_t m_formatVersion;
+    int m_loginMode = 0;
+    bool m_inTransaction = false;
+    std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count_)> m_statements{};
+};
+
+} // namespace rightsstore

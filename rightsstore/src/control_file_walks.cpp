@@ -1,0 +1,130 @@
+// The rows behind the store's enumerations. Orders: licences by creation; users by name bytes; infobases by
+// title bytes, then identity bytes; the licences of a user or an infobase by creation.
+#include "control_file.h"
+
+#include "last_error.h"
+#include "sqlite_query.h"
+#include "text_rules.h"
+
+#include <cstring>
+
+namespace rightsstore {
+namespace {
+
+std::string checkName(const char* name, std::string_view what, size_t maxBytes) {
+    if (!name)
+        return "No " + std::string(what) + " was given.";
+    std::string subject(what);
+    subject[0] = static_cast<char>(subject[0] - 'a' + 'A');
+    return nameProblem(subject, name, maxBytes);
+}
+
+} // namespace
+
+std::string ControlFile::walkFailure(const char* what, std::string_view key) const {
+    std::string text = "The ";
+    text += what;
+    if (key.data()) {
+        text += ' ';
+        text += quoted(key);
+    }
+    text += " in " + m_path + " could not be read";
+    return text;
+}
+
+int ControlFile::collectNames(Sql which, std::string_view key, std::vector<std::string>& rows, const char* what,
+                              bool* anyRow) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(which, statement))
+        return rc;
+    Query query(statement);
+    if (key.data())
+        query.text(1, key);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        if (anyRow)
+            *anyRow = true;
+        if (!query.isNull(0))
+            rows.emplace_back(query.textAt(0));
+    }
+    return rc == SQLITE_DONE ? RM_OK : failed(rc, walkFailure(what, key));
+}
+
+int ControlFile::collectInfobases(Sql which, std::string_view key, std::vector<InfobaseRow>& rows, const char* what,
+                                  bool* anyRow) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(which, statement))
+        return rc;
+    Query query(statement);
+    if (key.data())
+        query.text(1, key);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        if (anyRow)
+            *anyRow = true;
+        if (query.isNull(0))
+            continue;
+        InfobaseRow row{};
+        const std::string_view identity = query.blobAt(0);
+        if (identity.size() != sizeof row.id)
+            return fail(RM_E_FORMAT, walkFailure(what, key) + ": an infobase identity in the file is damaged.");
+        std::memcpy(&row.id, identity.data(), sizeof row.id);
+        row.title = query.textAt(1);
+        rows.push_back(std::move(row));
+    }
+    return rc == SQLITE_DONE ? RM_OK : failed(rc, walkFailure(what, key));
+}
+
+int ControlFile::licenceNames(std::vector<std::string>& rows) {
+    return collectNames(Sql::AllLicences, {}, rows, "licences");
+}
+
+int ControlFile::userNames(std::vector<std::string>& rows) {
+    return collectNames(Sql::AllUsers, {}, rows, "users");
+}
+
+int ControlFile::infobases(std::vector<InfobaseRow>& rows) {
+    return collectInfobases(Sql::AllInfobases, {}, rows, "infobases");
+}
+
+int ControlFile::licenceUsers(const char* licence, std::vector<std::string>& rows) {
+    if (std::string problem = checkName(licence, "licence name", RM_LICENSE_NAME_MAX); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
+    bool licenceExists = false;
+    if (int rc = collectNames(Sql::LicenceUsers, licence, rows, "users of licence", &licenceExists))
+        return rc;
+    return licenceExists ? RM_OK : missingLicence(licence);
+}
+
+int ControlFile::licenceInfobases(const char* licence, std::vector<InfobaseRow>& rows) {
+    if (std::string problem = checkName(licence, "licence name", RM_LICENSE_NAME_MAX); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
+    bool licenceExists = false;
+    if (int rc = collectInfobases(Sql::LicenceInfobases, licence, rows, "infobases of licence", &licenceExists))
+        return rc;
+    return licenceExists ? RM_OK : missingLicence(licence);
+}
+
+int ControlFile::userLicences(const char* user, std::vector<std::string>& rows) {
+    if (std::string problem = checkName(user, "user name", RM_USER_NAME_MAX); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
+    return collectNames(Sql::UserLicences, user, rows, "licences of user");
+}
+
+int ControlFile::infobaseLicences(const NFOID* id, std::vector<std::string>& rows) {
+    if (!id)
+        return fail(RM_E_ARGUMENT, "No infobase identity was given.");
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::InfobaseLicences, statement))
+        return rc;
+    Query query(statement);
+    query.blob(1, id, sizeof *id);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        rows.emplace_back(query.textAt(0));
+    return rc == SQLITE_DONE
+               ? RM_OK
+               : failed(rc, "The licences of infobase " + identityHex(id) + " in " + m_path + " could not be read");
+}
+
+} // namespace rightsstore

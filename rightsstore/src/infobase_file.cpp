@@ -1,0 +1,164 @@
+#include "infobase_file.h"
+
+#include "last_error.h"
+#include "password_hash.h"
+#include "text_rules.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rightsstore {
+namespace {
+
+constexpr char kMagic[8] = {'T', 'L', 'V', 'I', 'N', 'F', 'O', 'B'};
+constexpr uint32_t kFormatVersion = 1;
+constexpr size_t kVerifierMax = 127;
+constexpr size_t kHeaderMax = 8 + 4 + 16 + 2 + RM_INFOBASE_TITLE_MAX + 2 + kVerifierMax;
+
+void putLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t getLe(const unsigned char* in, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return value;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads up to `capacity` bytes from the start of the file; returns the count or -1.
+ssize_t readPrefix(int fd, unsigned char* buffer, size_t capacity) {
+    size_t done = 0;
+    while (done < capacity) {
+        const ssize_t n = ::read(fd, buffer + done, capacity - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+std::string malformed(const std::string& path, const char* why) {
+    return "Infobase file " + path + " is damaged or not an infobase file (" + why + ").";
+}
+
+} // namespace
+
+int createInfobaseFile(const char* path, const char* title, const char* password) {
+    if (!path || !*path)
+        return fail(RM_E_ARGUMENT, "No path was given for the new infobase file.");
+    const std::string where(path);
+    if (!title)
+        return fail(RM_E_ARGUMENT, "No title was given for the new infobase file " + where + ".");
+    if (const std::string problem = nameProblem("Infobase title", title, RM_INFOBASE_TITLE_MAX); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
+    if (!password || !*password)
+        return fail(RM_E_ARGUMENT, "The password of the new infobase file " + where + " must not be empty.");
+
+    const std::optional<std::string> verifier = hashPassword(password);
+    if (!verifier)
+        return fail(RM_E_INTERNAL, "The password of infobase file " + where + " could not be hashed (out of memory).");
+    unsigned char identity[16];
+    randombytes_buf(identity, sizeof identity);
+
+    std::string bytes(kMagic, sizeof kMagic);
+    putLe(bytes, kFormatVersion, 4);
+    bytes.append(reinterpret_cast<const char*>(identity), sizeof identity);
+    const size_t titleLength = std::strlen(title);
+    putLe(bytes, static_cast<uint32_t>(titleLength), 2);
+    bytes.append(title, titleLength);
+    putLe(bytes, static_cast<uint32_t>(verifier->size()), 2);
+    bytes += *verifier;
+
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return fail(RM_E_EXISTS, "Infobase file " + where + " exists already; it is not overwritten.");
+        return fail(RM_E_IO, "Infobase file " + where + " could not be created: " + std::strerror(error) + ".");
+    }
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path);
+        return fail(RM_E_IO, "Infobase file " + where + " could not be written: " + std::strerror(error) + ".");
+    }
+    return RM_OK;
+}
+
+int readInfobaseFile(const std::string& path, InfobaseFileHeader& header) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return fail(RM_E_IO, "Infobase file " + path + " does not exist.");
+        return fail(RM_E_IO, "Infobase file " + path + " could not be opened: " + std::strerror(error) + ".");
+    }
+    struct stat info {};
+    unsigned char buffer[kHeaderMax];
+    ssize_t size = -1;
+    int error = 0;
+    bool regular = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        regular = true;
+        size = readPrefix(fd, buffer, sizeof buffer);
+    }
+    error = errno;
+    ::close(fd);
+    if (!regular)
+        return fail(RM_E_IO, "Infobase path " + path + " is not a file.");
+    if (size < 0)
+        return fail(RM_E_IO, "Infobase file " + path + " could not be read: " + std::strerror(error) + ".");
+
+    const size_t length = static_cast<size_t>(size);
+    if (length < 8 || std::memcmp(buffer, kMagic, sizeof kMagic) != 0)
+        return fail(RM_E_FORMAT, "File " + path + " is not an infobase file.");
+    if (length < 12 + 16 + 2)
+        return fail(RM_E_FORMAT, malformed(path, "it ends inside its header"));
+    const uint32_t version = getLe(buffer + 8, 4);
+    if (version != kFormatVersion)
+        return fail(RM_E_VERSION, "Infobase file " + path + " has format version " + std::to_string(version) +
+                                      "; this store reads version " + std::to_string(kFormatVersion) + ".");
+    std::memcpy(&header.id, buffer + 12, sizeof header.id);
+    size_t offset = 28;
+    const size_t titleLength = getLe(buffer + offset, 2);
+    offset += 2;
+    if (titleLength == 0 || titleLength > RM_INFOBASE_TITLE_MAX || offset + titleLength + 2 > length)
+        return fail(RM_E_FORMAT, malformed(path, "bad title length"));
+    header.title.assign(reinterpret_cast<const char*>(buffer + offset), titleLength);
+    offset += titleLength;
+    if (!nameProblem("Title", header.title, RM_INFOBASE_TITLE_MAX).empty())
+        return fail(RM_E_FORMAT, malformed(path, "bad title"));
+    const size_t verifierLength = getLe(buffer + offset, 2);
+    offset += 2;
+    if (verifierLength == 0 || verifierLength > kVerifierMax || offset + verifierLength > length)
+        return fail(RM_E_FORMAT, malformed(path, "bad password verifier length"));
+    header.verifier.assign(reinterpret_cast<const char*>(buffer + offset), verifierLength);
+    if (!looksLikeVerifier(header.verifier))
+        return fail(RM_E_FORMAT, malformed(path, "bad password verifier"));
+    return RM_OK;
+}
+
+} // namespace rightsstore

@@ -1,0 +1,30 @@
+// The infobase file format, owned by the store:
+//   offset 0   8 bytes  magic "TLVINFOB"
+//          8   4 bytes  format version, little-endian (1)
+//         12  16 bytes  identity (random; the bytes of an NFOID)
+//         28   2 bytes  title length n, little-endian (1..135)
+//         30   n bytes  title, UTF-8
+//              2 bytes  verifier length m, little-endian (1..127)
+//              m bytes  crypto_pwhash_str verifier of the infobase password
+//              the rest: content (may be empty)
+#pragma once
+
+#include "rmapi.h"
+
+#include <string>
+
+namespace rightsstore {
+
+struct InfobaseFileHeader {
+    NFOID id{};
+    std::string title;
+    std::string verifier;
+};
+
+// Writes a new infobase file with a fresh identity; never overwrites. Returns an RM_ result.
+int createInfobaseFile(const char* path, const char* title, const char* password);
+
+// Reads and checks the header of an infobase file. Returns an RM_ result.
+int readInfobaseFile(const std::string& path, InfobaseFileHeader& header);
+
+} // namespace rightsstore

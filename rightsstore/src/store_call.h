@@ -1,0 +1,37 @@
+// The frame of every exported call: the store's lock, the cleared error text, the initialisation check, the
+// handle lookup, and no C++ exception ever leaving the library.
+#pragma once
+
+#include "last_error.h"
+#include "store_registry.h"
+
+#include <new>
+#include <string>
+
+namespace rightsstore {
+
+template <class Body> int storeCall(Body&& body) {
+    StoreRegistry& registry = StoreRegistry::instance();
+    std::lock_guard lock(registry.mutex());
+    clearLastError();
+    if (!registry.initialised())
+        return fail(RM_E_NOTINIT, "The rights store is not initialised; RM_Initialize must be called first.");
+    try {
+        return body(registry);
+    } catch (const std::bad_alloc&) {
+        return fail(RM_E_INTERNAL, "The rights store ran out of memory.");
+    } catch (...) {
+        return fail(RM_E_INTERNAL, "The rights store met an unexpected failure.");
+    }
+}
+
+template <class Body> int fileCall(HLCF handle, Body&& body) {
+    return storeCall([&](StoreRegistry& registry) {
+        ControlFile* file = registry.find(handle);
+        if (!file)
+            return fail(RM_E_NOTFOUND, "Control file handle " + std::to_string(handle) + " is not open.");
+        return body(*file);
+    });
+}
+
+} // namespace rightsstore

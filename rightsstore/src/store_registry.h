@@ -1,0 +1,36 @@
+// The store's process-wide state: whether it is initialised, and the table of open control files by handle.
+// Every store call runs under its lock; the lock is recursive because enumeration callbacks call the store.
+#pragma once
+
+#include "control_file.h"
+#include "rmapi.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace rightsstore {
+
+class StoreRegistry {
+public:
+    static StoreRegistry& instance();
+
+    std::recursive_mutex& mutex() { return m_mutex; }
+    bool initialised() const { return m_initialised; }
+    void setInitialised(bool initialised) { m_initialised = initialised; }
+
+    // A new handle for the file (never 0, not reused while the process runs unless the numbers wrap).
+    HLCF add(std::unique_ptr<ControlFile> file);
+    ControlFile* find(HLCF handle) const;
+    // Closes the file; false when the handle is not open.
+    bool close(HLCF handle);
+    void closeAll();
+
+private:
+    std::recursive_mutex m_mutex;
+    bool m_initialised = false;
+    std::map<HLCF, std::unique_ptr<ControlFile>> m_files;
+    HLCF m_next = 1;
+};
+
+} // namespace rightsstore

@@ -1,0 +1,343 @@
+// lcftool end to end: the real executable on real files, passwords through a pipe on standard input.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+#include "lcftool_runner.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr const char kControlPasswords[] = "admin-pw\nusers-pw\n";
+constexpr const char kInfobasePassword[] = "nfo-secret-7";
+
+class LcftoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "lcftool-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        fs::create_directories((m_dir / name).parent_path());
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+        return Path(name);
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    // A control file with the passwords "admin-pw" and "users-pw".
+    std::string MakeControlFile(const std::string& name = "c.lcf") const {
+        ToolResult r = RunLcftool({"create", Path(name)}, kControlPasswords);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Path(name);
+    }
+
+    std::string MakeInfobase(const std::string& name, const std::string& title) const {
+        fs::create_directories((m_dir / name).parent_path());
+        ToolResult r = RunLcftool({"mkinfobase", Path(name), "--title", title}, std::string(kInfobasePassword) + "\n");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Path(name);
+    }
+
+    static json Dump(const std::string& lcf) {
+        ToolResult r = RunLcftool({"dump", lcf});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return json::parse(r.out);
+    }
+
+    fs::path m_dir;
+};
+
+std::set<std::string> Names(const json& list) {
+    return std::set<std::string>(list.begin(), list.end());
+}
+
+std::string IdentityIn(const json& licence, const std::string& title) {
+    for (const json& infobase : licence["infobases"])
+        if (infobase["title"] == title)
+            return infobase["identity"];
+    return "";
+}
+
+TEST_F(LcftoolTest, PopulateThenDumpGivesBackEverything) {
+    const std::string lcf = MakeControlFile();
+    const std::string ledger = MakeInfobase("nfo/ledger.nfo", "Ledger");
+    const std::string stock = MakeInfobase("nfo/stock.nfo", "Stock");
+    const std::string longTexts[4] = {std::string(127, 'a'), std::string(127, 'b'), std::string(255, 'c'),
+                                      std::string(1023, 'd')};
+    // Infobase paths are relative to the spec's own folder, not to the working directory.
+    json spec = {{"licences",
+                  {{{"name", "Accounting 2026"},
+                    {"texts", {"Finance", "ACC-1"}},
+                    {"users", {"Jürgen Weiß", "Guest"}},
+                    {"infobases",
+                     {{{"path", "../nfo/ledger.nfo"}, {"password", kInfobasePassword}},
+                      {{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
+                   {{"name", "Warehouse"},
+                    {"users", {"Guest", "Tomas Lind"}},
+                    {"infobases", {{{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
+                   {{"name", "Full texts"}, {"texts", longTexts}}}}};
+    const std::string specPath = Write("specs/spec.json", spec.dump());
+
+    ToolResult populate = RunLcftool({"populate", lcf, specPath}, "admin-pw\n");
+    ASSERT_EQ(populate.exitCode, 0) << populate.err;
+
+    ToolResult dumpRun = RunLcftool({"dump", lcf});
+    ASSERT_EQ(dumpRun.exitCode, 0) << dumpRun.err;
+    for (const ToolResult* r : {&populate, &dumpRun}) {
+        EXPECT_THAT(r->out + r->err, Not(HasSubstr(kInfobasePassword)));
+        EXPECT_THAT(r->out + r->err, Not(HasSubstr("admin-pw")));
+    }
+    const json dump = json::parse(dumpRun.out);
+    const json& licences = dump["licences"];
+    ASSERT_EQ(licences.size(), 3u);
+    EXPECT_EQ(licences[0]["name"], "Accounting 2026");
+    EXPECT_EQ(licences[1]["name"], "Warehouse");
+    EXPECT_EQ(licences[2]["name"], "Full texts");
+    EXPECT_EQ(licences[0]["texts"], json({"Finance", "ACC-1", "", ""}));
+    EXPECT_EQ(licences[1]["texts"], json({"", "", "", ""}));
+    EXPECT_EQ(licences[2]["texts"], json(longTexts));
+    EXPECT_EQ(Names(licences[0]["users"]), (std::set<std::string>{"Jürgen Weiß", "Guest"}));
+    EXPECT_EQ(Names(licences[1]["users"]), (std::set<std::string>{"Guest", "Tomas Lind"}));
+    EXPECT_TRUE(licences[2]["users"].empty());
+    EXPECT_TRUE(licences[2]["infobases"].empty());
+
+    ASSERT_EQ(licences[0]["infobases"].size(), 2u);
+    ASSERT_EQ(licences[1]["infobases"].size(), 1u);
+    const std::regex hex32("[0-9a-f]{32}");
+    const std::string ledgerId = IdentityIn(licences[0], "Ledger");
+    const std::string stockId = IdentityIn(licences[0], "Stock");
+    EXPECT_TRUE(std::regex_match(ledgerId, hex32)) << ledgerId;
+    EXPECT_TRUE(std::regex_match(stockId, hex32)) << stockId;
+    EXPECT_NE(ledgerId, stockId);
+    EXPECT_EQ(IdentityIn(licences[1], "Stock"), stockId); // one infobase in two licences
+    // The store keeps the infobase's absolute path with links resolved.
+    for (const json& infobase : licences[0]["infobases"])
+        EXPECT_EQ(infobase["path"], fs::canonical(infobase["title"] == "Ledger" ? ledger : stock).string());
+
+    EXPECT_EQ(Names(dump["users"]), (std::set<std::string>{"Jürgen Weiß", "Guest", "Tomas Lind"}));
+    std::set<std::pair<std::string, std::string>> infobases;
+    for (const json& infobase : dump["infobases"])
+        infobases.emplace(infobase["title"], infobase["identity"]);
+    EXPECT_EQ(infobases, (std::set<std::pair<std::string, std::string>>{{"Ledger", ledgerId}, {"Stock", stockId}}));
+
+    EXPECT_EQ(RunLcftool({"check", lcf}).exitCode, 0);
+}
+
+TEST_F(LcftoolTest, CreateTakesLevelOneThenLevelTwoAndMakesAPrivateFile) {
+    const std::string lcf = MakeControlFile();
+    struct stat st = {};
+    ASSERT_EQ(stat(lcf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string spec = Write("spec.json", R"({"licences":[{"name":"L"}]})");
+    EXPECT_EQ(RunLcftool({"populate", lcf, spec}, "users-pw\n").exitCode, 1);   // level 2's is not level 1's
+    EXPECT_EQ(RunLcftool({"populate", lcf, spec}, "admin-pw\r\n").exitCode, 0); // CR LF line end
+}
+
+TEST_F(LcftoolTest, OnATerminalPasswordsAreAskedOnStandardErrorWithoutEcho) {
+    std::string echo;
+    ToolResult r = RunLcftoolOnTerminal({"create", Path("t.lcf")},
+                                        {{"Level-1 password: ", "admin-pw"}, {"Level-2 password: ", "users-pw"}}, echo);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(echo, Not(HasSubstr("admin-pw")));
+    EXPECT_THAT(echo, Not(HasSubstr("users-pw")));
+    EXPECT_THAT(r.out + r.err, Not(HasSubstr("-pw")));
+    EXPECT_EQ(RunLcftool({"populate", Path("t.lcf"), Write("spec.json", R"({"licences":[]})")}, "admin-pw\n").exitCode,
+              0);
+}
+
+TEST_F(LcftoolTest, CreateNeverOverwrites) {
+    const std::string lcf = MakeControlFile();
+    const std::string notes = Write("notes.txt", "not a control file");
+    for (const std::string& existing : {lcf, notes}) {
+        const std::string before = Read(existing);
+        ToolResult r = RunLcftool({"create", existing}, "other-1\nother-2\n");
+        EXPECT_EQ(r.exitCode, 1) << existing;
+        EXPECT_THAT(r.err, HasSubstr(existing));
+        EXPECT_EQ(Read(existing), before);
+    }
+    // The first passwords still hold.
+    EXPECT_EQ(RunLcftool({"populate", lcf, Write("spec.json", R"({"licences":[]})")}, "admin-pw\n").exitCode, 0);
+}
+
+TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
+    const std::string lcf = MakeControlFile();
+    MakeInfobase("ledger.nfo", "Ledger");
+    // Every spec starts with a licence that would succeed; the failure comes after it.
+    const std::string good = R"({"name":"Good","users":["Anna"],"infobases":[{"path":"ledger.nfo","password":")" +
+                             std::string(kInfobasePassword) + R"("}]})";
+    struct Case {
+        const char* label;
+        std::string second;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"wrong infobase password",
+         R"({"name":"Sales","infobases":[{"path":"ledger.nfo","password":"wrong"}]})",
+         {"Sales", Path("ledger.nfo")}},
+        {"missing infobase file",
+         R"({"name":"Sales","infobases":[{"path":"gone.nfo","password":"x"}]})",
+         {"Sales", Path("gone.nfo")}},
+        {"user twice in one licence", R"({"name":"Sales","users":["Bo","Bo"]})", {"Sales", "Bo"}},
+        {"user name with a control character", R"({"name":"Sales","users":["Bo\u0007"]})", {"Sales", "Bo?"}},
+        {"licence twice", R"({"name":"Good"})", {"Good"}},
+        {"empty licence name", R"({"name":""})", {"\"\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string spec = Write("spec.json", R"({"licences":[)" + good + "," + c.second + "]}");
+        ToolResult r = RunLcftool({"populate", lcf, spec}, "admin-pw\n");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_FALSE(r.Crashed()) << r.err;
+        for (const std::string& name : c.named)
+            EXPECT_THAT(r.err, HasSubstr(name));
+        EXPECT_THAT(r.err, Not(HasSubstr(kInfobasePassword)));
+        const json dump = Dump(lcf);
+        EXPECT_TRUE(dump["licences"].empty()) << dump.dump();
+        EXPECT_TRUE(dump["users"].empty()) << dump.dump();
+    }
+}
+
+TEST_F(LcftoolTest, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"create"},
+        {"create", "a.lcf", "b.lcf"},
+        {"mkinfobase", "a.nfo"},
+        {"mkinfobase", "a.nfo", "--title"},
+        {"mkinfobase", "a.nfo", "--title", "T", "extra"},
+        {"mkinfobase", "a.nfo", "--title", "T", "--title", "U"},
+        {"populate", "a.lcf"},
+        {"dump"},
+        {"dump", "a.lcf", "--password", "x"},
+        {"check", "a.lcf", "b.lcf"},
+    };
+    for (const auto& args : cases) {
+        ToolResult r = RunLcftool(args);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("Usage"));
+    }
+    EXPECT_EQ(RunLcftool({"--help"}).exitCode, 0);
+}
+
+TEST_F(LcftoolTest, BadInputsFailWithoutCrashing) {
+    const std::string lcf = MakeControlFile();
+    const std::string nfo = MakeInfobase("ledger.nfo", "Ledger");
+    const std::string validSpec = Write("valid.json", R"({"licences":[{"name":"A"}]})");
+    const std::string secret = "spec-secret-41";
+    struct Case {
+        const char* label;
+        std::string spec; // the populate spec; empty: the row runs its own command
+        std::vector<std::string> args = {};
+        std::string input = "admin-pw\n";
+    } cases[] = {
+        {"not JSON", "{\"licences\": [", {}},
+        {"password with a raw control character",
+         "{\"licences\":[{\"name\":\"A\",\"infobases\":[{\"path\":\"ledger.nfo\",\"password\":\"" + secret +
+             "\x01\"}]}]}"},
+        {"invalid UTF-8", "{\"licences\":[{\"name\":\"A\xff\"}]}"},
+        {"top level an array", "[]"},
+        {"no licences", "{}"},
+        {"unknown key", R"({"licences":[{"name":"A","user":["Bo"]}]})"},
+        {"licences not a list", R"({"licences":{"name":"A"}})"},
+        {"name a number", R"({"licences":[{"name":7}]})"},
+        {"user a number", R"({"licences":[{"name":"A","users":["Bo",3]}]})"},
+        {"texts an object", R"({"licences":[{"name":"A","texts":{"a":"b"}}]})"},
+        {"five texts", R"({"licences":[{"name":"A","texts":["1","2","3","4","5"]}]})"},
+        {"text too long for its field", R"({"licences":[{"name":"A","texts":[")" + std::string(128, 'x') + "\"]}]}"},
+        {"NUL inside a name", R"({"licences":[{"name":"A\u0000B"}]})"},
+        {"huge licence name", R"({"licences":[{"name":")" + std::string(1 << 20, 'n') + "\"}]}"},
+        {"huge user name", R"({"licences":[{"name":"A","users":[")" + std::string(1 << 20, 'u') + "\"]}]}"},
+        {"infobase without password", R"({"licences":[{"name":"A","infobases":[{"path":"ledger.nfo"}]}]})"},
+        {"empty infobase password", R"({"licences":[{"name":"A","infobases":[{"path":"ledger.nfo","password":""}]}]})"},
+        {"infobase password a number",
+         R"({"licences":[{"name":"A","infobases":[{"path":"ledger.nfo","password":12}]}]})"},
+        {"deep nesting",
+         R"({"licences":[{"name":"A","texts":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}]}"},
+        {"wrong level-1 password", R"({"licences":[]})", {}, "users-pw\n"},
+        {"no password on stdin", R"({"licences":[]})", {}, ""},
+        {"missing spec file", "", {"populate", lcf, Path("none.json")}},
+        {"spec is a folder", "", {"populate", lcf, Path("")}},
+        {"populate a missing control file", "", {"populate", Path("none.lcf"), validSpec}},
+        {"dump a missing file", "", {"dump", Path("none.lcf")}},
+        {"dump an infobase file", "", {"dump", nfo}},
+        {"dump a folder", "", {"dump", Path("")}},
+        {"check a missing file", "", {"check", Path("none.lcf")}},
+        {"create without passwords", "", {"create", Path("new.lcf")}, ""},
+        {"create with one password", "", {"create", Path("new.lcf")}, "only-one\n"},
+        {"create in a missing folder", "", {"create", Path("no/such/new.lcf")}, "a\nb\n"},
+        {"mkinfobase with an empty password", "", {"mkinfobase", Path("new.nfo"), "--title", "T"}, "\n"},
+        {"mkinfobase over an existing file", "", {"mkinfobase", nfo, "--title", "T"}, "pw\n"},
+        {"password longer than the reader takes", "", {"create", Path("new.lcf")}, std::string(10000, 'p') + "\nb\n"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.spec.empty())
+            c.args = {"populate", lcf, Write("spec.json", c.spec)};
+        ToolResult r = RunLcftool(c.args, c.input);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_FALSE(r.Crashed()) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("lcftool: "));
+        EXPECT_THAT(r.err, Not(HasSubstr(secret)));
+        EXPECT_LT(r.err.size(), 2000u); // a huge name is cut in the message
+    }
+    EXPECT_FALSE(fs::exists(Path("new.lcf")));
+    EXPECT_FALSE(fs::exists(Path("new.nfo")));
+    EXPECT_TRUE(Dump(lcf)["licences"].empty());
+}
+
+TEST_F(LcftoolTest, CheckPassesASoundFileAndFailsDamagedCopies) {
+    const std::string lcf = MakeControlFile();
+    MakeInfobase("ledger.nfo", "Ledger");
+    json users = json::array();
+    for (int i = 0; i < 400; ++i)
+        users.push_back("user " + std::to_string(i));
+    json spec = {{"licences",
+                  {{{"name", "Big"},
+                    {"users", users},
+                    {"infobases", {{{"path", "ledger.nfo"}, {"password", kInfobasePassword}}}}}}}};
+    ASSERT_EQ(RunLcftool({"populate", lcf, Write("spec.json", spec.dump())}, "admin-pw\n").exitCode, 0);
+    ToolResult sound = RunLcftool({"check", lcf});
+    EXPECT_EQ(sound.exitCode, 0) << sound.err;
+
+    const std::string original = Read(lcf);
+    ASSERT_GT(original.size(), 16384u);
+    struct Damage {
+        const char* label;
+        std::string bytes;
+    } damages[] = {
+        {"cut in half", original.substr(0, original.size() / 2)},
+        {"pages overwritten", original.substr(0, 4096) + std::string(original.size() - 4096, '\xA5')},
+        {"header overwritten", std::string(100, 'x') + original.substr(100)},
+        {"empty", ""},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.label);
+        const std::string copy = Write("damaged.lcf", d.bytes);
+        ToolResult r = RunLcftool({"check", copy});
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_FALSE(r.Crashed()) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("lcftool: "));
+    }
+}
+
+} // namespace

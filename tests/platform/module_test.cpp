@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "lasterror.h"
+#include "module.h"
+#include "test_env.h"
+
+namespace {
+
+std::string ModuleFileName(HMODULE h) {
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(h, buf, sizeof buf);
+    return std::string(buf, n);
+}
+
+std::string LastErrorText() {
+    char buf[512];
+    GetSystemErrorText(GetLastError(), buf, sizeof buf);
+    return buf;
+}
+
+int CallAnswer(HMODULE h) {
+    auto fn = reinterpret_cast<int (*)()>(GetProcAddress(h, "platform_test_module_answer"));
+    return fn ? fn() : -1;
+}
+
+} // namespace
+
+TEST(Module, LoadsByPathAndKnowsItsFileName) {
+    test_env::TempDir dir;
+    const std::string copy = dir / "QvrENU4.dll";
+    std::filesystem::copy_file(TEST_MODULE_PATH, copy);
+    HMODULE h = LoadLibraryA(copy.c_str());
+    ASSERT_NE(h, nullptr) << LastErrorText();
+    EXPECT_EQ(CallAnswer(h), 42);
+    EXPECT_EQ(ModuleFileName(h), copy);
+    EXPECT_EQ(GetProcAddress(h, "no_such_symbol"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(h));
+}
+
+TEST(Module, LoadsABareNameThroughTheLibrarySearchPathWithOrWithoutItsExtension) {
+    std::string file = TEST_MODULE_FILE_NAME; // found beside the test through its run path
+    std::string bare = file.substr(0, file.size() - 3);
+    ASSERT_EQ(file.substr(bare.size()), ".so");
+    for (const std::string& name : {file, bare}) {
+        HMODULE h = LoadLibraryA(name.c_str());
+        ASSERT_NE(h, nullptr) << name << ": " << LastErrorText();
+        EXPECT_EQ(CallAnswer(h), 42);
+        EXPECT_EQ(std::filesystem::path(ModuleFileName(h)).filename(), file);
+        EXPECT_EQ(GetModuleHandleA(name.c_str()), h) << "an already loaded module is found by name";
+        FreeLibrary(h);
+    }
+}
+
+TEST(Module, FailuresKeepTheLoadersReasonAsTheErrorText) {
+    test_env::TempDir dir;
+    const std::string missing = dir / "QvrDEU4.dll";
+    EXPECT_EQ(LoadLibraryA(missing.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_NE(LastErrorText().find(missing), std::string::npos) << LastErrorText();
+
+    const std::string broken = dir / "QvrFRA4.dll";
+    test_env::WriteFile(broken, "this is not a shared library, just some text that is long enough to be read");
+    EXPECT_EQ(LoadLibraryA(broken.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+    EXPECT_NE(LastErrorText().find(broken), std::string::npos) << LastErrorText();
+
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    EXPECT_NE(LastErrorText().find("could not be found"), std::string::npos) << "without a detail, the generic text";
+    char small[8];
+    SetLastError(ENOENT);
+    EXPECT_EQ(GetSystemErrorText(ENOENT, small, sizeof small), 7u);
+    EXPECT_STREQ(small, "No such");
+}
+
+TEST(Module, TheExecutablesNameComesFromTheSystem) {
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = '\0';
+    EXPECT_EQ(ModuleFileName(nullptr), exe);
+    EXPECT_EQ(ModuleFileName(GetModuleHandleA(nullptr)), exe);
+
+    char cut[8];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, cut, sizeof cut), sizeof cut);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(cut), std::string(exe).substr(0, 7));
+}

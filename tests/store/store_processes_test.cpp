@@ -1,0 +1,173 @@
+// Other programs on the same file: one killed before its commit, and one holding uncommitted changes while
+// another reads and tries to change. The children are forked before any file is open in this process.
+#include "store_test_support.h"
+
+#include <csignal>
+#include <fstream>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace storetest;
+
+namespace {
+
+// A pipe pair for parent and child to hand each other single bytes.
+class Channel {
+public:
+    Channel() {
+        if (::pipe(m_toChild) != 0 || ::pipe(m_toParent) != 0)
+            std::abort();
+    }
+    ~Channel() {
+        for (int fd : {m_toChild[0], m_toChild[1], m_toParent[0], m_toParent[1]})
+            ::close(fd);
+    }
+    void tellChild(char c) { (void)!::write(m_toChild[1], &c, 1); }
+    void tellParent(char c) { (void)!::write(m_toParent[1], &c, 1); }
+    char fromChild() { return receive(m_toParent[0]); }
+    char fromParent() { return receive(m_toChild[0]); }
+
+private:
+    static char receive(int fd) {
+        char c = 0;
+        return ::read(fd, &c, 1) == 1 ? c : '?';
+    }
+    int m_toChild[2], m_toParent[2];
+};
+
+// The child's side: runs `body` and leaves the process with its result, never returning into the tests.
+template <class Body> pid_t forkChild(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    return pid;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+} // namespace
+
+class StoreProcessesTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        m_path = newControlFile();
+        const HLCF handle = openAsAdmin(m_path);
+        ASSERT_EQ(createLicence(handle, "Base"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+        ASSERT_EQ(RM_CloseLCF(handle), 0);
+    }
+    std::string m_path;
+};
+
+TEST_F(StoreProcessesTest, AProgramKilledBeforeItsCommitLeavesTheCommittedState) {
+    Channel channel;
+    const pid_t child = forkChild([&] {
+        HLCF handle = 0;
+        if (RM_OpenLCFA(m_path.c_str(), &handle) || RM_LCFLoginA(handle, 1, kLevel1Password))
+            return 1;
+        if (createLicence(handle, "Saved") || RM_AddUserA(handle, "Saved", "alice") || RM_CommitLCF(handle))
+            return 2;
+        if (createLicence(handle, "Lost") || RM_RemoveLicenseA(handle, "Base"))
+            return 3;
+        for (int i = 0; i < 2000; ++i)
+            if (RM_AddUserA(handle, "Saved", ("user-" + std::to_string(i)).c_str()))
+                return 4;
+        channel.tellParent('R');
+        channel.fromParent(); // killed while waiting here
+        return 5;
+    });
+    ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(child);
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(exitStatus(child), -SIGKILL);
+    EXPECT_TRUE(std::filesystem::exists(m_path + "-journal")) << "the child died inside its transaction";
+
+    const HLCF handle = open(m_path);
+    EXPECT_EQ(licences(handle), (std::vector<std::string>{"Base", "Saved"}));
+    EXPECT_EQ(licenceUsers(handle, "Saved"), std::vector<std::string>{"alice"});
+    EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
+}
+
+TEST_F(StoreProcessesTest, AFileLeftHalfWrittenByADeadProgramOpensAtItsCommittedState) {
+    const auto bytes = [&] {
+        std::ifstream in(m_path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string committed = bytes();
+    Channel channel;
+    // A program whose page cache spills: its transaction is already partly in the file when it dies.
+    const pid_t child = forkChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(m_path.c_str(), &db) != SQLITE_OK)
+            return 1;
+        const char* sql = "PRAGMA cache_size = 5; BEGIN IMMEDIATE;"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                          "INSERT INTO licence(name, record) SELECT 'Spilled ' || i, zeroblob(1724) FROM n;"
+                          "DELETE FROM licence WHERE name = 'Base';";
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 2;
+        channel.tellParent('R');
+        channel.fromParent();
+        return 3;
+    });
+    ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(child);
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(exitStatus(child), -SIGKILL);
+    EXPECT_NE(bytes(), committed) << "the dead program had written into the file";
+
+    const HLCF handle = open(m_path);
+    EXPECT_EQ(licences(handle), std::vector<std::string>{"Base"});
+    EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
+}
+
+TEST_F(StoreProcessesTest, AnotherProgramReadsTheCommittedStateAndCannotChangeMeanwhile) {
+    Channel channel;
+    const pid_t child = forkChild([&] {
+        HLCF handle = 0;
+        if (RM_OpenLCFA(m_path.c_str(), &handle) || RM_LCFLoginA(handle, 1, kLevel1Password))
+            return 1;
+        if (createLicence(handle, "Pending") || RM_AddUserA(handle, "Base", "alice"))
+            return 2;
+        // More changes than SQLite's page cache holds: they must stay in memory, not lock readers out.
+        for (int i = 0; i < 3000; ++i)
+            if (RM_AddUserA(handle, "Pending", ("user-with-a-longer-name-" + std::to_string(i)).c_str()))
+                return 3;
+        for (int i = 0; i < 1500; ++i)
+            if (createLicence(handle, "Bulk " + std::to_string(i)))
+                return 3;
+        channel.tellParent('R');
+        if (channel.fromParent() != 'C')
+            return 4;
+        channel.tellParent(RM_CommitLCF(handle) == 0 ? 'D' : 'F');
+        return RM_CloseLCF(handle) == 0 ? 0 : 5;
+    });
+    ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(child);
+
+    // While the child holds uncommitted changes: we open and read what was committed.
+    HLCF handle = openAsAdmin(m_path);
+    EXPECT_EQ(licences(handle), std::vector<std::string>{"Base"});
+    EXPECT_TRUE(licenceUsers(handle, "Base").empty());
+    EXPECT_EQ(createLicence(handle, "Mine"), RM_E_BUSY);
+    EXPECT_NE(errorText().find("being changed by another program"), std::string::npos) << errorText();
+    EXPECT_EQ(RM_AddUserA(handle, "Base", "bob"), RM_E_BUSY);
+
+    channel.tellChild('C');
+    EXPECT_EQ(channel.fromChild(), 'D');
+    EXPECT_EQ(exitStatus(child), 0);
+
+    // The child's commit is visible, and now our change goes through.
+    EXPECT_EQ(licences(handle).size(), 1502u);
+    ASSERT_EQ(createLicence(handle, "Mine"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    RM_CloseLCF(handle);
+    handle = open(m_path);
+    EXPECT_EQ(licences(handle).back(), "Mine");
+    EXPECT_EQ(licenceUsers(handle, "Pending").size(), 3000u);
+    EXPECT_EQ(licenceUsers(handle, "Base"), std::vector<std::string>{"alice"});
+    EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
+}
