@@ -111,13 +111,26 @@ int ControlFile::requireLogin(Change change, const std::string& refused) const {
         change == Change::Licences || change == Change::Infobases || change == Change::Level1Password;
     if (levelOneOnly ? m_loginMode == 1 : m_loginMode != 0)
         return RM_OK;
-    static const char* const needs[] = {
-        "changing users needs a login at level 1 or 2", "changing licences needs a login at level 1",
-        "changing infobases needs a login at level 1",  "that needs a login at level 1",
-        "that needs a login at level 1 or 2",
-    };
+    const char* needs = nullptr;
+    switch (change) {
+    case Change::Users:
+        needs = "changing users needs a login at level 1 or 2";
+        break;
+    case Change::Licences:
+        needs = "changing licences needs a login at level 1";
+        break;
+    case Change::Infobases:
+        needs = "changing infobases needs a login at level 1";
+        break;
+    case Change::Level1Password:
+        needs = "that needs a login at level 1";
+        break;
+    case Change::Level2Password:
+        needs = "that needs a login at level 1 or 2";
+        break;
+    }
     const std::string state = m_loginMode == 0 ? "the file is not logged in" : "the current login is at level 2";
-    return fail(RM_E_ACCESS, refused + ": " + needs[static_cast<int>(change)] + ", and " + state + ".");
+    return fail(RM_E_ACCESS, refused + ": " + needs + ", and " + state + ".");
 }
 
 int ControlFile::beginChange(const std::string& action) {

@@ -136,6 +136,14 @@ ToolResult RunLcftool(const std::vector<std::string>& args, const std::string& i
     return result;
 }
 
+bool PseudoTerminalAvailable() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    close(master);
+    return true;
+}
+
 ToolResult RunLcftoolOnTerminal(const std::vector<std::string>& args, const std::vector<TerminalAnswer>& answers,
                                 std::string& terminalEcho) {
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

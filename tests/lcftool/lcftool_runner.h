@@ -23,6 +23,9 @@ struct TerminalAnswer {
     std::string line;
 };
 
+// Whether this machine can hand out a pseudo-terminal (some containers cannot).
+bool PseudoTerminalAvailable();
+
 // Runs lcftool with a pseudo-terminal on its standard input: each answer is typed once its prompt has
 // appeared on standard error. terminalEcho receives everything the terminal showed back.
 ToolResult RunLcftoolOnTerminal(const std::vector<std::string>& args, const std::vector<TerminalAnswer>& answers,

@@ -154,6 +154,8 @@ TEST_F(LcftoolTest, CreateTakesLevelOneThenLevelTwoAndMakesAPrivateFile) {
 }
 
 TEST_F(LcftoolTest, OnATerminalPasswordsAreAskedOnStandardErrorWithoutEcho) {
+    if (!PseudoTerminalAvailable())
+        GTEST_SKIP() << "no pseudo-terminal on this machine";
     std::string echo;
     ToolResult r = RunLcftoolOnTerminal({"create", Path("t.lcf")},
                                         {{"Level-1 password: ", "admin-pw"}, {"Level-2 password: ", "users-pw"}}, echo);

@@ -1,0 +1,163 @@
+// The application object: start-up and the message loop with idle processing, document templates, the
+// recent-file list and profile settings, the command line with the shell's switches, shell open and
+// file-type registration.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afxmsgs.h"
+#include "ccmdtarget.h"
+#include "cstring.h"
+
+class CWnd;
+class CDocument;
+class CDocTemplate;
+class CDocManager;
+
+// The command line as the framework reads it: a file name and the framework's switches, "/dde" (the
+// desktop's open request: hand the file to a running instance), "/p" and "/pt" (print, unsupported
+// here), "/Register" and "/Unregister" (file types). A switch begins with "-" or, for the switches
+// above only, with "/" (so that absolute paths stay file names).
+class CCommandLineInfo : public CObject {
+public:
+    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
+    CCommandLineInfo() = default;
+    ~CCommandLineInfo() override = default;
+
+    virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+    int m_nShellCommand = FileNew;
+    CString m_strFileName;
+    CString m_strPrinterName;
+    BOOL m_bShowSplash = TRUE;
+    BOOL m_bRunEmbedded = FALSE;
+    BOOL m_bRunAutomated = FALSE;
+};
+
+// The recent-file list: the newest first, at most m_nSize entries, kept in the profile.
+class CRecentFileList {
+public:
+    CRecentFileList(UINT nStart, const char* lpszSection, const char* lpszEntryFormat, int nSize);
+    int GetSize() const { return m_nSize; }
+    int GetCount() const { return int(m_files.size()); }
+    const CString& operator[](int nIndex) const { return m_files[size_t(nIndex)]; }
+    virtual void Add(const char* lpszPathName);
+    virtual void Remove(int nIndex);
+    virtual void ReadList();
+    virtual void WriteList();
+
+private:
+    UINT m_nStart;
+    CString m_strSectionName;
+    CString m_strEntryFormat;
+    int m_nSize;
+    std::vector<CString> m_files;
+};
+
+class CWinApp : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(const char* lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    // Set before InitInstance.
+    CString m_strAppName;
+    const char* m_pszAppName = nullptr;
+    const char* m_pszExeName = nullptr;
+    const char* m_pszProfileName = nullptr; // full path of the initialisation file
+    HINSTANCE m_hInstance = nullptr;
+    char* m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWDEFAULT;
+    CWnd* m_pMainWnd = nullptr;
+    CDocManager* m_pDocManager = nullptr;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::vector<std::string> m_argv; // the arguments after the program name
+
+    virtual BOOL InitInstance();
+    // The message loop; idle passes run whenever no message is waiting. Returns ExitInstance's result.
+    virtual int Run();
+    // One idle pass (lCount counts the passes since the last message); TRUE asks for another.
+    virtual BOOL OnIdle(LONG lCount);
+    virtual int ExitInstance();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
+    // Templates and documents.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+    virtual void AddToRecentFileList(const char* lpszPathName);
+    BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+
+    // Profile settings in the default initialisation file ($XDG_CONFIG_HOME/<program>.ini).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
+    BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+    CString GetProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszDefault = nullptr);
+    BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
+
+    // Command line and shell.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    void EnableShellOpen();
+    // Registers the templates' file types with the desktop: a MIME type per file type and a desktop entry
+    // that starts this program with the shell switch; files are rewritten only when their content differs.
+    void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    void UnregisterShellFileTypes();
+    void Enable3dControlsStatic() {}
+    // The DDE service name that shell open uses (the program name).
+    CString GetShellServiceName() const;
+
+    // Resources.
+    HCURSOR LoadCursor(UINT nIDResource) const;
+    HCURSOR LoadStandardCursor(UINT nIDCursor) const;
+    HICON LoadIcon(UINT nIDResource) const;
+
+    // Loads Qt's own translations (standard buttons, edit menus) for an ISO 639 language ("de").
+    BOOL LoadQtTranslations(const char* pszLanguage);
+
+    // The framework's handlers of the standard commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    BOOL OnOpenRecentFile(UINT nID);
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    void OnHelp();
+    void OnHelpFinder();
+    void OnContextHelp();
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    // Runs idle passes until OnIdle asks for no more or a message arrives (for the loop and for tests).
+    void RunIdle();
+    // Processes every pending event and posted message, with idle passes in between, until nothing is left.
+    void PumpMessages();
+
+private:
+    BOOL m_bShellOpen = FALSE;
+    DWORD m_ddeServer = 0;
+    BOOL StartShellServer();
+    BOOL HandOverToRunningInstance(const char* lpszFileName);
+    friend int AfxWinMain(int argc, char* argv[]);
+    friend struct AfxShellServer;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+const char* AfxGetAppName();
+// The framework's entry: the program's main() returns AfxWinMain(argc, argv). Makes the Qt application,
+// runs InitInstance, the message loop and ExitInstance (ExitInstance also after a failed InitInstance).
+int AfxWinMain(int argc, char* argv[]);
+// Sets up the framework for a test program with its own Qt application: the event bridge, no loop.
+void AfxInitForTesting(CWinApp* pApp, int argc = 0, char* argv[] = nullptr);
+void AfxTermForTesting();
+
+// The path of the default initialisation file.
+CString AfxGetProfileFilePath();
