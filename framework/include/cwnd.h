@@ -11,6 +11,7 @@ class CMenu;
 class CFrameWnd;
 class CScrollBar;
 struct CCreateContext;
+class CDataExchange;
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
@@ -117,6 +118,11 @@ public:
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
+
+    // Data exchange between the window's controls and its members (dialogs and form views).
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // TRUE: controls into members, with validation; FALSE: members into controls. FALSE when a field failed.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     // Menus of top-level windows.
     CMenu* GetMenu() const;
