@@ -11,7 +11,8 @@
 
 namespace {
 bool Check(int nResult, const char* pszWhat) {
-    if (nResult == 0) return true;
+    if (nResult == 0)
+        return true;
     const char* pszError = RM_GetErrorA();
     std::fprintf(stderr, "bench_store: %s failed (%d): %s\n", pszWhat, nResult, pszError ? pszError : "");
     return false;
@@ -29,7 +30,8 @@ RMLICENSEA LicenceRecord(const std::string& name) {
 
 std::vector<std::string> MakeInfobaseFiles(const std::string& dir, int n) {
     std::vector<std::string> paths;
-    for (int i = 0; i < n; ++i) paths.push_back(dir + "/infobase" + std::to_string(i) + ".nfo");
+    for (int i = 0; i < n; ++i)
+        paths.push_back(dir + "/infobase" + std::to_string(i) + ".nfo");
     const int nWorkers = std::max(1, std::min(int(std::thread::hardware_concurrency()), 16));
     std::vector<pid_t> workers;
     for (int w = 0; w < nWorkers; ++w) {
@@ -56,7 +58,8 @@ std::vector<std::string> MakeInfobaseFiles(const std::string& dir, int n) {
         int status = 0;
         bOk = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && bOk;
     }
-    if (!bOk) return {};
+    if (!bOk)
+        return {};
     return paths;
 }
 
@@ -65,7 +68,8 @@ std::vector<NFOID> MakeSeedFile(const std::string& path, const std::vector<std::
     if (!Check(RMX_CreateLCFA(path.c_str(), kBenchAdminPassword, kBenchUsersPassword), "making the seed file"))
         return {};
     HLCF h = 0;
-    if (!Check(RM_OpenLCFA(path.c_str(), &h), "opening the seed file")) return {};
+    if (!Check(RM_OpenLCFA(path.c_str(), &h), "opening the seed file"))
+        return {};
     bool bOk = Check(RM_LCFLoginA(h, 1, kBenchAdminPassword), "logging in to the seed file");
     RMLICENSEA seed = LicenceRecord(kSeedLicence);
     bOk = bOk && Check(RM_CreateLicenseA(h, &seed), "creating the seed licence");
@@ -82,10 +86,12 @@ std::vector<NFOID> MakeSeedFile(const std::string& path, const std::vector<std::
 
 bool BuildPlan(const std::string& path, const BenchPlan& plan, const std::vector<NFOID>& identities) {
     HLCF h = 0;
-    if (!Check(RM_OpenLCFA(path.c_str(), &h), "opening the benchmark file")) return false;
+    if (!Check(RM_OpenLCFA(path.c_str(), &h), "opening the benchmark file"))
+        return false;
     bool bOk = Check(RM_LCFLoginA(h, 1, kBenchAdminPassword), "logging in");
     for (const LicencePlan& licence : plan.licences) {
-        if (!bOk) break;
+        if (!bOk)
+            break;
         RMLICENSEA record = LicenceRecord(licence.name);
         bOk = Check(RM_CreateLicenseA(h, &record), "creating a licence");
         for (size_t i = 0; bOk && i < licence.users.size(); ++i)

@@ -14,13 +14,14 @@
 
 namespace {
 constexpr int kBaseLicences = 500, kBaseUsers = 5000, kInfobases = 200;
-constexpr int kRepeats = 3; // reading is timed this often; the best run counts
+constexpr int kRepeats = 5; // reading is timed this often; the best run counts
 
 template <class F> double Best(F run) {
     double best = -1;
     for (int i = 0; i < kRepeats; ++i) {
         double ms = run();
-        if (ms < 0) return -1;
+        if (ms < 0)
+            return -1;
         best = best < 0 ? ms : std::min(best, ms);
     }
     return best;
@@ -29,7 +30,8 @@ template <class F> double Best(F run) {
 int Run(const std::string& dir, const std::vector<int>& scales) {
     std::printf("Making %d infobase files...\n", kInfobases);
     std::vector<std::string> infobaseFiles = MakeInfobaseFiles(dir, kInfobases);
-    if (infobaseFiles.empty()) return 1;
+    if (infobaseFiles.empty())
+        return 1;
     if (RM_Initialize(RM_INTERFACE_VERSION) != 0) {
         std::fprintf(stderr, "bench_store: %s\n", RM_GetErrorA());
         return 1;
@@ -37,7 +39,8 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
     const std::string seed = dir + "/seed.lcf";
     Stopwatch seedWatch;
     std::vector<NFOID> identities = MakeSeedFile(seed, infobaseFiles);
-    if (identities.empty()) return 1;
+    if (identities.empty())
+        return 1;
     std::printf("Seed file: %d infobase files attached in %.0f ms (%.0f ms each, mostly the password check)\n\n",
                 kInfobases, seedWatch.Milliseconds(), seedWatch.Milliseconds() / kInfobases);
 
@@ -49,7 +52,8 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
         std::filesystem::copy_file(seed, path);
 
         Stopwatch buildWatch;
-        if (!BuildPlan(path, plan, identities)) return 1;
+        if (!BuildPlan(path, plan, identities))
+            return 1;
         const double build = buildWatch.Milliseconds();
 
         long nDocRows = 0;
@@ -57,13 +61,15 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
         std::vector<LicenceRows> rows;
         const double sql = Best([&] { return WalkThroughSql(path, rows); });
         const double lookups = Best([&] { return CatalogueLookupsOnly(rows); });
-        if (doc < 0 || sql < 0 || lookups < 0) return 1;
+        if (doc < 0 || sql < 0 || lookups < 0)
+            return 1;
 
         long nSqlRows = long(rows.size());
-        for (const LicenceRows& licence : rows) nSqlRows += long(licence.users.size() + licence.identities.size());
+        for (const LicenceRows& licence : rows)
+            nSqlRows += long(licence.users.size() + licence.identities.size());
         if (nSqlRows != nDocRows || nSqlRows != long(plan.licences.size()) + plan.Memberships()) {
-            std::fprintf(stderr, "bench_store: the readings disagree: %ld rows by the document, %ld by SQL\n",
-                         nDocRows, nSqlRows);
+            std::fprintf(stderr, "bench_store: the readings disagree: %ld rows by the document, %ld by SQL\n", nDocRows,
+                         nSqlRows);
             return 1;
         }
         std::printf("%-5s %9zu %7d %9d %11ld | %7.0f ms | %7.1f ms | %7.1f ms | %7.2f | %.1f ms (%.0f%%)\n",
@@ -90,7 +96,8 @@ int main(int argc, char** argv) {
         }
         scales.push_back(scale);
     }
-    if (scales.empty()) scales = {1, 2, 4};
+    if (scales.empty())
+        scales = {1, 2, 4};
 
     char templ[] = "/tmp/tolvane-bench-XXXXXX";
     if (!mkdtemp(templ)) {

@@ -16,7 +16,8 @@ struct WalkState {
 int CountEntry(const char* pszName, int, unsigned long, long lContext) {
     auto* state = reinterpret_cast<WalkState*>(lContext);
     ++state->nRows;
-    while (*pszName++) ++state->nNameBytes;
+    while (*pszName++)
+        ++state->nNameBytes;
     return 1;
 }
 
@@ -42,7 +43,8 @@ double WalkThroughDocument(const std::string& path, long& nRows) {
         bOk = bOk && pDoc->LcfItemEnum(LCFITEM_LICENSE, dwLicense, LCFITEM_NFO, CountEntry, lState) == 0;
     }
     const double ms = watch.Milliseconds();
-    if (!bOk) std::fprintf(stderr, "bench_store: a walk through the document failed: %s\n", RM_GetErrorA());
+    if (!bOk)
+        std::fprintf(stderr, "bench_store: a walk through the document failed: %s\n", RM_GetErrorA());
     pDoc->OnCloseDocument();
     nRows = state.nRows;
     return bOk && state.nNameBytes > 0 ? ms : -1;
@@ -54,11 +56,13 @@ double CatalogueLookupsOnly(const std::vector<LicenceRows>& rows) {
     CString strName;
     Stopwatch watch;
     std::vector<unsigned long> licences;
-    for (const LicenceRows& licence : rows) licences.push_back(pDoc->GetLicenseID(licence.name.c_str()));
+    for (const LicenceRows& licence : rows)
+        licences.push_back(pDoc->GetLicenseID(licence.name.c_str()));
     for (size_t l = 0; l < rows.size(); ++l) {
         // Each of the licence's two walks starts by finding the licence's name.
         pDoc->LcfItemReadName(LCFITEM_LICENSE, licences[l], &strName);
-        for (const std::string& user : rows[l].users) nCheck += pDoc->GetUserID(user.c_str());
+        for (const std::string& user : rows[l].users)
+            nCheck += pDoc->GetUserID(user.c_str());
         pDoc->LcfItemReadName(LCFITEM_LICENSE, licences[l], &strName);
         for (size_t i = 0; i < rows[l].identities.size(); ++i)
             nCheck += pDoc->GetNfoID(&rows[l].identities[i], rows[l].titles[i].c_str());

@@ -16,13 +16,14 @@ double WalkThroughSql(const std::string& path, std::vector<LicenceRows>& rows) {
     sqlite3_stmt* licences = nullptr;
     sqlite3_stmt* users = nullptr;
     sqlite3_stmt* infobases = nullptr;
-    bool bOk = sqlite3_prepare_v2(db, "SELECT id, name FROM licence ORDER BY id", -1, &licences, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db, "SELECT user_name FROM licence_user WHERE licence_id = ?1 ORDER BY user_name",
-                                  -1, &users, nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db,
-                                  "SELECT identity, title FROM licence_infobase WHERE licence_id = ?1 "
-                                  "ORDER BY title, identity",
-                                  -1, &infobases, nullptr) == SQLITE_OK;
+    bool bOk =
+        sqlite3_prepare_v2(db, "SELECT id, name FROM licence ORDER BY id", -1, &licences, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT user_name FROM licence_user WHERE licence_id = ?1 ORDER BY user_name", -1,
+                           &users, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT identity, title FROM licence_infobase WHERE licence_id = ?1 "
+                           "ORDER BY title, identity",
+                           -1, &infobases, nullptr) == SQLITE_OK;
     rows.clear();
     Stopwatch watch;
     std::vector<sqlite3_int64> ids;
@@ -46,7 +47,8 @@ double WalkThroughSql(const std::string& path, std::vector<LicenceRows>& rows) {
         sqlite3_reset(infobases);
     }
     const double ms = watch.Milliseconds();
-    if (!bOk) std::fprintf(stderr, "bench_store: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+    if (!bOk)
+        std::fprintf(stderr, "bench_store: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
     sqlite3_finalize(licences);
     sqlite3_finalize(users);
     sqlite3_finalize(infobases);

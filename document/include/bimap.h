@@ -31,7 +31,8 @@ public:
     BOOL Lookup1(ARG_KEY1 key1, KEY2& rKey2) const {
         UINT nHash;
         CAssoc* pAssoc = GetAssocAt1(key1, nHash);
-        if (!pAssoc) return FALSE;
+        if (!pAssoc)
+            return FALSE;
         rKey2 = pAssoc->key2;
         return TRUE;
     }
@@ -39,7 +40,8 @@ public:
     BOOL Lookup2(ARG_KEY2 key2, KEY1& rKey1) const {
         UINT nHash;
         CAssoc* pAssoc = GetAssocAt2(key2, nHash);
-        if (!pAssoc) return FALSE;
+        if (!pAssoc)
+            return FALSE;
         rKey1 = pAssoc->key1;
         return TRUE;
     }
@@ -90,21 +92,26 @@ BOOL CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Set(ARG_KEY1 key1, ARG_KEY2 key2, B
     CAssoc* pAssoc2 = GetAssocAt2(key2, nHash2);
     if (pAssoc1 && pAssoc2) {
         // Already bound to each other: the stored key stays as it is (an infobase keeps its first title).
-        if (pAssoc1 == pAssoc2) return TRUE;
-        if (!bReplace) return FALSE;
+        if (pAssoc1 == pAssoc2)
+            return TRUE;
+        if (!bReplace)
+            return FALSE;
         Remove2(key2);
         Unlink2(pAssoc1);
     } else if (pAssoc1) {
-        if (!bReplace) return FALSE;
+        if (!bReplace)
+            return FALSE;
         Unlink2(pAssoc1);
     } else if (pAssoc2) {
-        if (!bReplace) return FALSE;
+        if (!bReplace)
+            return FALSE;
         Unlink1(pAssoc2);
         pAssoc2->key1 = key1;
         Link1(pAssoc2);
         return TRUE;
     } else {
-        if (!m_pHashTable1) InitHashTable(m_nHashTableSize, TRUE);
+        if (!m_pHashTable1)
+            InitHashTable(m_nHashTableSize, TRUE);
         pAssoc1 = NewAssoc();
         pAssoc1->key1 = key1;
         Link1(pAssoc1);
@@ -116,10 +123,12 @@ BOOL CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Set(ARG_KEY1 key1, ARG_KEY2 key2, B
 
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 BOOL CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Remove2(ARG_KEY2 key2) {
-    if (!m_pHashTable2) return FALSE;
+    if (!m_pHashTable2)
+        return FALSE;
     for (CAssoc** ppLink = &m_pHashTable2[HashKey(key2) % m_nHashTableSize]; *ppLink; ppLink = &(*ppLink)->pNext2) {
         CAssoc* pAssoc = *ppLink;
-        if (!CompareElements(pAssoc->key2, key2)) continue;
+        if (!CompareElements(pAssoc->key2, key2))
+            continue;
         *ppLink = pAssoc->pNext2;
         Unlink1(pAssoc);
         FreeAssoc(pAssoc);
@@ -144,19 +153,22 @@ void CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::RemoveAll() {
     m_pHashTable2 = nullptr;
     m_nCount = 0;
     m_pFreeList = nullptr;
-    if (m_pBlocks) m_pBlocks->FreeDataChain();
+    if (m_pBlocks)
+        m_pBlocks->FreeDataChain();
     m_pBlocks = nullptr;
 }
 
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 void CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::InitHashTable(UINT nHashSize, BOOL bAllocNow) {
     // Associations cannot outlive the tables that reach them: discarding the tables removes them too.
-    if (m_nCount > 0) RemoveAll();
+    if (m_nCount > 0)
+        RemoveAll();
     delete[] m_pHashTable1;
     m_pHashTable1 = nullptr;
     delete[] m_pHashTable2;
     m_pHashTable2 = nullptr;
-    if (nHashSize == 0) nHashSize = 1; // a table has at least one bucket
+    if (nHashSize == 0)
+        nHashSize = 1; // a table has at least one bucket
     if (bAllocNow) {
         m_pHashTable1 = new CAssoc*[nHashSize]();
         m_pHashTable2 = new CAssoc*[nHashSize]();
@@ -193,26 +205,31 @@ void CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::FreeAssoc(CAssoc* pAssoc) {
     pAssoc->pNext1 = m_pFreeList;
     m_pFreeList = pAssoc;
     // An emptied map gives all its memory back.
-    if (--m_nCount == 0) RemoveAll();
+    if (--m_nCount == 0)
+        RemoveAll();
 }
 
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 typename CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::CAssoc*
 CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::GetAssocAt1(ARG_KEY1 key1, UINT& nHash) const {
-    if (!m_pHashTable1) return nullptr;
+    if (!m_pHashTable1)
+        return nullptr;
     nHash = HashKey(key1) % m_nHashTableSize;
     for (CAssoc* pAssoc = m_pHashTable1[nHash]; pAssoc; pAssoc = pAssoc->pNext1)
-        if (CompareElements(pAssoc->key1, key1)) return pAssoc;
+        if (CompareElements(pAssoc->key1, key1))
+            return pAssoc;
     return nullptr;
 }
 
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 typename CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::CAssoc*
 CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::GetAssocAt2(ARG_KEY2 key2, UINT& nHash) const {
-    if (!m_pHashTable2) return nullptr;
+    if (!m_pHashTable2)
+        return nullptr;
     nHash = HashKey(key2) % m_nHashTableSize;
     for (CAssoc* pAssoc = m_pHashTable2[nHash]; pAssoc; pAssoc = pAssoc->pNext2)
-        if (CompareElements(pAssoc->key2, key2)) return pAssoc;
+        if (CompareElements(pAssoc->key2, key2))
+            return pAssoc;
     return nullptr;
 }
 
@@ -233,13 +250,17 @@ void CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Link2(CAssoc* pAssoc) {
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 void CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Unlink1(CAssoc* pAssoc) {
     CAssoc** ppLink = &m_pHashTable1[Bucket1(pAssoc->key1)];
-    while (*ppLink && *ppLink != pAssoc) ppLink = &(*ppLink)->pNext1;
-    if (*ppLink) *ppLink = pAssoc->pNext1;
+    while (*ppLink && *ppLink != pAssoc)
+        ppLink = &(*ppLink)->pNext1;
+    if (*ppLink)
+        *ppLink = pAssoc->pNext1;
 }
 
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 void CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Unlink2(CAssoc* pAssoc) {
     CAssoc** ppLink = &m_pHashTable2[Bucket2(pAssoc->key2)];
-    while (*ppLink && *ppLink != pAssoc) ppLink = &(*ppLink)->pNext2;
-    if (*ppLink) *ppLink = pAssoc->pNext2;
+    while (*ppLink && *ppLink != pAssoc)
+        ppLink = &(*ppLink)->pNext2;
+    if (*ppLink)
+        *ppLink = pAssoc->pNext2;
 }

@@ -94,7 +94,9 @@ private:
 };
 
 // An infobase reference is found by its identity alone; the title plays no part.
-inline UINT HashKey(const CLCFDoc::CNfoRef& key) { return UINT(key.m_id.dw[0]); }
+inline UINT HashKey(const CLCFDoc::CNfoRef& key) {
+    return UINT(key.m_id.dw[0]);
+}
 inline BOOL CompareElements(const CLCFDoc::CNfoRef& key1, const CLCFDoc::CNfoRef& key2) {
     return key1.m_id.dw[0] == key2.m_id.dw[0] && key1.m_id.dw[1] == key2.m_id.dw[1] &&
            key1.m_id.dw[2] == key2.m_id.dw[2] && key1.m_id.dw[3] == key2.m_id.dw[3];

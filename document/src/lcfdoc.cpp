@@ -12,7 +12,9 @@ CLCFDoc::~CLCFDoc() = default;
 
 void CLCFDoc::Serialize(CArchive&) {}
 
-BOOL CLCFDoc::OnNewDocument() { return FALSE; }
+BOOL CLCFDoc::OnNewDocument() {
+    return FALSE;
+}
 
 BOOL CLCFDoc::OnOpenDocument(const char* pszPathName) {
     if (RM_OpenLCFA(pszPathName, &m_hLCF) != 0) {
@@ -27,7 +29,8 @@ void CLCFDoc::OnCloseDocument() {
     if (m_hLCF != 0) {
         // The commit carries every change of the session: if it fails, the user is told before the
         // changes are dropped with the handle.
-        if (RM_CommitLCF(m_hLCF) != 0) DisplayLastError();
+        if (RM_CommitLCF(m_hLCF) != 0)
+            DisplayLastError();
         RM_CloseLCF(m_hLCF);
         m_hLCF = 0;
     }

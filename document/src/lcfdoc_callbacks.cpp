@@ -9,7 +9,9 @@ namespace {
 // Stored user names that begin with this (in any case) are shown under the guest's display name.
 const char szStrGuest[] = "Guest";
 
-LCFENUMCONTEXT& ContextOf(long lContext) { return *reinterpret_cast<LCFENUMCONTEXT*>(lContext); }
+LCFENUMCONTEXT& ContextOf(long lContext) {
+    return *reinterpret_cast<LCFENUMCONTEXT*>(lContext);
+}
 
 bool IsGuestName(const char* pszName) {
     // A shorter name differs at its terminating zero, so it never matches.

@@ -2,7 +2,9 @@
 #include "lcfdoc.h"
 
 namespace {
-constexpr int WalkKey(int nKind, int nChildKind) { return nKind * 256 + nChildKind; }
+constexpr int WalkKey(int nKind, int nChildKind) {
+    return nKind * 256 + nChildKind;
+}
 } // namespace
 
 int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext) {
@@ -14,8 +16,8 @@ int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFEN
         nResult = RM_IterateLicenseInfobasesA(m_hLCF, LicenseName(dwEntry), 0, 1, LCFDoc_CBNfoEnum, lStoreContext);
         break;
     case WalkKey(LCFITEM_LICENSE, LCFITEM_USER):
-        nResult = RM_IterateLicenseUsersA(m_hLCF, LicenseName(dwEntry), "*", "", 0, 1, LCFDoc_CBUserEnum,
-                                          lStoreContext);
+        nResult =
+            RM_IterateLicenseUsersA(m_hLCF, LicenseName(dwEntry), "*", "", 0, 1, LCFDoc_CBUserEnum, lStoreContext);
         break;
     case WalkKey(LCFITEM_NFO, LCFITEM_LICENSE): {
         CNfoRef ref = NfoRef(dwEntry);
@@ -34,7 +36,8 @@ int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFEN
     case WalkKey(LCFITEM_FILE, LCFITEM_USER):
         nResult = RM_IterateUsersA(m_hLCF, "*", "", 0, 1, LCFDoc_CBUserEnum, lStoreContext);
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     // Nothing to list is not a failure.
     return nResult == RM_NONE ? 0 : nResult;

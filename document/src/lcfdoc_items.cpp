@@ -8,7 +8,8 @@ int CBRemove(long lContext, const char* pszName) {
 
 int CLCFDoc::LcfLicenseNew(RMLICENSEA* pLicense, unsigned long* pdwNewID) {
     int nResult = RM_CreateLicenseA(m_hLCF, pLicense);
-    if (nResult == 0) *pdwNewID = GetLicenseID(pLicense->szName);
+    if (nResult == 0)
+        *pdwNewID = GetLicenseID(pLicense->szName);
     return nResult;
 }
 
@@ -27,11 +28,13 @@ int CLCFDoc::LcfLicenseNFOAdd(unsigned long dwLicense, const char* pszPath, cons
     CString strLicense = LicenseName(dwLicense);
     NFOID id{};
     int nResult = RM_AddInfobaseA(m_hLCF, strLicense, pszPath, pszPassword, &id);
-    if (nResult != 0) return nResult;
+    if (nResult != 0)
+        return nResult;
     // The title comes from the store's own record of the infobase in this licence.
     RMINFOBASEA infobase{};
     nResult = RM_ReadInfobaseA(m_hLCF, strLicense, &id, &infobase);
-    if (nResult != 0) return nResult;
+    if (nResult != 0)
+        return nResult;
     infobase.szTitle[sizeof infobase.szTitle - 1] = '\0';
     *pdwNewID = GetNfoID(&id, infobase.szTitle);
     return 0;
@@ -39,7 +42,8 @@ int CLCFDoc::LcfLicenseNFOAdd(unsigned long dwLicense, const char* pszPath, cons
 
 int CLCFDoc::LcfLicenseUserAdd(unsigned long dwLicense, const char* pszUser, unsigned long* pdwNewID) {
     int nResult = RM_AddUserA(m_hLCF, LicenseName(dwLicense), pszUser);
-    if (nResult == 0) *pdwNewID = GetUserID(pszUser);
+    if (nResult == 0)
+        *pdwNewID = GetUserID(pszUser);
     return nResult;
 }
 
@@ -65,15 +69,19 @@ int CLCFDoc::LcfItemDelete(int nKind, unsigned long dwEntry) {
     // An infobase or user leaves the file by being detached from every licence, one per pass: the first
     // licence the store reports, until it reports none. The catalogue keeps the entry's binding.
     switch (nKind) {
-    case LCFITEM_LICENSE: return RM_RemoveLicenseA(m_hLCF, LicenseName(dwEntry));
+    case LCFITEM_LICENSE:
+        return RM_RemoveLicenseA(m_hLCF, LicenseName(dwEntry));
     case LCFITEM_NFO: {
         CNfoRef ref = NfoRef(dwEntry);
         for (;;) {
             CString strLicense;
             int nWalk = RM_IterateInfobaseLicensesA(m_hLCF, &ref.m_id, CBRemove, reinterpret_cast<long>(&strLicense));
-            if (nWalk == RM_NONE) return 0;
-            if (nWalk != 0) return nWalk;
-            if (int nResult = RM_RemoveInfobaseA(m_hLCF, strLicense, &ref.m_id); nResult != 0) return nResult;
+            if (nWalk == RM_NONE)
+                return 0;
+            if (nWalk != 0)
+                return nWalk;
+            if (int nResult = RM_RemoveInfobaseA(m_hLCF, strLicense, &ref.m_id); nResult != 0)
+                return nResult;
         }
     }
     case LCFITEM_USER: {
@@ -81,11 +89,15 @@ int CLCFDoc::LcfItemDelete(int nKind, unsigned long dwEntry) {
         for (;;) {
             CString strLicense;
             int nWalk = RM_IterateUserLicensesA(m_hLCF, strUser, CBRemove, reinterpret_cast<long>(&strLicense));
-            if (nWalk == RM_NONE) return 0;
-            if (nWalk != 0) return nWalk;
-            if (int nResult = RM_RemoveUserA(m_hLCF, strLicense, strUser); nResult != 0) return nResult;
+            if (nWalk == RM_NONE)
+                return 0;
+            if (nWalk != 0)
+                return nWalk;
+            if (int nResult = RM_RemoveUserA(m_hLCF, strLicense, strUser); nResult != 0)
+                return nResult;
         }
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }

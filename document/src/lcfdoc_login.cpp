@@ -7,7 +7,9 @@ namespace {
 constexpr UINT kStoreErrorHelpId = 208;
 
 // The store's login mode for an access level: 1 for level 1, 2 for every other level.
-int StoreLoginMode(int nLevel) { return nLevel == 1 ? 1 : 2; }
+int StoreLoginMode(int nLevel) {
+    return nLevel == 1 ? 1 : 2;
+}
 } // namespace
 
 int CLCFDoc::LcfLogin(int nLevel, const char* pszPassword) {
@@ -15,13 +17,15 @@ int CLCFDoc::LcfLogin(int nLevel, const char* pszPassword) {
     int nResult = RM_LCFLoginA(m_hLCF, nMode, pszPassword);
     // The mask is the level whose password the store checked, never more: any level but 1 logs in at
     // level 2. A failed login keeps the earlier level.
-    if (nResult == 0) m_dwAccessMask = DWORD(nMode);
+    if (nResult == 0)
+        m_dwAccessMask = DWORD(nMode);
     return nResult;
 }
 
 int CLCFDoc::LcfLogout() {
     int nResult = RM_LCFLogout(m_hLCF);
-    if (nResult == 0) m_dwAccessMask = 0;
+    if (nResult == 0)
+        m_dwAccessMask = 0;
     return nResult;
 }
 
@@ -36,5 +40,6 @@ int CLCFDoc::LcfHeaderRead(RMLCFHEADER* pHeader) {
 
 void CLCFDoc::DisplayLastError() {
     const char* pszError = RM_GetErrorA();
-    if (pszError && *pszError) AfxMessageBox(pszError, MB_OK, kStoreErrorHelpId);
+    if (pszError && *pszError)
+        AfxMessageBox(pszError, MB_OK, kStoreErrorHelpId);
 }

@@ -191,6 +191,8 @@
 
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
+typedef intptr_t INT_PTR;
+typedef struct POSITION__* POSITION;
 
 // The header of every WM_NOTIFY message.
 struct NMHDR {

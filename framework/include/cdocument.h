@@ -38,6 +38,8 @@ public:
     int GetViewCount() const { return int(m_viewList.size()); }
     // Calls OnUpdate of every view but the sender.
     void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+    // Commands the document has no handler for go on to its template.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     virtual BOOL OnNewDocument();
     virtual BOOL OnOpenDocument(const char* pszPathName);

@@ -50,7 +50,7 @@ public:                                                                         
     IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, class_name::CreateObject)
 
 // The object a pointer refers to when it is of the class, else null.
-template <class T> T* DYNAMIC_DOWNCAST_(CObject* p) {
-    return p && p->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<T*>(p) : nullptr;
+template <class T> T* DYNAMIC_DOWNCAST_(const CRuntimeClass* pClass, CObject* p) {
+    return p && p->IsKindOf(pClass) ? static_cast<T*>(p) : nullptr;
 }
-#define DYNAMIC_DOWNCAST(class_name, p) DYNAMIC_DOWNCAST_<class_name>(p)
+#define DYNAMIC_DOWNCAST(class_name, p) DYNAMIC_DOWNCAST_<class_name>(RUNTIME_CLASS(class_name), (p))

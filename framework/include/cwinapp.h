@@ -150,6 +150,8 @@ private:
 };
 
 CWinApp* AfxGetApp();
+// The application's main window (null before InitInstance made it and after it is gone).
+CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 const char* AfxGetAppName();
 // The framework's entry: the program's main() returns AfxWinMain(argc, argv). Makes the Qt application,

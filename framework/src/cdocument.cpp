@@ -2,19 +2,29 @@
 
 #include <algorithm>
 
+#include "cdoctemplate.h"
 #include "cview.h"
+#include "cwinapp.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 CDocument::~CDocument() {
     for (CView* pView : m_viewList) pView->m_pDocument = nullptr;
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+}
+
+BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    return m_pDocTemplate && m_pDocTemplate->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CDocument::SetTitle(const char* pszTitle) { m_strTitle = pszTitle; }
 
-void CDocument::SetPathName(const char* pszPathName, BOOL) {
+void CDocument::SetPathName(const char* pszPathName, BOOL bAddToMRU) {
     m_strPathName = pszPathName;
+    if (bAddToMRU)
+        if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(pszPathName);
     std::string path = m_strPathName.str();
     size_t slash = path.find_last_of('/');
     SetTitle(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);

@@ -40,8 +40,12 @@ BOOL CImageList::Create(UINT nBitmapID, int cx, int, COLORREF crMask) {
     ImageResource res;
     if (!LoadBitmapResource(AfxGetResourceHandle(), nBitmapID, res)) return FALSE;
     m_p = std::make_unique<Impl>();
-    bool transparent = crMask != CLR_NONE;
-    return AddStrip(res.png, res.pngSize, cx, transparent, crMask) >= 0;
+    // Without a colour of the caller's, the bitmap's own transparent colour (0xRRGGBB) applies.
+    bool transparent = crMask != CLR_NONE || res.hasTransparentColor;
+    COLORREF key = crMask != CLR_NONE ? crMask
+                                      : RGB(BYTE(res.transparentColor >> 16), BYTE(res.transparentColor >> 8),
+                                            BYTE(res.transparentColor));
+    return AddStrip(res.png, res.pngSize, cx, transparent, key) >= 0;
 }
 
 BOOL CImageList::Create(int cx, int cy, UINT, int, int) {

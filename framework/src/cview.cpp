@@ -1,15 +1,155 @@
 #include "cview.h"
 
-#include "cdocument.h"
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
-IMPLEMENT_DYNAMIC(CView, CCmdTarget)
+#include "afx_bridge.h"
+#include "cdialog.h"
+#include "cdocument.h"
+#include "cframewnd.h"
+#include "control_factory.h"
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+IMPLEMENT_DYNAMIC(CScrollView, CView)
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+ON_WM_CREATE()
+ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
+END_MESSAGE_MAP()
 
 CView::~CView() {
     if (m_pDocument) m_pDocument->RemoveView(this);
 }
 
-void CView::OnUpdate(CView*, LPARAM, CObject*) {}
+int CView::OnCreate(LPCREATESTRUCT lpcs) {
+    auto* pContext = static_cast<CCreateContext*>(lpcs ? lpcs->lpCreateParams : nullptr);
+    if (pContext && pContext->m_pCurrentDoc) pContext->m_pCurrentDoc->AddView(this);
+    return 0;
+}
+
+LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM) {
+    OnInitialUpdate();
+    return 0;
+}
+
+void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
-void CView::OnDocumentClosing() {}
+void CView::OnDocumentClosing() {
+    // The view goes with its frame; the frame's destruction takes the view out of the document.
+    if (CFrameWnd* f = GetParentFrame())
+        f->DestroyWindow();
+    else if (m_hWnd)
+        DestroyWindow();
+}
+
+void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*) {
+    if (bActivate && pActivateView == this)
+        if (CFrameWnd* f = GetParentFrame()) f->SetActiveView(this, FALSE);
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CView::PostNcDestroy() { delete this; }
+
+// ---- CScrollView ----------------------------------------------------------------------------------------
+
+// The scrolling window: its visible area (viewport) is the view's client area; the content widget holds
+// the children and is at least as large as the visible area.
+class AfxScrollArea : public QScrollArea {
+public:
+    explicit AfxScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(false);
+        auto* content = new QWidget(this);
+        content->setMouseTracking(true);
+        setWidget(content);
+        viewport()->setMouseTracking(true);
+    }
+    CScrollView* View() const { return dynamic_cast<CScrollView*>(CWnd::FromHandlePermanent(AfxHandleOf(this))); }
+
+protected:
+    bool viewportEvent(QEvent* e) override {
+        bool r = QScrollArea::viewportEvent(e);
+        if (e->type() == QEvent::Resize)
+            if (CScrollView* v = View()) {
+                v->UpdateContentSize();
+                QSize s = viewport()->size();
+                v->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(s.width()), WORD(s.height())));
+            }
+        return r;
+    }
+};
+
+QWidget* CScrollView::CreateNativeWindow(const CREATESTRUCT&, QWidget* pParentWidget) {
+    return new AfxScrollArea(pParentWidget);
+}
+
+void CScrollView::UpdateContentSize() {
+    auto* area = qobject_cast<QScrollArea*>(GetWidget());
+    if (!area || !area->widget()) return;
+    QSize vp = area->viewport()->size();
+    area->widget()->resize(std::max<int>(vp.width(), m_totalSize.cx), std::max<int>(vp.height(), m_totalSize.cy));
+}
+
+void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE&, const SIZE&) {
+    m_totalSize = CSize(sizeTotal.cx, sizeTotal.cy);
+    UpdateContentSize();
+}
+
+CPoint CScrollView::GetScrollPosition() const {
+    auto* area = qobject_cast<QScrollArea*>(GetWidget());
+    if (!area) return CPoint();
+    return CPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
+
+void CScrollView::ScrollToPosition(POINT pt) {
+    auto* area = qobject_cast<QScrollArea*>(GetWidget());
+    if (!area) return;
+    UpdateContentSize();
+    // The scroll bars clamp the position to the range that can be scrolled.
+    area->horizontalScrollBar()->setValue(pt.x);
+    area->verticalScrollBar()->setValue(pt.y);
+}
+
+void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
+    CFrameWnd* frame = GetParentFrame();
+    QWidget* fw = frame ? frame->GetWidget() : nullptr;
+    auto* area = qobject_cast<QScrollArea*>(GetWidget());
+    if (!fw || !area) return;
+    // The visible area as it will be once the scroll bars are no longer needed.
+    QSize client = area->maximumViewportSize();
+    int dx = m_totalSize.cx - client.width();
+    int dy = m_totalSize.cy - client.height();
+    if (bShrinkOnly) {
+        dx = std::min(dx, 0);
+        dy = std::min(dy, 0);
+    }
+    fw->resize(std::max(1, fw->width() + dx), std::max(1, fw->height() + dy));
+}
+
+// ---- CFormView ----------------------------------------------------------------------------------------
+
+BOOL CFormView::Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+    DialogTemplate dt;
+    if (!AfxLoadDialogTemplate(m_nIDTemplate, dt)) return FALSE;
+    if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext)) return FALSE;
+    QFont font = AfxTemplateFont(dt);
+    int bx = 0, by = 0;
+    AfxBaseUnitsOf(font, bx, by);
+    AfxCreateTemplateControls(this, dt, bx, by, font);
+    SetScrollSizes(MM_TEXT, CSize(AfxDluToPixelsX(dt.cx, bx), AfxDluToPixelsY(dt.cy, by)));
+    return TRUE;
+}
+
+void CFormView::OnInitialUpdate() {
+    UpdateData(FALSE);
+    CScrollView::OnInitialUpdate();
+}

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -243,7 +245,13 @@ BOOL CWnd::Create(const char* lpszClassName, const char* lpszWindowName, DWORD d
     if (cs.lpszName) AfxSetWidgetText(w, cs.lpszName);
     if (cs.cx > 0 || cs.cy > 0) MoveWindow(cs.x, cs.y, cs.cx, cs.cy, FALSE);
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        DestroyWindow();
+        // A failed creation leaves the object as it was before: alive, without a window.
+        HWND h = m_hWnd;
+        if (WindowRecord* r = AfxRecord(h)) r->permanent = nullptr;
+        m_hWnd = nullptr;
+        AfxUnregisterTree(h);
+        w->hide();
+        w->deleteLater();
         return FALSE;
     }
     if (m_hWnd && (cs.style & WS_VISIBLE)) w->show();
@@ -553,6 +561,8 @@ HWND GetFocus() {
         if (QWidget* modal = QApplication::activeModalWidget()) top = modal;
         fw = top ? top->focusWidget() : nullptr;
     }
+    // The edit field of an editable combo box holds the focus, as the system has it.
+    if (auto* combo = qobject_cast<QComboBox*>(fw); combo && combo->lineEdit()) fw = combo->lineEdit();
     return fw ? AfxHandleOf(fw) : nullptr;
 }
 
@@ -735,6 +745,11 @@ UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
     bool ok = !s.IsEmpty() && end && *end == 0;
     if (lpTrans) *lpTrans = ok;
     return ok ? UINT(v) : 0;
+}
+
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* p = GetDlgItem(nID);
+    return p ? p->SendMessage(message, wParam, lParam) : 0;
 }
 
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {

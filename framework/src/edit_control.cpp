@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QValidator>
 
 #include "afx_bridge.h"
 #include "afxctrls.h"
@@ -38,24 +39,22 @@ int CharIndexOfByte(const QString& s, int byteOffset) {
 }
 int ByteOfCharIndex(const QString& s, int index) { return int(s.left(index).toUtf8().size()); }
 
+// Refuses a change that would make the text longer than the limit, counted in UTF-8 bytes. The program's
+// own texts are not cut (Qt validates them too, but does not undo them).
+class ByteLimitValidator : public QValidator {
+public:
+    explicit ByteLimitValidator(QWidget* edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString& input, int&) const override {
+        return UINT(input.toUtf8().size()) <= LimitOf(m_edit) ? Acceptable : Invalid;
+    }
+
+private:
+    QWidget* m_edit;
+};
+
 class AfxLineEdit : public QLineEdit {
 public:
-    explicit AfxLineEdit(QWidget* parent) : QLineEdit(parent) {
-        // User edits may not make the text longer than the limit; the program's own texts are not cut.
-        connect(this, &QLineEdit::textEdited, [this](const QString& text) {
-            UINT limit = LimitOf(this);
-            if (UINT(text.toUtf8().size()) <= limit) {
-                m_last = text;
-                return;
-            }
-            int cursor = cursorPosition();
-            QString fixed = UINT(m_last.toUtf8().size()) <= limit ? FitBytes(text, limit) : m_last;
-            setText(fixed);
-            setCursorPosition(std::min<int>(cursor, int(fixed.size())));
-            m_last = fixed;
-        });
-        connect(this, &QLineEdit::textChanged, [this](const QString& text) { m_last = text; });
-    }
+    explicit AfxLineEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new ByteLimitValidator(this)); }
 
 protected:
     void focusInEvent(QFocusEvent* e) override {
@@ -67,8 +66,6 @@ protected:
         AfxCommandParent(AfxHandleOf(this), EN_KILLFOCUS);
     }
 
-private:
-    QString m_last;
 };
 
 class AfxPlainEdit : public QPlainTextEdit {

@@ -64,7 +64,7 @@ bool AlreadySeen(QObject* receiver, QEvent* ev) {
     if (s_seen.event == ev && s_seen.type == ev->type() && s_seen.receiver) {
         auto* prev = qobject_cast<QWidget*>(s_seen.receiver.data());
         auto* cur = qobject_cast<QWidget*>(receiver);
-        propagated = prev && cur && cur->isAncestorOf(prev);
+        propagated = prev && cur && cur != prev && cur->isAncestorOf(prev);
     }
     s_seen.event = ev;
     s_seen.type = ev->type();

@@ -22,8 +22,10 @@ struct Model {
     bool Set(DWORD id, const CString& key, bool bReplace) {
         auto itId = byId.find(id);
         auto itKey = byKey.find(key);
-        if (itId != byId.end() && itKey != byKey.end() && itKey->second == id) return true;
-        if ((itId != byId.end() || itKey != byKey.end()) && !bReplace) return false;
+        if (itId != byId.end() && itKey != byKey.end() && itKey->second == id)
+            return true;
+        if ((itId != byId.end() || itKey != byKey.end()) && !bReplace)
+            return false;
         if (itId != byId.end()) {
             byKey.erase(itId->second);
             byId.erase(itId);
@@ -38,7 +40,8 @@ struct Model {
     }
     bool Remove(const CString& key) {
         auto it = byKey.find(key);
-        if (it == byKey.end()) return false;
+        if (it == byKey.end())
+            return false;
         byId.erase(it->second);
         byKey.erase(it);
         return true;
@@ -47,9 +50,9 @@ struct Model {
 
 // Identifiers and names that collide often: few buckets' worth, case variants, bytes above 127, empty.
 const std::vector<DWORD> kIds = {0, 1, 2, 3, 15, 16, 17, 18, 33, 34, 272, 273, 289, 1000, 0xFFFFFFFFu, 0x80000000u};
-const std::vector<CString> kNames = {"",      "a",     "A",   "Sales", "sales", "SALES",   "Guest", "guest",
-                                     "Märta", "Marta", "ab",  "ba",    "user1", "user10", "\x80",  "\xff\xfe",
-                                     "b",     "B",     "abc", "ac"};
+const std::vector<CString> kNames = {"",      "a",        "A",     "Sales", "sales", "SALES", "Guest",
+                                     "guest", "Märta",    "Marta", "ab",    "ba",    "user1", "user10",
+                                     "\x80",  "\xff\xfe", "b",     "B",     "abc",   "ac"};
 
 void ExpectMatchesModel(const NameMap& map, const Model& model) {
     ASSERT_EQ(map.Fault(), "");
@@ -129,8 +132,7 @@ TEST(BiMap, SetWithoutReplaceRefusesWhatIsBoundElsewhere) {
         const char* key;
     };
     for (const Case& c : {Case{"identifier bound to another key", 1, "c"},
-                          Case{"key bound to another identifier", 3, "a"},
-                          Case{"both bound elsewhere", 1, "b"}}) {
+                          Case{"key bound to another identifier", 3, "a"}, Case{"both bound elsewhere", 1, "b"}}) {
         SCOPED_TRACE(c.what);
         NameMap map(10);
         ASSERT_TRUE(map.Set(1, "a", FALSE));
@@ -155,7 +157,7 @@ TEST(BiMap, SetWithReplaceJoinsTwoBindingsIntoOne) {
     EXPECT_EQ(key, "b");
     EXPECT_TRUE(map.Lookup2("b", id));
     EXPECT_EQ(id, 1u);
-    EXPECT_FALSE(map.Lookup1(2, key)); // the old identifier of "b"
+    EXPECT_FALSE(map.Lookup1(2, key));  // the old identifier of "b"
     EXPECT_FALSE(map.Lookup2("a", id)); // the old key of 1
     EXPECT_EQ(map.Fault(), "");
 }
@@ -232,7 +234,8 @@ TEST(BiMap, HashKeysFollowTheirElementType) {
 
 TEST(BiMap, AssociationsComeFromBlocksInOrderAndAreRecycled) {
     NameMap map(10);
-    for (DWORD id = 1; id <= 10; ++id) ASSERT_TRUE(map.Set(id, CString(std::to_string(id)), FALSE));
+    for (DWORD id = 1; id <= 10; ++id)
+        ASSERT_TRUE(map.Set(id, CString(std::to_string(id)), FALSE));
     EXPECT_EQ(map.BlockCount(), 1);
     EXPECT_EQ(map.FreeCount(), 0);
     // Handed out in block order: each association sits right after the previous one.

@@ -6,7 +6,7 @@
 
 #include "rmadmin.h"
 
-void ControlFileTest::SetUp() {
+void DocumentTest::SetUp() {
     char templ[] = "/tmp/tolvane-document-XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     m_dir = templ;
@@ -19,17 +19,18 @@ void ControlFileTest::SetUp() {
     });
 }
 
-void ControlFileTest::TearDown() {
+void DocumentTest::TearDown() {
     while (!m_open.empty()) {
         CLCFDoc* pDoc = m_open.back();
         Close(pDoc);
     }
     AfxSetMessageBoxHook({});
     RM_Terminate();
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
+    if (!m_dir.empty())
+        std::filesystem::remove_all(m_dir);
 }
 
-void ControlFileTest::Build(const std::function<void(HLCF)>& steps) {
+void DocumentTest::Build(const std::function<void(HLCF)>& steps) {
     HLCF h = 0;
     ASSERT_EQ(RM_OpenLCFA(m_path.c_str(), &h), 0) << RM_GetErrorA();
     ASSERT_EQ(RM_LCFLoginA(h, 1, kAdminPassword), 0) << RM_GetErrorA();
@@ -38,13 +39,13 @@ void ControlFileTest::Build(const std::function<void(HLCF)>& steps) {
     EXPECT_EQ(RM_CloseLCF(h), 0) << RM_GetErrorA();
 }
 
-std::string ControlFileTest::MakeInfobase(const std::string& name, const char* pszTitle) {
+std::string DocumentTest::MakeInfobase(const std::string& name, const char* pszTitle) {
     std::string path = m_dir + "/" + name;
     EXPECT_EQ(RMX_CreateInfobaseFileA(path.c_str(), pszTitle, kInfobasePassword), 0) << RM_GetErrorA();
     return path;
 }
 
-CLCFDoc* ControlFileTest::Open(const std::string& path) {
+CLCFDoc* DocumentTest::Open(const std::string& path) {
     CLCFDoc* pDoc = new CLCFDoc;
     if (!pDoc->OnOpenDocument(path.c_str())) {
         // The framework destroys the new frame, and with it closes the document.
@@ -56,13 +57,13 @@ CLCFDoc* ControlFileTest::Open(const std::string& path) {
     return pDoc;
 }
 
-void ControlFileTest::Close(CLCFDoc*& pDoc) {
+void DocumentTest::Close(CLCFDoc*& pDoc) {
     std::erase(m_open, pDoc);
     pDoc->OnCloseDocument(); // deletes the document
     pDoc = nullptr;
 }
 
-RMLICENSEA ControlFileTest::Licence(const char* pszName, const char* pszText1) {
+RMLICENSEA DocumentTest::Licence(const char* pszName, const char* pszText1) {
     RMLICENSEA record{};
     record.dwSize = sizeof record;
     std::strncpy(record.szName, pszName, sizeof record.szName - 1);
@@ -76,4 +77,6 @@ int EnumRecorder::Callback(const char* pszName, int nKind, unsigned long dwID, l
     return self->nStopAfter < 0 || int(self->rows.size()) < self->nStopAfter;
 }
 
-void PrintTo(const EnumRow& row, std::ostream* os) { *os << "{" << row.name << ", " << row.kind << ", " << row.id << "}"; }
+void PrintTo(const EnumRow& row, std::ostream* os) {
+    *os << "{" << row.name << ", " << row.kind << ", " << row.id << "}";
+}

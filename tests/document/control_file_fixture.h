@@ -15,7 +15,7 @@ constexpr const char* kAdminPassword = "admin-secret";
 constexpr const char* kUsersPassword = "users-secret";
 constexpr const char* kInfobasePassword = "infobase-secret";
 
-class ControlFileTest : public ::testing::Test {
+class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -17,7 +17,7 @@ std::vector<EnumRow> Walk(CLCFDoc* pDoc, int nKind, unsigned long dwEntry, int n
     return recorder.rows;
 }
 
-TEST_F(ControlFileTest, FirstEntryOfEachKindIsOneAndWalkingAgainAllocatesNothing) {
+TEST_F(DocumentTest, FirstEntryOfEachKindIsOneAndWalkingAgainAllocatesNothing) {
     const std::string handbook = MakeInfobase("handbook.nfo", "Handbook");
     Build([&](HLCF h) {
         RMLICENSEA record = Licence("Sales");
@@ -40,7 +40,7 @@ TEST_F(ControlFileTest, FirstEntryOfEachKindIsOneAndWalkingAgainAllocatesNothing
     }
 }
 
-TEST_F(ControlFileTest, LicenceAndUserOfTheSameNameHaveIndependentIdentifiers) {
+TEST_F(DocumentTest, LicenceAndUserOfTheSameNameHaveIndependentIdentifiers) {
     Build([](HLCF h) {
         for (const char* name : {"Alpha", "Sales"}) {
             RMLICENSEA record = Licence(name);
@@ -57,7 +57,7 @@ TEST_F(ControlFileTest, LicenceAndUserOfTheSameNameHaveIndependentIdentifiers) {
     EXPECT_EQ(pDoc->GetUserID("Sales"), 1u);
 }
 
-TEST_F(ControlFileTest, InfobaseKeepsItsFirstIdentifierAndTitle) {
+TEST_F(DocumentTest, InfobaseKeepsItsFirstIdentifierAndTitle) {
     CLCFDoc* pDoc = Open();
     ASSERT_NE(pDoc, nullptr);
     const NFOID identity = {{1, 2, 3, 4}}, other = {{1, 2, 3, 5}};
@@ -70,7 +70,7 @@ TEST_F(ControlFileTest, InfobaseKeepsItsFirstIdentifierAndTitle) {
     EXPECT_EQ(pDoc->m_dwNextNfoID, 3u);
 }
 
-TEST_F(ControlFileTest, DeletedEntryKeepsItsIdentifierAndGetsItBack) {
+TEST_F(DocumentTest, DeletedEntryKeepsItsIdentifierAndGetsItBack) {
     Build([](HLCF h) {
         RMLICENSEA record = Licence("Sales");
         ASSERT_EQ(RM_CreateLicenseA(h, &record), 0);
@@ -93,10 +93,10 @@ TEST_F(ControlFileTest, DeletedEntryKeepsItsIdentifierAndGetsItBack) {
     EXPECT_EQ(pDoc->m_dwNextUserID, 3u);
 }
 
-class GuestDisplayTest : public ControlFileTest {
+class GuestDisplayTest : public DocumentTest {
 protected:
     void SetUp() override {
-        ControlFileTest::SetUp();
+        DocumentTest::SetUp();
         m_hStrings = LoadLibraryA(TOLVANE_BIN_DIR "/DocumentTestStrings.dll");
         ASSERT_NE(m_hStrings, nullptr);
         Build([](HLCF h) {
@@ -108,8 +108,9 @@ protected:
     }
     void TearDown() override {
         AfxSetResourceHandle(nullptr);
-        if (m_hStrings) FreeLibrary(m_hStrings);
-        ControlFileTest::TearDown();
+        if (m_hStrings)
+            FreeLibrary(m_hStrings);
+        DocumentTest::TearDown();
     }
     HMODULE m_hStrings = nullptr;
 };
@@ -119,7 +120,7 @@ TEST_F(GuestDisplayTest, GuestNamesAreShownWithTheResourceStringUnderTheStoredNa
     CLCFDoc* pDoc = Open();
     ASSERT_NE(pDoc, nullptr);
     const unsigned long dwVisitors = pDoc->GetLicenseID("Visitors");
-    const std::map<std::string, std::string> shownFor = {{"guest", "Guest user"}, {"GUEST", "Guest user"},
+    const std::map<std::string, std::string> shownFor = {{"guest", "Guest user"},  {"GUEST", "Guest user"},
                                                          {"Guests", "Guest user"}, {"Gues", "Gues"},
                                                          {"MyGuest", "MyGuest"},   {"ann", "ann"}};
     for (auto [nKind, dwEntry] : {std::pair{LCFITEM_LICENSE, dwVisitors}, std::pair{LCFITEM_FILE, 0ul}}) {

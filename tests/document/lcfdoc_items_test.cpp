@@ -13,12 +13,12 @@ namespace {
 using Calls = std::vector<std::string>;
 using Rows = std::vector<EnumRow>;
 
-class ItemTest : public ControlFileTest {
+class DocumentItemTest : public DocumentTest {
 protected:
     // Sales (users ann, bob), Support (user ann), Empty; the document logged in at level 1 and knowing
     // the licences as Sales 1, Support 2, Empty 3 and the users as ann 1, bob 2.
     void SetUp() override {
-        ControlFileTest::SetUp();
+        DocumentTest::SetUp();
         Build([](HLCF h) {
             for (const char* name : {"Sales", "Support", "Empty"}) {
                 RMLICENSEA record = Licence(name, "first");
@@ -52,7 +52,7 @@ protected:
     CLCFDoc* m_pDoc = nullptr;
 };
 
-TEST_F(ItemTest, NewLicenceGetsAnIdentifierOnlyWhenTheStoreCreatedIt) {
+TEST_F(DocumentItemTest, NewLicenceGetsAnIdentifierOnlyWhenTheStoreCreatedIt) {
     RMLICENSEA record = Licence("Training", "Course");
     unsigned long dwID = 99;
     ASSERT_EQ(m_pDoc->LcfLicenseNew(&record, &dwID), 0) << RM_GetErrorA();
@@ -75,7 +75,7 @@ TEST_F(ItemTest, NewLicenceGetsAnIdentifierOnlyWhenTheStoreCreatedIt) {
     EXPECT_TRUE(m_shown.empty());
 }
 
-TEST_F(ItemTest, LicenceWriteRewritesTheLicenceTheRecordNames) {
+TEST_F(DocumentItemTest, LicenceWriteRewritesTheLicenceTheRecordNames) {
     RMLICENSEA record = Licence("Support", "changed");
     ASSERT_EQ(m_pDoc->LcfLicenseWrite(kSales, &record), 0) << RM_GetErrorA();
     RMLICENSEA read{};
@@ -85,7 +85,7 @@ TEST_F(ItemTest, LicenceWriteRewritesTheLicenceTheRecordNames) {
     EXPECT_STREQ(read.szText1, "changed");
 }
 
-TEST_F(ItemTest, InfobaseFileIsAttachedUnderItsTitleAndAWrongPasswordAllocatesNothing) {
+TEST_F(DocumentItemTest, InfobaseFileIsAttachedUnderItsTitleAndAWrongPasswordAllocatesNothing) {
     const unsigned long dwHandbook = AttachInfobase(kSales, "Handbook");
     EXPECT_EQ(dwHandbook, 1u);
     EXPECT_EQ(Walk(LCFITEM_LICENSE, kSales, LCFITEM_NFO), (Rows{{"Handbook", LCFITEM_NFO, 1}}));
@@ -97,7 +97,7 @@ TEST_F(ItemTest, InfobaseFileIsAttachedUnderItsTitleAndAWrongPasswordAllocatesNo
     EXPECT_EQ(m_pDoc->m_dwNextNfoID, 2u);
 }
 
-TEST_F(ItemTest, UserAddAllocatesOnlyAfterTheStoreAttachedTheUser) {
+TEST_F(DocumentItemTest, UserAddAllocatesOnlyAfterTheStoreAttachedTheUser) {
     unsigned long dwID = 0;
     ASSERT_EQ(m_pDoc->LcfLicenseUserAdd(kEmpty, "carol", &dwID), 0) << RM_GetErrorA();
     EXPECT_EQ(dwID, 3u);
@@ -113,7 +113,7 @@ TEST_F(ItemTest, UserAddAllocatesOnlyAfterTheStoreAttachedTheUser) {
     EXPECT_EQ(m_pDoc->m_dwNextUserID, 4u);
 }
 
-TEST_F(ItemTest, KnownEntriesAreAttachedAndDetached) {
+TEST_F(DocumentItemTest, KnownEntriesAreAttachedAndDetached) {
     const unsigned long dwHandbook = AttachInfobase(kSales, "Handbook");
     // An infobase is copied from a licence that includes it; a user needs no source.
     ASSERT_EQ(m_pDoc->LcfLicenseItemAdd(kEmpty, LCFITEM_NFO, dwHandbook, kSales), 0) << RM_GetErrorA();
@@ -135,13 +135,13 @@ TEST_F(ItemTest, KnownEntriesAreAttachedAndDetached) {
     EXPECT_EQ(Walk(LCFITEM_LICENSE, kSales, LCFITEM_NFO), (Rows{{"Handbook", LCFITEM_NFO, dwHandbook}}));
 }
 
-TEST_F(ItemTest, DeletingAUserDetachesItFromEachLicenceOneWalkAtATime) {
+TEST_F(DocumentItemTest, DeletingAUserDetachesItFromEachLicenceOneWalkAtATime) {
     ASSERT_EQ(m_pDoc->LcfLicenseItemAdd(kEmpty, LCFITEM_USER, kAnn, 0), 0);
     ClearStoreCalls();
     ASSERT_EQ(m_pDoc->LcfItemDelete(LCFITEM_USER, kAnn), 0) << RM_GetErrorA();
-    EXPECT_EQ(StoreCalls(), (Calls{"RM_IterateUserLicensesA", "RM_RemoveUserA", "RM_IterateUserLicensesA",
-                                   "RM_RemoveUserA", "RM_IterateUserLicensesA", "RM_RemoveUserA",
-                                   "RM_IterateUserLicensesA"}));
+    EXPECT_EQ(StoreCalls(),
+              (Calls{"RM_IterateUserLicensesA", "RM_RemoveUserA", "RM_IterateUserLicensesA", "RM_RemoveUserA",
+                     "RM_IterateUserLicensesA", "RM_RemoveUserA", "RM_IterateUserLicensesA"}));
     EXPECT_EQ(Walk(LCFITEM_USER, kAnn, LCFITEM_LICENSE), Rows{});
     EXPECT_EQ(Walk(LCFITEM_FILE, 0, LCFITEM_USER), (Rows{{"bob", LCFITEM_USER, kBob}}));
 
@@ -152,7 +152,7 @@ TEST_F(ItemTest, DeletingAUserDetachesItFromEachLicenceOneWalkAtATime) {
     EXPECT_EQ(StoreCalls(), Calls{"RM_IterateUserLicensesA"});
 }
 
-TEST_F(ItemTest, DeletingAnInfobaseDetachesItFromEachLicence) {
+TEST_F(DocumentItemTest, DeletingAnInfobaseDetachesItFromEachLicence) {
     const unsigned long dwHandbook = AttachInfobase(kSales, "Handbook");
     ASSERT_EQ(m_pDoc->LcfLicenseItemAdd(kSupport, LCFITEM_NFO, dwHandbook, kSales), 0);
     ClearStoreCalls();
@@ -162,7 +162,7 @@ TEST_F(ItemTest, DeletingAnInfobaseDetachesItFromEachLicence) {
     EXPECT_EQ(Walk(LCFITEM_FILE, 0, LCFITEM_NFO), Rows{});
 }
 
-TEST_F(ItemTest, DeletingALicenceOrTheFileKind) {
+TEST_F(DocumentItemTest, DeletingALicenceOrTheFileKind) {
     ClearStoreCalls();
     ASSERT_EQ(m_pDoc->LcfItemDelete(LCFITEM_LICENSE, kSupport), 0) << RM_GetErrorA();
     EXPECT_EQ(m_pDoc->LcfItemDelete(LCFITEM_FILE, 0), 0);
@@ -171,7 +171,7 @@ TEST_F(ItemTest, DeletingALicenceOrTheFileKind) {
               (Rows{{"Sales", LCFITEM_LICENSE, kSales}, {"Empty", LCFITEM_LICENSE, kEmpty}}));
 }
 
-TEST_F(ItemTest, DeleteReportsAWalkTheStoreRefused) {
+TEST_F(DocumentItemTest, DeleteReportsAWalkTheStoreRefused) {
     // Identifier 77 names no user: its empty name is refused by the store's walk, and the delete says so
     // rather than reporting a deletion that did not happen.
     ClearStoreCalls();
@@ -179,7 +179,7 @@ TEST_F(ItemTest, DeleteReportsAWalkTheStoreRefused) {
     EXPECT_EQ(StoreCalls(), Calls{"RM_IterateUserLicensesA"});
 }
 
-TEST_F(ItemTest, ReadNameGivesTheStoredNameOrLeavesTheTextAsItWas) {
+TEST_F(DocumentItemTest, ReadNameGivesTheStoredNameOrLeavesTheTextAsItWas) {
     const unsigned long dwHandbook = AttachInfobase(kSales, "Handbook");
     struct Case {
         int nKind;
@@ -187,9 +187,14 @@ TEST_F(ItemTest, ReadNameGivesTheStoredNameOrLeavesTheTextAsItWas) {
         const char* pszExpected;
     };
     const Case cases[] = {
-        {LCFITEM_LICENSE, kSupport, "Support"}, {LCFITEM_LICENSE, 77, "before"}, {LCFITEM_USER, kBob, "bob"},
-        {LCFITEM_USER, 77, "before"},           {LCFITEM_NFO, dwHandbook, "Handbook"}, {LCFITEM_NFO, 77, ""},
-        {LCFITEM_FILE, 0, "acme.lcf"},          {7, 1, "before"},
+        {LCFITEM_LICENSE, kSupport, "Support"},
+        {LCFITEM_LICENSE, 77, "before"},
+        {LCFITEM_USER, kBob, "bob"},
+        {LCFITEM_USER, 77, "before"},
+        {LCFITEM_NFO, dwHandbook, "Handbook"},
+        {LCFITEM_NFO, 77, ""},
+        {LCFITEM_FILE, 0, "acme.lcf"},
+        {7, 1, "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nKind << "/" << c.dwEntry);
@@ -199,7 +204,7 @@ TEST_F(ItemTest, ReadNameGivesTheStoredNameOrLeavesTheTextAsItWas) {
     }
 }
 
-TEST_F(ItemTest, EnumerationCoversEverySevenKeysAndNothingElse) {
+TEST_F(DocumentItemTest, EnumerationCoversEverySevenKeysAndNothingElse) {
     const unsigned long dwHandbook = AttachInfobase(kSales, "Handbook");
     struct Case {
         int nKind;
@@ -212,10 +217,16 @@ TEST_F(ItemTest, EnumerationCoversEverySevenKeysAndNothingElse) {
         {LCFITEM_LICENSE, kSales, LCFITEM_USER, {{"ann", LCFITEM_USER, kAnn}, {"bob", LCFITEM_USER, kBob}}},
         {LCFITEM_LICENSE, kEmpty, LCFITEM_USER, {}},
         {LCFITEM_NFO, dwHandbook, LCFITEM_LICENSE, {{"Sales", LCFITEM_LICENSE, kSales}}},
-        {LCFITEM_USER, kAnn, LCFITEM_LICENSE,
+        {LCFITEM_USER,
+         kAnn,
+         LCFITEM_LICENSE,
          {{"Sales", LCFITEM_LICENSE, kSales}, {"Support", LCFITEM_LICENSE, kSupport}}},
-        {LCFITEM_FILE, 0, LCFITEM_LICENSE,
-         {{"Sales", LCFITEM_LICENSE, kSales}, {"Support", LCFITEM_LICENSE, kSupport}, {"Empty", LCFITEM_LICENSE, kEmpty}}},
+        {LCFITEM_FILE,
+         0,
+         LCFITEM_LICENSE,
+         {{"Sales", LCFITEM_LICENSE, kSales},
+          {"Support", LCFITEM_LICENSE, kSupport},
+          {"Empty", LCFITEM_LICENSE, kEmpty}}},
         {LCFITEM_FILE, 12345, LCFITEM_NFO, {{"Handbook", LCFITEM_NFO, dwHandbook}}},
         {LCFITEM_FILE, 0, LCFITEM_USER, {{"ann", LCFITEM_USER, kAnn}, {"bob", LCFITEM_USER, kBob}}},
     };
@@ -225,15 +236,15 @@ TEST_F(ItemTest, EnumerationCoversEverySevenKeysAndNothingElse) {
     }
 
     // Any other key walks nothing and calls no store function.
-    for (auto [nKind, nChildKind] : std::initializer_list<std::pair<int, int>>{
-             {0, 0}, {1, 1}, {2, 2}, {2, 1}, {3, 3}, {4, 0}, {-1, 255}}) {
+    for (auto [nKind, nChildKind] :
+         std::initializer_list<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {2, 1}, {3, 3}, {4, 0}, {-1, 255}}) {
         ClearStoreCalls();
         EXPECT_EQ(Walk(nKind, kSales, nChildKind), Rows{});
         EXPECT_EQ(StoreCalls(), Calls{});
     }
 }
 
-TEST_F(ItemTest, EnumerationStopsWhenTheCallbackSaysSoAndPassesStoreFailuresOn) {
+TEST_F(DocumentItemTest, EnumerationStopsWhenTheCallbackSaysSoAndPassesStoreFailuresOn) {
     EnumRecorder recorder;
     recorder.nStopAfter = 1;
     EXPECT_EQ(m_pDoc->LcfItemEnum(LCFITEM_FILE, 0, LCFITEM_LICENSE, EnumRecorder::Callback, recorder.Context()), 0);
@@ -261,9 +272,10 @@ public:
     std::vector<Hint> received;
 };
 
-TEST_F(ItemTest, HintsReachEveryViewButTheSender) {
+TEST_F(DocumentItemTest, HintsReachEveryViewButTheSender) {
     HintView tree, editor, settings;
-    for (HintView* pView : {&tree, &editor, &settings}) m_pDoc->AddView(pView);
+    for (HintView* pView : {&tree, &editor, &settings})
+        m_pDoc->AddView(pView);
     CLCFDocUpdate update(LCFITEM_USER, kAnn, LCFITEM_LICENSE, kSales);
     m_pDoc->UpdateAllViews(&tree, LCFHINT_ITEM_ADD, &update);
     m_pDoc->UpdateAllViews(nullptr, LCFHINT_LOGIN);
@@ -273,7 +285,8 @@ TEST_F(ItemTest, HintsReachEveryViewButTheSender) {
                   (std::vector<HintView::Hint>{{&tree, LCFHINT_ITEM_ADD, DWORD(kSales)}, {nullptr, LCFHINT_LOGIN, 0}}));
     // The views go before the document in this test; the framework's frames would take them along.
     m_pDoc->m_bAutoDelete = FALSE;
-    for (HintView* pView : {&tree, &editor, &settings}) m_pDoc->RemoveView(pView);
+    for (HintView* pView : {&tree, &editor, &settings})
+        m_pDoc->RemoveView(pView);
     m_pDoc->m_bAutoDelete = TRUE;
 }
 

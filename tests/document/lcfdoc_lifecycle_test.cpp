@@ -28,7 +28,7 @@ std::vector<std::string> CommittedLicences(const std::string& path) {
     return names;
 }
 
-TEST_F(ControlFileTest, NewDocumentIsRefusedWithoutAMessage) {
+TEST_F(DocumentTest, NewDocumentIsRefusedWithoutAMessage) {
     CLCFDoc doc;
     doc.m_bAutoDelete = FALSE;
     ClearStoreCalls();
@@ -37,7 +37,7 @@ TEST_F(ControlFileTest, NewDocumentIsRefusedWithoutAMessage) {
     EXPECT_EQ(StoreCalls(), Calls{});
 }
 
-TEST_F(ControlFileTest, FailedOpenShowsTheStoreTextAndLeavesNoHandle) {
+TEST_F(DocumentTest, FailedOpenShowsTheStoreTextAndLeavesNoHandle) {
     std::ofstream(m_dir + "/notes.txt") << "not a control file\n";
     for (const std::string& path : {m_dir + "/missing.lcf", m_dir, m_dir + "/notes.txt"}) {
         SCOPED_TRACE(path);
@@ -56,7 +56,7 @@ TEST_F(ControlFileTest, FailedOpenShowsTheStoreTextAndLeavesNoHandle) {
     }
 }
 
-TEST_F(ControlFileTest, OpenedDocumentIsNotLoggedIn) {
+TEST_F(DocumentTest, OpenedDocumentIsNotLoggedIn) {
     CLCFDoc* pDoc = Open();
     ASSERT_NE(pDoc, nullptr);
     EXPECT_NE(pDoc->m_hLCF, 0u);
@@ -65,7 +65,7 @@ TEST_F(ControlFileTest, OpenedDocumentIsNotLoggedIn) {
     EXPECT_EQ(pDoc->GetTitle(), "acme.lcf");
 }
 
-TEST_F(ControlFileTest, LoginSetsTheLevelTheStoreGrantedAndAFailedLoginKeepsTheLevel) {
+TEST_F(DocumentTest, LoginSetsTheLevelTheStoreGrantedAndAFailedLoginKeepsTheLevel) {
     Build([](HLCF h) {
         RMLICENSEA record = Licence("Sales");
         ASSERT_EQ(RM_CreateLicenseA(h, &record), 0);
@@ -81,12 +81,9 @@ TEST_F(ControlFileTest, LoginSetsTheLevelTheStoreGrantedAndAFailedLoginKeepsTheL
         unsigned long dwMask;
     };
     const Step steps[] = {
-        {"level 1", 1, kAdminPassword, true, 1},
-        {"wrong password keeps level 1", 2, "wrong", false, 1},
-        {"level 2", 2, kUsersPassword, true, 2},
-        {"level-2 password is no level-1 login", 1, kUsersPassword, false, 2},
-        {"log out", 0, nullptr, true, 0},
-        {"any other level is level 2", 3, kUsersPassword, true, 2},
+        {"level 1", 1, kAdminPassword, true, 1}, {"wrong password keeps level 1", 2, "wrong", false, 1},
+        {"level 2", 2, kUsersPassword, true, 2}, {"level-2 password is no level-1 login", 1, kUsersPassword, false, 2},
+        {"log out", 0, nullptr, true, 0},        {"any other level is level 2", 3, kUsersPassword, true, 2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -105,7 +102,7 @@ TEST_F(ControlFileTest, LoginSetsTheLevelTheStoreGrantedAndAFailedLoginKeepsTheL
     EXPECT_TRUE(m_shown.empty());
 }
 
-TEST_F(ControlFileTest, PasswordChangeKeepsTheLevel) {
+TEST_F(DocumentTest, PasswordChangeKeepsTheLevel) {
     CLCFDoc* pDoc = Open();
     ASSERT_NE(pDoc, nullptr);
     ASSERT_EQ(pDoc->LcfLogin(2, kUsersPassword), 0);
@@ -117,7 +114,7 @@ TEST_F(ControlFileTest, PasswordChangeKeepsTheLevel) {
     EXPECT_EQ(pDoc->LcfLogin(2, "changed"), 0);
 }
 
-TEST_F(ControlFileTest, HeaderReadSetsTheSizeAndFillsTheHeader) {
+TEST_F(DocumentTest, HeaderReadSetsTheSizeAndFillsTheHeader) {
     Build([](HLCF h) {
         for (const char* name : {"Sales", "Support"}) {
             RMLICENSEA record = Licence(name);
@@ -134,7 +131,7 @@ TEST_F(ControlFileTest, HeaderReadSetsTheSizeAndFillsTheHeader) {
     EXPECT_EQ(header.dwUsers, 1u);
 }
 
-TEST_F(ControlFileTest, CloseCommitsOnceAndThenClosesTheHandle) {
+TEST_F(DocumentTest, CloseCommitsOnceAndThenClosesTheHandle) {
     CLCFDoc* pDoc = Open();
     ASSERT_NE(pDoc, nullptr);
     ASSERT_EQ(pDoc->LcfLogin(1, kAdminPassword), 0);
@@ -151,7 +148,7 @@ TEST_F(ControlFileTest, CloseCommitsOnceAndThenClosesTheHandle) {
     EXPECT_EQ(CommittedLicences(m_path), std::vector<std::string>{"Sales"});
 }
 
-TEST_F(ControlFileTest, FailedCommitAtCloseIsShownAndTheHandleStillCloses) {
+TEST_F(DocumentTest, FailedCommitAtCloseIsShownAndTheHandleStillCloses) {
     CLCFDoc* pDoc = Open();
     ASSERT_NE(pDoc, nullptr);
     ASSERT_EQ(pDoc->LcfLogin(1, kAdminPassword), 0);

@@ -14,16 +14,23 @@ std::vector<std::string>& Log() {
 // The store library's own definition of a function: the next one after this executable's.
 template <class F> F RealFunction(const char* pszName) {
     F pfn = reinterpret_cast<F>(dlsym(RTLD_NEXT, pszName));
-    if (!pfn) abort();
+    if (!pfn)
+        abort();
     return pfn;
 }
 } // namespace
 
-const std::vector<std::string>& StoreCalls() { return Log(); }
-void ClearStoreCalls() { Log().clear(); }
-int CountStoreCalls(const std::string& name) { return int(std::count(Log().begin(), Log().end(), name)); }
+const std::vector<std::string>& StoreCalls() {
+    return Log();
+}
+void ClearStoreCalls() {
+    Log().clear();
+}
+int CountStoreCalls(const std::string& name) {
+    return int(std::count(Log().begin(), Log().end(), name));
+}
 
-#define RECORDED(ret, name, params, args)                                                                             \
+#define RECORDED(ret, name, params, args)                                                                              \
     extern "C" ret name params {                                                                                       \
         Log().push_back(#name);                                                                                        \
         static const auto pfnReal = RealFunction<decltype(&name)>(#name);                                              \

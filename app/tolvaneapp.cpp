@@ -1,0 +1,100 @@
+// Start-up and shut-down of the application, and its command map.
+#include "tolvane.h"
+
+#include "aboutdlg.h"
+#include "childfrm.h"
+#include "globalview.h"
+#include "lcfdoc.h"
+#include "lcfview.h"
+#include "licenseview.h"
+#include "localeloader.h"
+#include "mainfrm.h"
+#include "msgbox.h"
+#include "nfohelp.h"
+#include "resource.h"
+#include "resource_module.h"
+#include "rmapi.h"
+
+HINSTANCE gAppInstance = nullptr;
+
+namespace {
+constexpr const char* kLocaleRegKey = "Software\\Velmor\\4\\DefaultLocale";
+constexpr const char* kResourcePattern = "Qvr%s%s";
+constexpr size_t kLoaderErrorSize = 1024;
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTolvaneApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, &CTolvaneApp::OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+CTolvaneApp::CTolvaneApp() = default;
+
+BOOL CTolvaneApp::InitInstance() {
+    gAppInstance = m_hInstance;
+
+    // Every menu, dialog, string and toolbar lives in the resource library: it comes first.
+    char szError[kLoaderErrorSize] = "";
+    LCID lcid = 0;
+    HMODULE hResources = Locale_LoadResourceDLL(m_hInstance, m_lpCmdLine, kLocaleRegKey, kResourcePattern, &lcid,
+                                                szError, sizeof szError);
+    if (!hResources) {
+        AfxMessageBox(szError, MB_OK, 0);
+        return FALSE;
+    }
+    AfxSetResourceHandle(hResources);
+
+    Enable3dControlsStatic();
+    LoadStdProfileSettings(4);
+
+    AddDocTemplate(new CMultiDocTemplate(IDR_LCFTYPE, RUNTIME_CLASS(CLCFDoc), RUNTIME_CLASS(CChildFrame),
+                                         RUNTIME_CLASS(CLCFView)));
+    m_pGlobalTemplate = new CMultiDocTemplate(IDR_LCFFORMTYPE, RUNTIME_CLASS(CLCFDoc), RUNTIME_CLASS(CChildFrame),
+                                              RUNTIME_CLASS(CLCFGlobalView));
+    AddDocTemplate(m_pGlobalTemplate);
+    m_pLicenseTemplate = new CMultiDocTemplate(IDR_LCFFORMTYPE, RUNTIME_CLASS(CLCFDoc), RUNTIME_CLASS(CChildFrame),
+                                               RUNTIME_CLASS(CLicenseView));
+    AddDocTemplate(m_pLicenseTemplate);
+
+    auto* pMainFrame = new CMainFrame;
+    // A frame whose window was made and then failed destroys itself and clears the main window again.
+    m_pMainWnd = pMainFrame;
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+        if (m_pMainWnd == pMainFrame) {
+            m_pMainWnd = nullptr;
+            delete pMainFrame;
+        }
+        return FALSE;
+    }
+
+    EnableShellOpen();
+    RegisterShellFileTypes(FALSE);
+
+    if (RM_Initialize(RM_INTERFACE_VERSION) != 0) {
+        CLCFDoc::DisplayLastError();
+        return FALSE;
+    }
+
+    // Without a file name the command line asks for a new file; control files are never made here.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew) cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+    pMainFrame->ShowWindow(m_nCmdShow);
+    pMainFrame->UpdateWindow();
+    return TRUE;
+}
+
+int CTolvaneApp::ExitInstance() {
+    // Also after a failed start: the store is released whether or not it was initialised.
+    RM_Terminate();
+    NFOHelpExit();
+    return CWinApp::ExitInstance();
+}
+
+void CTolvaneApp::OnAppAbout() {
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal();
+}

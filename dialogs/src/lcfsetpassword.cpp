@@ -1,0 +1,67 @@
+#include "lcfsetpassword.h"
+
+#include "msgbox.h"
+#include "resource.h"
+#include "secret_text.h"
+
+namespace {
+constexpr int kMaxPasswordChars = 1024;
+} // namespace
+
+BEGIN_MESSAGE_MAP(CLCFSetPassword, CDialog)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CLCFSetPassword::CLCFSetPassword(CWnd* pParent, CLCFDoc* pDoc, int nLevel)
+    : CDialog(IDD_SETPASSWORD, pParent), m_pDoc(pDoc), m_nLevel(nLevel) {}
+
+CLCFSetPassword::~CLCFSetPassword() {
+    WipePasswords();
+}
+
+int CLCFSetPassword::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CDialog::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // The caption names the level; without its string the template's caption stays.
+    CString strCaption;
+    if (strCaption.LoadString(DWORD(m_nLevel) == LCFACCESS_ADMIN ? IDS_SETPASSWORD_ADMIN : IDS_SETPASSWORD_USERS))
+        SetWindowText(strCaption);
+    return 0;
+}
+
+void CLCFSetPassword::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_NEW_PASSWORD, m_strNewPassword);
+    DDV_MaxChars(pDX, m_strNewPassword, kMaxPasswordChars);
+    DDX_Text(pDX, IDC_PASSWORD, m_strOldPassword);
+    DDV_MaxChars(pDX, m_strOldPassword, kMaxPasswordChars);
+    DDX_Text(pDX, IDC_CONFIRM_PASSWORD, m_strConfirmPassword);
+    DDV_MaxChars(pDX, m_strConfirmPassword, kMaxPasswordChars);
+    // A mismatch sends the user back to the new password.
+    pDX->PrepareEditCtrl(IDC_NEW_PASSWORD);
+    if (m_strConfirmPassword.Compare(m_strNewPassword) != 0) {
+        AfxMessageBox(IDS_PASSWORD_MISMATCH, MB_OK);
+        pDX->Fail();
+    }
+}
+
+void CLCFSetPassword::OnOK() {
+    if (!UpdateData(TRUE)) {
+        WipePasswords();
+        return;
+    }
+    const int nResult = m_pDoc->LcfPasswordSet(m_nLevel, m_strOldPassword, m_strNewPassword);
+    // The edits still hold the texts for a correction; the copies are no longer needed.
+    WipePasswords();
+    if (nResult != 0) {
+        CLCFDoc::DisplayLastError();
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CLCFSetPassword::WipePasswords() {
+    WipeSecret(m_strNewPassword);
+    WipeSecret(m_strOldPassword);
+    WipeSecret(m_strConfirmPassword);
+}

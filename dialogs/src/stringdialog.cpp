@@ -1,0 +1,64 @@
+#include "stringdialog.h"
+
+#include "msgbox.h"
+#include "resource.h"
+#include "secret_text.h"
+
+namespace {
+constexpr int kMaxPasswordChars = 1024;
+constexpr int kMaxUserNameChars = 128;
+} // namespace
+
+CStringDialog::CStringDialog(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {}
+
+CStringDialog::~CStringDialog() {
+    // The answer may be a password.
+    if (m_bPassword)
+        WipeSecret(m_strValue);
+}
+
+int CStringDialog::GetPassword(CWnd* pParent, CString strName, CString& rPassword) {
+    CStringDialog dlg(IDD_GETPASSWORD, pParent);
+    dlg.m_bPassword = TRUE;
+    dlg.m_strPrompt.LoadString(IDS_NFO_PASSWORD_PROMPT);
+    dlg.m_strPrompt += strName;
+    dlg.m_strPrompt += ".";
+    dlg.m_nMaxChars = kMaxPasswordChars;
+    const int nResult = int(dlg.DoModal());
+    if (nResult == IDOK)
+        rPassword = dlg.m_strValue;
+    return nResult;
+}
+
+int CStringDialog::GetUserNameA(CWnd* pParent, CString& rUserName, const char* pszLicense) {
+    CStringDialog dlg(IDD_GETUSERNAME, pParent);
+    dlg.m_nMaxChars = kMaxUserNameChars;
+    if (pszLicense)
+        AfxFormatString1(dlg.m_strPrompt, IDS_USERNAME_PROMPT, pszLicense);
+    const int nResult = int(dlg.DoModal());
+    if (nResult == IDOK)
+        rUserName = dlg.m_strValue;
+    return nResult;
+}
+
+BOOL CStringDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (m_bPassword) {
+        if (CWnd* pEdit = GetDlgItem(IDC_VALUE))
+            pEdit->SendMessage(EM_SETPASSWORDCHAR, WPARAM('*'));
+    }
+    return TRUE;
+}
+
+void CStringDialog::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    // An empty prompt leaves the template's text.
+    if (!pDX->m_bSaveAndValidate && !m_strPrompt.IsEmpty())
+        SetDlgItemText(IDC_PROMPT, m_strPrompt);
+    DDX_Text(pDX, IDC_VALUE, m_strValue);
+    DDV_MaxChars(pDX, m_strValue, m_nMaxChars);
+    if (pDX->m_bSaveAndValidate && m_strValue.IsEmpty()) {
+        AfxMessageBox(IDS_VALUE_REQUIRED, MB_OK);
+        pDX->Fail();
+    }
+}

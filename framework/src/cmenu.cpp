@@ -1,0 +1,252 @@
+#include <QAction>
+#include <QMenu>
+
+#include "afx_bridge.h"
+#include "menu_model.h"
+
+namespace {
+const char kCommandId[] = "afxCommandId";
+
+PopupMenuHook& Hook() {
+    static PopupMenuHook s_hook;
+    return s_hook;
+}
+
+void FillFromTemplate(AfxMenu& out, const std::vector<MenuItemTemplate>& items) {
+    for (const MenuItemTemplate& t : items) {
+        AfxMenuItem it;
+        it.id = t.id;
+        it.text = AfxQ(t.text.c_str());
+        it.popup = t.popup;
+        it.separator = t.separator;
+        it.grayed = t.grayed;
+        it.checked = t.checked;
+        if (t.popup) {
+            it.sub = std::make_unique<AfxMenu>();
+            FillFromTemplate(*it.sub, t.items);
+        }
+        out.items.push_back(std::move(it));
+    }
+}
+
+// The state a menu's update handler gives an action.
+class MenuCmdUI : public CCmdUI {
+public:
+    explicit MenuCmdUI(QAction* a) : m_action(a) {}
+    void Enable(BOOL bOn) override {
+        m_action->setEnabled(bOn != FALSE);
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int nCheck) override {
+        m_action->setCheckable(true);
+        m_action->setChecked(nCheck != 0);
+    }
+    void SetText(const char* pszText) override { m_action->setText(AfxQ(pszText)); }
+
+private:
+    QAction* m_action;
+};
+} // namespace
+
+std::unique_ptr<AfxMenu> AfxMenuFromTemplate(const MenuTemplate& mt) {
+    auto m = std::make_unique<AfxMenu>();
+    FillFromTemplate(*m, mt.items);
+    return m;
+}
+
+std::unique_ptr<AfxMenu> AfxLoadMenu(UINT nIDResource) {
+    MenuTemplate mt;
+    if (!LoadMenuTemplate(AfxGetResourceHandle(), nIDResource, mt)) return nullptr;
+    return AfxMenuFromTemplate(mt);
+}
+
+UINT AfxActionCommand(const QAction* action) { return action ? action->property(kCommandId).toUInt() : 0; }
+
+QMenu* AfxBuildQMenu(const AfxMenu& menu, const QString& title, QWidget* parent,
+                     const std::function<void(UINT)>& onCommand, const std::function<void(QMenu*)>& onShow) {
+    auto* q = new QMenu(title, parent);
+    for (const AfxMenuItem& it : menu.items) {
+        if (it.separator) {
+            q->addSeparator();
+        } else if (it.popup && it.sub) {
+            q->addMenu(AfxBuildQMenu(*it.sub, it.text, q, onCommand, onShow));
+        } else {
+            QAction* a = q->addAction(it.text);
+            a->setProperty(kCommandId, it.id);
+            a->setEnabled(!it.grayed);
+            if (it.checked) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+            UINT id = it.id;
+            QObject::connect(a, &QAction::triggered, [onCommand, id]() { onCommand(id); });
+        }
+    }
+    if (onShow) QObject::connect(q, &QMenu::aboutToShow, [q, onShow]() { onShow(q); });
+    return q;
+}
+
+void AfxUpdateMenuCommands(QMenu* menu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
+    for (QAction* a : menu->actions()) {
+        UINT id = AfxActionCommand(a);
+        if (!id || a->menu()) continue;
+        MenuCmdUI ui(a);
+        ui.m_nID = id;
+        ui.DoUpdate(pTarget, bDisableIfNoHandler);
+    }
+}
+
+// ---- CMenu ----------------------------------------------------------------------------------------------
+
+CMenu::~CMenu() { DestroyMenu(); }
+
+BOOL CMenu::LoadMenu(UINT nIDResource) {
+    DestroyMenu();
+    std::unique_ptr<AfxMenu> m = AfxLoadMenu(nIDResource);
+    if (!m) return FALSE;
+    m_hMenu = AfxMenuHandle(m.release());
+    m_bOwned = true;
+    return TRUE;
+}
+
+BOOL CMenu::CreateMenu() {
+    DestroyMenu();
+    m_hMenu = AfxMenuHandle(new AfxMenu);
+    m_bOwned = true;
+    return TRUE;
+}
+
+BOOL CMenu::CreatePopupMenu() { return CreateMenu(); }
+
+BOOL CMenu::DestroyMenu() {
+    if (m_bOwned) delete AfxMenuOf(m_hMenu);
+    m_hMenu = nullptr;
+    m_bOwned = false;
+    return TRUE;
+}
+
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+    AfxMenu* m = AfxMenuOf(hMenu);
+    if (!m) return nullptr;
+    if (!m->wrapper) {
+        m->wrapper = std::make_unique<CMenu>();
+        m->wrapper->m_hMenu = hMenu;
+    }
+    return m->wrapper.get();
+}
+
+CMenu* CMenu::GetSubMenu(int nPos) const {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    if (!m || nPos < 0 || nPos >= int(m->items.size())) return nullptr;
+    AfxMenuItem& it = m->items[size_t(nPos)];
+    return it.popup && it.sub ? FromHandle(AfxMenuHandle(it.sub.get())) : nullptr;
+}
+
+UINT CMenu::GetMenuItemCount() const {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    return m ? UINT(m->items.size()) : UINT(-1);
+}
+
+UINT CMenu::GetMenuItemID(int nPos) const {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    if (!m || nPos < 0 || nPos >= int(m->items.size())) return 0;
+    const AfxMenuItem& it = m->items[size_t(nPos)];
+    return it.popup ? UINT(-1) : it.id;
+}
+
+int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    rString.Empty();
+    if (!m) return 0;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        bool match = (nFlags & MF_BYPOSITION) ? i == nIDItem : m->items[i].id == nIDItem;
+        if (match) {
+            rString = AfxC(m->items[i].text);
+            return rString.GetLength();
+        }
+    }
+    return 0;
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem) {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    if (!m) return FALSE;
+    AfxMenuItem it;
+    it.separator = (nFlags & MF_SEPARATOR) != 0;
+    it.grayed = (nFlags & (MF_GRAYED | MF_DISABLED)) != 0;
+    it.checked = (nFlags & MF_CHECKED) != 0;
+    it.text = AfxQ(lpszNewItem);
+    if (nFlags & MF_POPUP) {
+        // The pop-up's menu moves into this one.
+        AfxMenu* sub = AfxMenuOf(reinterpret_cast<HMENU>(nIDNewItem));
+        it.popup = true;
+        it.sub = std::make_unique<AfxMenu>();
+        if (sub) it.sub->items = std::move(sub->items);
+    } else {
+        it.id = UINT(nIDNewItem);
+    }
+    m->items.push_back(std::move(it));
+    return TRUE;
+}
+
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    if (!m) return UINT(-1);
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        AfxMenuItem& it = m->items[i];
+        if ((nEnable & MF_BYPOSITION) ? i == nIDEnableItem : it.id == nIDEnableItem) {
+            UINT old = it.grayed ? MF_GRAYED : MF_ENABLED;
+            it.grayed = (nEnable & (MF_GRAYED | MF_DISABLED)) != 0;
+            return old;
+        }
+    }
+    return UINT(-1);
+}
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    if (!m) return UINT(-1);
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        AfxMenuItem& it = m->items[i];
+        if ((nCheck & MF_BYPOSITION) ? i == nIDCheckItem : it.id == nIDCheckItem) {
+            UINT old = it.checked ? MF_CHECKED : MF_UNCHECKED;
+            it.checked = (nCheck & MF_CHECKED) != 0;
+            return old;
+        }
+    }
+    return UINT(-1);
+}
+
+PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook) {
+    PopupMenuHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
+    AfxMenu* m = AfxMenuOf(m_hMenu);
+    if (!m || !pWnd) return FALSE;
+    // A pop-up takes the mouse: whoever had captured it loses the capture.
+    if (GetCapture()) ReleaseCapture();
+    UINT chosen = 0;
+    QWidget* parent = pWnd->GetWidget();
+    QMenu* q = AfxBuildQMenu(*m, QString(), parent, [&chosen](UINT id) { chosen = id; }, nullptr);
+    AfxUpdateMenuCommands(q, pWnd, TRUE);
+    if (Hook()) {
+        PopupMenuShown shown;
+        shown.point = POINT{x, y};
+        for (QAction* a : q->actions())
+            if (UINT id = AfxActionCommand(a))
+                shown.items.push_back({id, AfxC(a->text()).str(), a->isEnabled()});
+        chosen = Hook()(shown);
+        // A disabled item cannot be chosen.
+        for (QAction* a : q->actions())
+            if (AfxActionCommand(a) == chosen && !a->isEnabled()) chosen = 0;
+    } else {
+        q->exec(QPoint(x, y));
+    }
+    delete q;
+    if (nFlags & TPM_RETURNCMD) return BOOL(chosen);
+    if (chosen && IsWindow(pWnd->m_hWnd)) pWnd->PostMessage(WM_COMMAND, chosen, 0);
+    return TRUE;
+}

@@ -1,0 +1,243 @@
+// The toolbar and the status bar of a frame.
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "afx_bridge.h"
+#include "cdialog.h"
+#include "cframewnd.h"
+#include "cimagelist.h"
+#include "resource_templates.h"
+
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+namespace {
+
+// A command's string is "status text\ntool tip"; either part may be missing.
+void CommandTexts(UINT id, QString& status, QString& tip) {
+    std::string s;
+    if (!LoadResString(AfxGetResourceHandle(), id, s)) return;
+    size_t nl = s.find('\n');
+    status = AfxQ(s.substr(0, nl).c_str());
+    tip = nl == std::string::npos ? QString() : AfxQ(s.substr(nl + 1).c_str());
+}
+
+class ButtonCmdUI : public CCmdUI {
+public:
+    explicit ButtonCmdUI(QAction* a) : m_action(a) {}
+    void Enable(BOOL bOn) override {
+        m_action->setEnabled(bOn != FALSE);
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int nCheck) override {
+        m_action->setCheckable(true);
+        m_action->setChecked(nCheck != 0);
+    }
+
+private:
+    QAction* m_action;
+};
+
+class PaneCmdUI : public CCmdUI {
+public:
+    explicit PaneCmdUI(QLabel* l) : m_label(l) {}
+    void Enable(BOOL bOn) override {
+        m_label->setEnabled(bOn != FALSE);
+        m_bEnableChanged = TRUE;
+    }
+    void SetText(const char* psz) override { m_label->setText(AfxQ(psz)); }
+
+private:
+    QLabel* m_label;
+};
+
+QToolBar* BarOf(const CWnd* w) { return qobject_cast<QToolBar*>(w->GetWidget()); }
+QStatusBar* StatusOf(const CWnd* w) { return qobject_cast<QStatusBar*>(w->GetWidget()); }
+
+} // namespace
+
+void CControlBar::SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+
+void CControlBar::EnableDocking(DWORD dwDockStyle) {
+    m_dwDockStyle = dwDockStyle;
+    if (QToolBar* bar = BarOf(this)) {
+        Qt::ToolBarAreas areas;
+        if (dwDockStyle & CBRS_ALIGN_TOP) areas |= Qt::TopToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_BOTTOM) areas |= Qt::BottomToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_LEFT) areas |= Qt::LeftToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_RIGHT) areas |= Qt::RightToolBarArea;
+        bar->setAllowedAreas(areas);
+        bar->setMovable(areas != Qt::ToolBarAreas());
+        bar->setFloatable(false);
+    }
+}
+
+// ---- CToolBar ---------------------------------------------------------------------------------------------
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    auto* main = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
+    if (!main) return FALSE;
+    auto* bar = new QToolBar(main);
+    bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
+    AttachNewWidget(bar, pParentWnd, nID, "ToolbarWindow32", dwStyle);
+    m_dwStyle = dwStyle & 0xFFFF;
+    main->addToolBar((dwStyle & CBRS_ALIGN_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, bar);
+    bar->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID) {
+    return Create(pParentWnd, dwStyle, nID);
+}
+
+BOOL CToolBar::LoadToolBar(UINT nIDResource) {
+    QToolBar* bar = BarOf(this);
+    ToolBarTemplate tb;
+    if (!bar || !LoadToolBarTemplate(AfxGetResourceHandle(), nIDResource, tb)) return FALSE;
+    CImageList images;
+    images.Create(nIDResource, tb.buttonWidth, 0, CLR_NONE);
+    // A bitmap that names its own transparent colour keeps it; Create used the resource's flag.
+    bar->setIconSize(QSize(tb.buttonWidth, tb.buttonHeight));
+    bar->clear();
+    int image = 0;
+    HWND hFrame = ::GetParent(m_hWnd);
+    for (UINT id : tb.commands) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QString status, tip;
+        CommandTexts(id, status, tip);
+        QAction* a = bar->addAction(images.Icon(image++), tip.isEmpty() ? status : tip);
+        a->setProperty("afxCommandId", id);
+        a->setToolTip(tip);
+        a->setStatusTip(QString());
+        a->setProperty("afxStatusText", status);
+        QObject::connect(a, &QAction::triggered, [hFrame, id]() {
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame))) f->ExecuteCommand(id);
+        });
+        QObject::connect(a, &QAction::hovered, [hFrame, status]() {
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)))
+                f->SetMessageText(AfxC(status));
+        });
+    }
+    return TRUE;
+}
+
+int CToolBar::GetCount() const {
+    QToolBar* bar = BarOf(this);
+    return bar ? int(bar->actions().size()) : 0;
+}
+
+UINT CToolBar::GetItemID(int nIndex) const {
+    QToolBar* bar = BarOf(this);
+    if (!bar || nIndex < 0 || nIndex >= int(bar->actions().size())) return 0;
+    return bar->actions()[nIndex]->property("afxCommandId").toUInt();
+}
+
+BOOL CToolBar::ClickButton(UINT nID) {
+    QToolBar* bar = BarOf(this);
+    if (!bar) return FALSE;
+    for (QAction* a : bar->actions())
+        if (a->property("afxCommandId").toUInt() == nID) {
+            a->trigger(); // a disabled action ignores the trigger, as a disabled button ignores the click
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL CToolBar::IsButtonEnabled(UINT nID) const {
+    QToolBar* bar = BarOf(this);
+    if (!bar) return FALSE;
+    for (QAction* a : bar->actions())
+        if (a->property("afxCommandId").toUInt() == nID) return a->isEnabled();
+    return FALSE;
+}
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+    QToolBar* bar = BarOf(this);
+    if (!bar || !pTarget) return;
+    for (QAction* a : bar->actions()) {
+        UINT id = a->property("afxCommandId").toUInt();
+        if (!id) continue;
+        ButtonCmdUI ui(a);
+        ui.m_nID = id;
+        ui.DoUpdate(pTarget, bDisableIfNoHndler);
+    }
+}
+
+// ---- CStatusBar -------------------------------------------------------------------------------------------
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+    auto* main = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
+    if (!main) return FALSE;
+    auto* bar = new QStatusBar(main);
+    main->setStatusBar(bar);
+    AttachNewWidget(bar, pParentWnd, nID, "msctls_statusbar32", dwStyle);
+    m_dwStyle = dwStyle & 0xFFFF;
+    if (auto* f = dynamic_cast<CFrameWnd*>(pParentWnd)) f->m_pStatusBar = this;
+    bar->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+    QStatusBar* bar = StatusOf(this);
+    if (!bar) return FALSE;
+    m_ids.assign(lpIDArray, lpIDArray + nIDCount);
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("pane%1").arg(i));
+        if (i == 0) {
+            label->setText(AfxQ(AfxLoadFrameworkString(AFX_IDS_IDLEMESSAGE)));
+            bar->addWidget(label, 1);
+        } else {
+            std::string s;
+            QString text = LoadResString(AfxGetResourceHandle(), m_ids[i], s) ? AfxQ(s.c_str())
+                                                                              : AfxQ(AfxLoadFrameworkString(m_ids[i]));
+            label->setText(text);
+            label->setAccessibleName(text);
+            label->setFrameShape(QFrame::StyledPanel);
+            label->setEnabled(false);
+            bar->addPermanentWidget(label);
+        }
+    }
+    return TRUE;
+}
+
+int CStatusBar::GetCount() const { return int(m_ids.size()); }
+
+UINT CStatusBar::GetItemID(int nIndex) const {
+    return nIndex >= 0 && nIndex < int(m_ids.size()) ? m_ids[size_t(nIndex)] : 0;
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText, BOOL) {
+    QStatusBar* bar = StatusOf(this);
+    if (!bar) return FALSE;
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(nIndex));
+    if (!label) return FALSE;
+    label->setText(AfxQ(lpszNewText));
+    return TRUE;
+}
+
+CString CStatusBar::GetPaneText(int nIndex) const {
+    QStatusBar* bar = StatusOf(this);
+    auto* label = bar ? bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(nIndex)) : nullptr;
+    return label ? AfxC(label->text()) : CString();
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
+    QStatusBar* bar = StatusOf(this);
+    if (!bar || !pTarget) return;
+    for (size_t i = 1; i < m_ids.size(); ++i) {
+        auto* label = bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(i));
+        if (!label) continue;
+        PaneCmdUI ui(label);
+        ui.m_nID = m_ids[i];
+        // Without an update handler an indicator shows greyed (the lock keys' state is not known here).
+        ui.DoUpdate(pTarget, FALSE);
+    }
+}

@@ -1,0 +1,88 @@
+// The one-line prompts: their prompt texts, masking and limits, the refusal of an empty answer, and the out
+// argument that only OK assigns.
+#include <QLineEdit>
+#include <QTest>
+
+#include "dialog_fixture.h"
+#include "resource.h"
+#include "resource_templates.h"
+#include "stringdialog.h"
+
+namespace {
+std::string PromptOf(CDialog& dlg) {
+    CString text;
+    dlg.GetDlgItemText(IDC_PROMPT, text);
+    return text.str();
+}
+} // namespace
+
+using StringDialogTest = DialogTest;
+
+TEST_F(StringDialogTest, GetPasswordNamesTheInfobaseMasksTheAnswerAndRefusesAnEmptyOne) {
+    CString password = "as before";
+    const int nResult = WithModalSteps([&] { return CStringDialog::GetPassword(nullptr, "C:\\data\\x.nfo", password); },
+                                       [&](CDialog& d) {
+                                           EXPECT_EQ(PromptOf(d), Str(IDS_NFO_PASSWORD_PROMPT) + "C:\\data\\x.nfo.");
+                                           ASSERT_NE(Edit(d, IDC_VALUE), nullptr);
+                                           EXPECT_EQ(Edit(d, IDC_VALUE)->echoMode(), QLineEdit::Password);
+                                           EXPECT_EQ(EditLimit(d, IDC_VALUE), 1024u);
+
+                                           Click(d, IDOK);
+                                           EXPECT_FALSE(d.IsEnded());
+                                           ASSERT_EQ(m_shown.size(), 1u);
+                                           EXPECT_EQ(m_shown[0].text, Str(IDS_VALUE_REQUIRED));
+                                           EXPECT_EQ(m_shown[0].type & MB_TYPEMASK, MB_OK);
+                                           EXPECT_EQ(FocusID(), IDC_VALUE);
+                                           EXPECT_EQ(password.str(), "as before");
+
+                                           Type(d, IDC_VALUE, "open sesame");
+                                           Click(d, IDOK);
+                                       });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(password.str(), "open sesame");
+    EXPECT_EQ(m_shown.size(), 1u);
+}
+
+TEST_F(StringDialogTest, CancelLeavesTheOutArgumentAsItWas) {
+    CString password = "as before";
+    CString user = "as before";
+    auto typeAndCancel = [](CDialog& d) {
+        Type(d, IDC_VALUE, "typed");
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(WithModalSteps([&] { return CStringDialog::GetPassword(nullptr, "x.nfo", password); }, typeAndCancel),
+              IDCANCEL);
+    EXPECT_EQ(WithModalSteps([&] { return CStringDialog::GetUserNameA(nullptr, user, "Sales"); }, typeAndCancel),
+              IDCANCEL);
+    EXPECT_EQ(password.str(), "as before");
+    EXPECT_EQ(user.str(), "as before");
+    EXPECT_TRUE(m_shown.empty());
+}
+
+TEST_F(StringDialogTest, GetUserNameANamesTheLicenceOrKeepsTheTemplatesPromptAndTakesAtMost128Characters) {
+    DialogTemplate dt;
+    ASSERT_TRUE(AfxLoadDialogTemplate(IDD_GETUSERNAME, dt));
+    std::string templatePrompt;
+    for (const DialogControlTemplate& ctl : dt.controls)
+        if (ctl.id == IDC_PROMPT)
+            templatePrompt = ctl.text;
+    ASSERT_FALSE(templatePrompt.empty());
+    std::string namedPrompt = Str(IDS_USERNAME_PROMPT);
+    namedPrompt.replace(namedPrompt.find("%1"), 2, "Sales & Co");
+
+    for (auto [pszLicense, expectedPrompt] :
+         {std::pair<const char*, std::string>{"Sales & Co", namedPrompt}, {nullptr, templatePrompt}}) {
+        SCOPED_TRACE(pszLicense ? pszLicense : "no licence");
+        CString user;
+        const int nResult = WithModalSteps([&] { return CStringDialog::GetUserNameA(nullptr, user, pszLicense); },
+                                           [&](CDialog& d) {
+                                               EXPECT_EQ(PromptOf(d), expectedPrompt);
+                                               ASSERT_NE(Edit(d, IDC_VALUE), nullptr);
+                                               EXPECT_EQ(Edit(d, IDC_VALUE)->echoMode(), QLineEdit::Normal);
+                                               QTest::keyClicks(Edit(d, IDC_VALUE), QString(130, 'u'));
+                                               Click(d, IDOK);
+                                           });
+        EXPECT_EQ(nResult, IDOK);
+        EXPECT_EQ(user.str(), std::string(128, 'u'));
+    }
+}

@@ -1,0 +1,200 @@
+// The application object's shell side: command line, recent files, file-type registration, shell open.
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "framework_fixture.h"
+#include "process.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits, within a generous bound, for another process to leave a file behind.
+bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 400; ++i) {
+        if (QFileInfo::exists(QString::fromStdString(path))) return true;
+        QThread::msleep(25);
+    }
+    return false;
+}
+
+class ShellApp : public RecordingApp {
+public:
+    std::vector<std::string> opened;
+    std::string recordTo; // when set, each open is written there and the loop ends
+    CDocument* OpenDocumentFile(const char* lpszFileName) override {
+        opened.push_back(lpszFileName);
+        if (!recordTo.empty()) {
+            std::ofstream(recordTo) << lpszFileName;
+            PostQuitMessage(0);
+        }
+        static CDocument s_document;
+        return &s_document;
+    }
+};
+
+class AppShellTest : public FrameworkTest {
+protected:
+    CWinApp* NewApp() override { return new ShellApp; }
+    ShellApp& App() { return *static_cast<ShellApp*>(m_pApp.get()); }
+    CCommandLineInfo Parse(const std::vector<std::string>& args) {
+        App().m_argv = args;
+        CCommandLineInfo info;
+        App().ParseCommandLine(info);
+        return info;
+    }
+};
+
+class TestDoc : public CDocument {
+    DECLARE_DYNCREATE(TestDoc)
+};
+IMPLEMENT_DYNCREATE(TestDoc, CDocument)
+
+TEST_F(AppShellTest, CommandLineKnowsTheShellSwitchesAndKeepsAbsolutePathsAsFiles) {
+    struct Case {
+        std::vector<std::string> args;
+        int command;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{}, CCommandLineInfo::FileNew, ""},
+        {{"a.lcf"}, CCommandLineInfo::FileOpen, "a.lcf"},
+        {{"/home/x/p.lcf"}, CCommandLineInfo::FileOpen, "/home/x/p.lcf"},
+        {{"-l1031", "b.lcf"}, CCommandLineInfo::FileOpen, "b.lcf"},
+        {{"/dde", "/srv/c.lcf"}, CCommandLineInfo::FileDDE, "/srv/c.lcf"},
+        {{"-DDE", "d.lcf"}, CCommandLineInfo::FileDDE, "d.lcf"},
+        {{"/Register"}, CCommandLineInfo::AppRegister, ""},
+    };
+    for (const Case& c : cases) {
+        CCommandLineInfo info = Parse(c.args);
+        EXPECT_EQ(info.m_nShellCommand, c.command) << (c.args.empty() ? "" : c.args.back());
+        EXPECT_EQ(info.m_strFileName, CString(c.file));
+    }
+}
+
+TEST_F(AppShellTest, RecentFileListKeepsTheNewestFourInTheInitialisationFile) {
+    App().LoadStdProfileSettings(4);
+    for (const char* f : {"/f/1.lcf", "/f/2.lcf", "/f/3.lcf", "/f/4.lcf", "/f/5.lcf", "/f/3.lcf"})
+        App().AddToRecentFileList(f);
+    std::string ini = getenv("XDG_CONFIG_HOME") + std::string("/") + App().m_pszExeName + ".ini";
+    EXPECT_EQ(AfxGetProfileFilePath(), CString(ini));
+    std::string text = ReadFile(ini);
+    EXPECT_NE(text.find("[Recent File List]"), std::string::npos);
+    CRecentFileList reread(0, "Recent File List", "File%d", 4);
+    reread.ReadList();
+    ASSERT_EQ(reread.GetCount(), 4);
+    std::vector<std::string> got;
+    for (int i = 0; i < reread.GetCount(); ++i) got.push_back(reread[i].str());
+    EXPECT_EQ(got, (std::vector<std::string>{"/f/3.lcf", "/f/5.lcf", "/f/4.lcf", "/f/2.lcf"}));
+}
+
+TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
+    // A stand-in for the desktop's database tools, so that nothing outside the test is touched.
+    std::string bin = TempPath("bin");
+    QDir().mkpath(QString::fromStdString(bin));
+    std::string marker = TempPath("mime-updated");
+    {
+        std::ofstream script(bin + "/update-mime-database");
+        script << "#!/bin/sh\necho \"$1\" >> '" << marker << "'\n";
+    }
+    chmod((bin + "/update-mime-database").c_str(), 0755);
+    std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    setenv("PATH", path.c_str(), 1);
+
+    App().AddDocTemplate(new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+    App().AddDocTemplate(new CMultiDocTemplate(3, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+    App().RegisterShellFileTypes(FALSE);
+
+    std::string data = getenv("XDG_DATA_HOME");
+    std::string xml = data + "/mime/packages/" + App().m_pszExeName + "-x-tolvanetest.document.xml";
+    std::string desktop = data + "/applications/" + App().m_pszExeName + ".desktop";
+    std::string xmlText = ReadFile(xml), desktopText = ReadFile(desktop);
+    EXPECT_NE(xmlText.find("<glob pattern=\"*.tst\"/>"), std::string::npos);
+    EXPECT_NE(xmlText.find("Tolvane test file"), std::string::npos);
+    EXPECT_NE(desktopText.find(" /dde %f\n"), std::string::npos);
+    EXPECT_NE(desktopText.find("MimeType=application/x-tolvanetest.document;\n"), std::string::npos);
+    ASSERT_TRUE(WaitForFile(marker));
+    EXPECT_EQ(ReadFile(marker), data + "/mime\n");
+
+    struct stat before{}, after{};
+    stat(xml.c_str(), &before);
+    std::remove(marker.c_str());
+    App().RegisterShellFileTypes(FALSE);
+    stat(xml.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+
+    // Changed content is written again, and the database brought up to date.
+    std::ofstream(xml) << "stale";
+    App().RegisterShellFileTypes(FALSE);
+    EXPECT_EQ(ReadFile(xml), xmlText);
+    EXPECT_TRUE(WaitForFile(marker));
+}
+
+// Run as a second process by the test below: serves shell open requests until one arrives.
+TEST(ShellOpenServer, ServesUntilOneFileArrives) {
+    const char* dir = getenv("FWTEST_SHELL_SERVER");
+    if (!dir) GTEST_SKIP() << "only as the second process of ShellOpenIsHandedToARunningInstance";
+    TestQtApp();
+    ShellApp app;
+    AfxInitForTesting(&app);
+    app.recordTo = std::string(dir) + "/opened";
+    app.EnableShellOpen();
+    CCommandLineInfo nothing;
+    nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
+    ASSERT_TRUE(app.ProcessShellCommand(nothing));
+    std::ofstream(std::string(dir) + "/ready") << "ready";
+    app.Run();
+    AfxTermForTesting();
+}
+
+TEST_F(AppShellTest, ShellOpenIsHandedToARunningInstance) {
+    std::string dir = TempPath("shell");
+    QDir().mkpath(QString::fromStdString(dir));
+    setenv("FWTEST_SHELL_SERVER", dir.c_str(), 1);
+    pid_t pid = 0;
+    ASSERT_TRUE(StartProcess("/proc/self/exe", {"--gtest_filter=ShellOpenServer.*"}, FALSE, &pid));
+    unsetenv("FWTEST_SHELL_SERVER");
+    ASSERT_TRUE(WaitForFile(dir + "/ready"));
+    App().EnableShellOpen();
+
+    // A plain start with a file opens it here, even with another instance running.
+    CCommandLineInfo plain = Parse({"here.tst"});
+    EXPECT_TRUE(App().ProcessShellCommand(plain));
+    EXPECT_EQ(App().opened, std::vector<std::string>{"here.tst"});
+
+    // The shell's request goes to the running instance; this process then ends its start.
+    CCommandLineInfo shell = Parse({"/dde", "/srv/files/there one.tst"});
+    EXPECT_FALSE(App().ProcessShellCommand(shell));
+    int code = -1;
+    ASSERT_TRUE(WaitForProcess(pid, 30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(dir + "/opened"), "/srv/files/there one.tst");
+    EXPECT_EQ(App().opened.size(), 1u);
+
+    // With nobody left to answer, the shell's request opens the file here.
+    CCommandLineInfo alone = Parse({"/dde", "/srv/files/alone.tst"});
+    EXPECT_TRUE(App().ProcessShellCommand(alone));
+    EXPECT_EQ(App().opened.back(), "/srv/files/alone.tst");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppShellTest, QtsOwnTextsFollowTheChosenLanguage) {
+    ASSERT_TRUE(App().LoadQtTranslations("de"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_FALSE(App().LoadQtTranslations("xx"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// Dialogs and data exchange: the Fail protocol, the message-box and modal-dialog hooks, edit limits in
+// bytes, the multi-select file dialog's buffer.
+#include <QLineEdit>
+
+#include "framework_fixture.h"
+#include "resource_templates.h"
+
+namespace {
+
+const int kName = 1001, kCount = 1002, kCheck = 1003;
+
+DialogTemplate FormTemplate() {
+    DialogTemplate dt;
+    dt.style = DS_MODALFRAME | WS_CAPTION;
+    dt.cx = 200;
+    dt.cy = 100;
+    dt.caption = "Test";
+    dt.pointSize = 8;
+    auto add = [&](const char* cls, const char* text, int id, int y, uint32_t style) {
+        DialogControlTemplate c;
+        c.className = cls;
+        c.text = text;
+        c.id = id;
+        c.x = 60;
+        c.y = y;
+        c.cx = 100;
+        c.cy = 12;
+        c.style = style | WS_CHILD | WS_VISIBLE;
+        dt.controls.push_back(c);
+    };
+    add("Static", "&Name:", -1, 5, 0);
+    add("Edit", "", kName, 5, WS_TABSTOP);
+    add("Edit", "", kCount, 20, WS_TABSTOP);
+    add("Button", "&Active", kCheck, 35, BS_AUTOCHECKBOX | WS_TABSTOP);
+    add("Button", "OK", IDOK, 60, BS_DEFPUSHBUTTON | WS_TABSTOP);
+    add("Button", "Cancel", IDCANCEL, 75, WS_TABSTOP);
+    return dt;
+}
+
+class FormDialog : public CDialog {
+public:
+    CString m_name = "old";
+    UINT m_count = 7;
+    int m_active = 0;
+    int exchanges = 0;
+    void DoDataExchange(CDataExchange* pDX) override {
+        ++exchanges;
+        DDX_Text(pDX, kName, m_name);
+        DDV_MaxChars(pDX, m_name, 5);
+        DDX_Text(pDX, kCount, m_count);
+        DDX_Check(pDX, kCheck, m_active);
+    }
+};
+
+struct Shown {
+    std::vector<MessageBoxShown> boxes;
+};
+
+class DialogTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        AfxSetMessageBoxHook([this](const MessageBoxShown& box) {
+            m_shown.boxes.push_back(box);
+            return IDOK;
+        });
+    }
+    Shown m_shown;
+};
+
+TEST_F(DialogTest, FailingFieldTakesTheFocusWithItsTextSelectedAndNothingIsWritten) {
+    FormDialog dlg;
+    ASSERT_TRUE(dlg.InitModalIndirect(FormTemplate()));
+    std::string focusClass;
+    QString selected;
+    bool stillOpen = false;
+    AfxSetModalDialogHook([&](CDialog& d) {
+        d.SetDlgItemText(kName, "toolong");
+        d.SetDlgItemText(kCount, "12");
+        d.CheckDlgButton(kCheck, BST_CHECKED);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        stillOpen = !d.IsEnded();
+        char cls[16] = {};
+        GetClassNameA(GetFocus(), cls, sizeof cls);
+        focusClass = cls;
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(kName));
+        selected = static_cast<QLineEdit*>(d.GetDlgItem(kName)->GetWidget())->selectedText();
+        // Corrected, the exchange goes through.
+        d.SetDlgItemText(kName, "short");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(focusClass, "Edit");
+    EXPECT_EQ(selected, QStringLiteral("toolong"));
+    ASSERT_EQ(m_shown.boxes.size(), 1u);
+    EXPECT_EQ(m_shown.boxes[0].text, "Please enter no more than 5 characters.");
+    EXPECT_EQ(m_shown.boxes[0].helpId, UINT(AFX_IDP_PARSE_STRING_SIZE));
+    EXPECT_EQ(m_shown.boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    EXPECT_EQ(dlg.m_name, CString("short"));
+    EXPECT_EQ(dlg.m_count, 12u);
+    EXPECT_EQ(dlg.m_active, 1);
+}
+
+TEST_F(DialogTest, AFailureStopsTheExchangeBeforeLaterFields) {
+    FormDialog dlg;
+    ASSERT_TRUE(dlg.InitModalIndirect(FormTemplate()));
+    AfxSetModalDialogHook([&](CDialog& d) {
+        d.SetDlgItemText(kName, "ok");
+        d.SetDlgItemText(kCount, "-3");
+        d.CheckDlgButton(kCheck, BST_CHECKED);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(kCount));
+    });
+    // A dialog the hook leaves open ends as cancelled, so that nothing waits.
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(m_shown.boxes.size(), 1u);
+    EXPECT_EQ(m_shown.boxes[0].text, "Please enter a positive integer.");
+    EXPECT_EQ(dlg.m_count, 7u);
+    EXPECT_EQ(dlg.m_active, 0);
+}
+
+TEST_F(DialogTest, EditLimitCountsBytesAndNeverCutsACharacter) {
+    FormDialog dlg;
+    ASSERT_TRUE(dlg.InitModalIndirect(FormTemplate()));
+    CString typed;
+    AfxSetModalDialogHook([&](CDialog& d) {
+        CWnd* edit = d.GetDlgItem(kName);
+        edit->SendMessage(EM_LIMITTEXT, 5);
+        edit->SetFocus();
+        // "ä" takes two bytes: "aää" is 5 bytes, a further "ä" would make 7.
+        for (QChar ch : QStringLiteral("aääää"))
+            QTest::sendKeyEvent(QTest::Click, edit->GetWidget(), Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                Qt::NoModifier);
+        edit->GetWindowText(typed);
+        // The program's own text is not cut by the limit.
+        edit->SetWindowText("abcdefgh");
+        CString set;
+        edit->GetWindowText(set);
+        EXPECT_EQ(set, CString("abcdefgh"));
+    });
+    dlg.DoModal();
+    EXPECT_EQ(typed, CString("aää"));
+}
+
+TEST_F(DialogTest, MessageBoxHelpContextIsTheStringNumberUnlessGiven) {
+    AfxMessageBox(110, MB_YESNO | MB_ICONQUESTION);
+    AfxMessageBox(110, MB_OK, 208);
+    ASSERT_EQ(m_shown.boxes.size(), 2u);
+    EXPECT_EQ(m_shown.boxes[0].text, "Guarded command\nGuarded");
+    EXPECT_EQ(m_shown.boxes[0].helpId, 110u);
+    EXPECT_EQ(m_shown.boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(m_shown.boxes[1].helpId, 208u);
+}
+
+TEST_F(DialogTest, MultiSelectFileDialogHandsOutEveryPathOrCancelsWhenTheyDoNotFit) {
+    struct Case {
+        DWORD bufferSize;
+        INT_PTR result;
+        size_t paths;
+    };
+    const Case cases[] = {{20480, IDOK, 3}, {30, IDCANCEL, 0}};
+    for (const Case& c : cases) {
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, "Infobases (*.nfo)|*.nfo|");
+        std::vector<char> buffer(c.bufferSize, 0);
+        dlg.m_ofn.lpstrFile = buffer.data();
+        dlg.m_ofn.nMaxFile = c.bufferSize;
+        std::vector<std::string> filters;
+        AfxSetModalDialogHook([&](CDialog& d) {
+            auto* fd = DYNAMIC_DOWNCAST(CFileDialog, &d);
+            ASSERT_NE(fd, nullptr);
+            filters = fd->GetNameFilters();
+            fd->SetSelectedFiles({"/data/one.nfo", "/data/two.nfo", "/data/three.nfo"});
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(filters, std::vector<std::string>{"Infobases (*.nfo)"});
+        std::vector<std::string> got;
+        for (POSITION pos = c.result == IDOK ? dlg.GetStartPosition() : nullptr; pos;)
+            got.push_back(dlg.GetNextPathName(pos).str());
+        EXPECT_EQ(got.size(), c.paths);
+        if (c.result == IDOK) {
+            EXPECT_EQ(got, (std::vector<std::string>{"/data/one.nfo", "/data/two.nfo", "/data/three.nfo"}));
+        }
+    }
+}
+
+TEST_F(DialogTest, TemplateControlsKeepTheirOrderClassesAndNames) {
+    FormDialog dlg;
+    ASSERT_TRUE(dlg.InitModalIndirect(FormTemplate()));
+    AfxSetModalDialogHook([&](CDialog& d) {
+        std::vector<int> ids;
+        for (CWnd* c = d.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) ids.push_back(c->GetDlgCtrlID());
+        EXPECT_EQ(ids, (std::vector<int>{-1, kName, kCount, kCheck, IDOK, IDCANCEL}));
+        char cls[8] = {};
+        GetClassNameA(d.GetDlgItem(kCheck)->m_hWnd, cls, sizeof cls);
+        EXPECT_STREQ(cls, "Button");
+        // A control after a label is named by it, as a person reads the form.
+        EXPECT_EQ(d.GetDlgItem(kName)->GetWidget()->accessibleName(), QStringLiteral("Name:"));
+        CString caption;
+        d.GetDlgItem(kCheck)->GetWindowText(caption);
+        EXPECT_EQ(caption, CString("&Active"));
+        EXPECT_EQ(d.GetDlgItem(kCheck)->GetWidget()->accessibleName(), QStringLiteral("Active"));
+    });
+    dlg.DoModal();
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// Form views: laid out from a template in dialog units, controls as the view's children, scrolling in
+// client coordinates of the visible area, the edit inside an editable combo box.
+#include <QMdiSubWindow>
+
+#include "framework_fixture.h"
+#include "resource_templates.h"
+
+namespace {
+
+const UINT kFormTemplate = 500;
+const int kFirst = 1010, kCombo = 1011, kLast = 1012;
+
+bool FormTemplateFor(UINT id, DialogTemplate& dt) {
+    if (id != kFormTemplate) return false;
+    dt = DialogTemplate{};
+    dt.style = WS_CHILD | DS_CONTROL;
+    dt.cx = 200;
+    dt.cy = 400;
+    dt.pointSize = 8;
+    auto add = [&](const char* cls, int id, int y, uint32_t style) {
+        DialogControlTemplate c;
+        c.className = cls;
+        c.id = id;
+        c.x = 10;
+        c.y = y;
+        c.cx = 80;
+        c.cy = 12;
+        c.style = style | WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        dt.controls.push_back(c);
+    };
+    add("Edit", kFirst, 5, 0);
+    add("ComboBox", kCombo, 25, CBS_DROPDOWN);
+    add("Edit", kLast, 380, 0);
+    return true;
+}
+
+class FormDoc : public CDocument {
+    DECLARE_DYNCREATE(FormDoc)
+};
+IMPLEMENT_DYNCREATE(FormDoc, CDocument)
+
+class TestForm : public CFormView {
+    DECLARE_DYNCREATE(TestForm)
+public:
+    TestForm() : CFormView(kFormTemplate) {}
+    std::vector<CSize> sizes;
+    void OnSize(UINT, int cx, int cy) { sizes.emplace_back(cx, cy); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(TestForm, CFormView)
+BEGIN_MESSAGE_MAP(TestForm, CFormView)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+class FormViewTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        AfxSetDialogTemplateProvider(&FormTemplateFor);
+        MakeMainFrame();
+        auto* t = new CMultiDocTemplate(2, RUNTIME_CLASS(FormDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(TestForm));
+        m_pApp->AddDocTemplate(t);
+        CDocument* doc = t->OpenDocumentFile(nullptr);
+        ASSERT_NE(doc, nullptr);
+        POSITION pos = doc->GetFirstViewPosition();
+        m_form = static_cast<TestForm*>(doc->GetNextView(pos));
+        Pump();
+    }
+    void TearDown() override {
+        AfxSetDialogTemplateProvider(nullptr);
+        FrameworkTest::TearDown();
+    }
+    TestForm* m_form = nullptr;
+};
+
+TEST_F(FormViewTest, ControlsAreTheFormsChildrenInTemplateOrder) {
+    std::vector<int> ids;
+    for (CWnd* c = m_form->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        ids.push_back(c->GetDlgCtrlID());
+        EXPECT_EQ(c->GetParent(), m_form);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{kFirst, kCombo, kLast}));
+    // The edit field of an editable combo box is an edit control of its own, child of the combo box.
+    CWnd* combo = m_form->GetDlgItem(kCombo);
+    combo->SetFocus();
+    HWND focus = GetFocus();
+    char cls[8] = {};
+    GetClassNameA(focus, cls, sizeof cls);
+    EXPECT_STREQ(cls, "Edit");
+    EXPECT_EQ(GetParent(focus), combo->m_hWnd);
+}
+
+TEST_F(FormViewTest, TheFormScrollsInClientCoordinatesOfTheVisibleArea) {
+    ASSERT_FALSE(m_form->sizes.empty());
+    CRect client;
+    m_form->GetClientRect(&client);
+    EXPECT_EQ(m_form->sizes.back(), client.Size());
+    CSize total = m_form->GetTotalSize();
+    ASSERT_GT(total.cy, client.Height()) << "the form must be taller than its window for this test";
+    CWnd* last = m_form->GetDlgItem(kLast);
+    CRect before;
+    last->GetWindowRect(&before);
+    m_form->ScreenToClient(&before);
+    m_form->ScrollToPosition(CPoint(0, 100));
+    EXPECT_EQ(m_form->GetScrollPosition(), CPoint(0, 100));
+    CRect after;
+    last->GetWindowRect(&after);
+    m_form->ScreenToClient(&after);
+    EXPECT_EQ(after.top, before.top - 100);
+    // Positions beyond the end are clamped to it.
+    m_form->ScrollToPosition(CPoint(0, 100000));
+    EXPECT_EQ(m_form->GetScrollPosition().y, total.cy - client.Height());
+    // Fitting the frame to the form, then shrinking only, leaves nothing to scroll.
+    m_form->ResizeParentToFit(FALSE);
+    Pump();
+    m_form->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), total);
+}
+
+} // namespace

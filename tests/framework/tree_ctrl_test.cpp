@@ -1,0 +1,161 @@
+// The tree control: notification order, selected look apart from the caret, sorted insertion, begin-drag.
+#include <QTreeWidget>
+
+#include "framework_fixture.h"
+
+namespace {
+
+const int kTreeId = 1000;
+
+// A plain window holding one tree; it records the tree's notifications as a tree's parent sees them.
+class TreeHost : public CWnd {
+public:
+    CTreeCtrl m_tree;
+    std::vector<std::string> log;
+    UINT refuseChange = 0; // TVN_SELCHANGING answers non-zero while set
+
+    void Note(const char* what, NMHDR* pNMHDR) {
+        auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+        std::string entry = what;
+        if (pNMHDR->code == TVN_SELCHANGING || pNMHDR->code == TVN_SELCHANGED || pNMHDR->code == TVN_BEGINDRAG)
+            entry += " " + Name(nm->itemOld.hItem) + ">" + Name(nm->itemNew.hItem);
+        log.push_back(entry);
+    }
+    std::string Name(HTREEITEM h) const { return h ? m_tree.GetItemText(h).str() : "-"; }
+    bool Selected(HTREEITEM h) const { return m_tree.GetItemState(h, TVIS_SELECTED) != 0; }
+
+    void OnSelChanging(NMHDR* p, LRESULT* r) {
+        Note("changing", p);
+        *r = refuseChange;
+    }
+    void OnSelChanged(NMHDR* p, LRESULT* r) {
+        Note("changed", p);
+        *r = 0;
+    }
+    void OnClick(NMHDR* p, LRESULT* r) {
+        Note("click", p);
+        *r = 0;
+    }
+    void OnBeginDrag(NMHDR* p, LRESULT* r) {
+        Note("begindrag", p);
+        *r = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TreeHost, CWnd)
+ON_NOTIFY(TVN_SELCHANGING, kTreeId, &TreeHost::OnSelChanging)
+ON_NOTIFY(TVN_SELCHANGED, kTreeId, &TreeHost::OnSelChanged)
+ON_NOTIFY(NM_CLICK, kTreeId, &TreeHost::OnClick)
+ON_NOTIFY(TVN_BEGINDRAG, kTreeId, &TreeHost::OnBeginDrag)
+END_MESSAGE_MAP()
+
+class TreeCtrlTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        ASSERT_TRUE(m_host.Create(nullptr, "host", WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
+        ASSERT_TRUE(m_host.m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,
+                                         CRect(0, 0, 300, 300), &m_host, kTreeId));
+        m_host.GetWidget()->show();
+        m_a = m_host.m_tree.InsertItem("a");
+        m_b = m_host.m_tree.InsertItem("b");
+        m_c = m_host.m_tree.InsertItem("c");
+    }
+    QWidget* Viewport() { return static_cast<QTreeWidget*>(m_host.m_tree.GetWidget())->viewport(); }
+    QPoint Centre(HTREEITEM h) {
+        CRect rc;
+        m_host.m_tree.GetItemRect(h, &rc, TRUE);
+        return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    }
+
+    TreeHost m_host;
+    HTREEITEM m_a = nullptr, m_b = nullptr, m_c = nullptr;
+};
+
+TEST_F(TreeCtrlTest, PressMovesTheCaretWithNotificationsAndReleaseClicks) {
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, Centre(m_a));
+    // The caret moved on the press, before the release.
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"changing ->a", "changed ->a"}));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, Centre(m_a));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Centre(m_b));
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"changing ->a", "changed ->a", "click", "changing a>b",
+                                                    "changed a>b", "click"}));
+    EXPECT_EQ(m_host.m_tree.GetSelectedItem(), m_b);
+    // A press on the caret item changes nothing.
+    m_host.log.clear();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Centre(m_b));
+    EXPECT_EQ(m_host.log, std::vector<std::string>{"click"});
+}
+
+TEST_F(TreeCtrlTest, SelectedLookIsKeptApartFromTheCaret) {
+    m_host.m_tree.SelectItem(m_a);
+    m_host.m_tree.SetItemState(m_c, TVIS_SELECTED, TVIS_SELECTED);
+    EXPECT_TRUE(m_host.Selected(m_a));
+    EXPECT_TRUE(m_host.Selected(m_c));
+    // The item losing the caret loses its look by the time TVN_SELCHANGED arrives; others keep theirs.
+    bool aSelectedWhenChanged = true;
+    m_host.log.clear();
+    m_host.m_tree.SelectItem(m_b);
+    aSelectedWhenChanged = m_host.Selected(m_a);
+    EXPECT_FALSE(aSelectedWhenChanged);
+    EXPECT_TRUE(m_host.Selected(m_b));
+    EXPECT_TRUE(m_host.Selected(m_c));
+    // The caret can leave the tree altogether, with the same pair of notifications.
+    m_host.log.clear();
+    m_host.m_tree.SelectItem(nullptr);
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"changing b>-", "changed b>-"}));
+    EXPECT_EQ(m_host.m_tree.GetSelectedItem(), nullptr);
+    EXPECT_FALSE(m_host.Selected(m_b));
+    // A refused change keeps the caret where it was.
+    m_host.m_tree.SelectItem(m_a);
+    m_host.refuseChange = 1;
+    m_host.log.clear();
+    m_host.m_tree.SelectItem(m_c);
+    EXPECT_EQ(m_host.log, std::vector<std::string>{"changing a>c"});
+    EXPECT_EQ(m_host.m_tree.GetSelectedItem(), m_a);
+}
+
+TEST_F(TreeCtrlTest, SortedInsertionIgnoresCaseAndKeepsTheLeadingSpaceFirst) {
+    HTREEITEM parent = m_host.m_tree.InsertItem("licence");
+    const char* names[] = {"bob", " Sales", "Alice", "alex", "Zed", " accounts", "Émile", "carl"};
+    for (const char* n : names) m_host.m_tree.InsertItem(n, parent, TVI_SORT);
+    std::vector<std::string> order;
+    for (HTREEITEM h = m_host.m_tree.GetChildItem(parent); h; h = m_host.m_tree.GetNextSiblingItem(h))
+        order.push_back(m_host.m_tree.GetItemText(h).str());
+    // Code points, case folded: the space sorts before every letter, and É after z, whatever the locale says.
+    EXPECT_EQ(order, (std::vector<std::string>{" accounts", " Sales", "alex", "Alice", "bob", "carl", "Zed", "Émile"}));
+    // Appended items keep their order; an item inserted first goes first.
+    HTREEITEM last = m_host.m_tree.InsertItem("aaa", parent, TVI_LAST);
+    HTREEITEM first = m_host.m_tree.InsertItem("zzz", parent, TVI_FIRST);
+    EXPECT_EQ(m_host.m_tree.GetChildItem(parent), first);
+    EXPECT_EQ(m_host.m_tree.GetNextSiblingItem(last), nullptr);
+}
+
+TEST_F(TreeCtrlTest, BeginDragComesFromAPressAndAMoveBeyondTheDragDistance) {
+    QPoint start = Centre(m_a);
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(Viewport(), start + QPoint(1, 0));
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"changing ->a", "changed ->a"}));
+    QTest::mouseMove(Viewport(), start + QPoint(QApplication::startDragDistance() + 2, 0));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, start + QPoint(QApplication::startDragDistance() + 2, 0));
+    // After a drag has begun, the release is not a click.
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"changing ->a", "changed ->a", "begindrag ->a"}));
+}
+
+TEST_F(TreeCtrlTest, ItemsCarryImageDataAndHitTest) {
+    HTREEITEM h = m_host.m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, "x", 2, 2, 0, 0,
+                                           4711, TVI_ROOT, TVI_LAST);
+    int image = -1, selected = -1;
+    ASSERT_TRUE(m_host.m_tree.GetItemImage(h, image, selected));
+    EXPECT_EQ(image, 2);
+    EXPECT_EQ(m_host.m_tree.GetItemData(h), 4711u);
+    UINT flags = 0;
+    QPoint p = Centre(h);
+    EXPECT_EQ(m_host.m_tree.HitTest(CPoint(p.x(), p.y()), &flags), h);
+    EXPECT_TRUE(flags & TVHT_ONITEMLABEL);
+    m_host.m_tree.SelectDropTarget(h);
+    EXPECT_EQ(m_host.m_tree.GetDropHilightItem(), h);
+    EXPECT_TRUE(m_host.m_tree.GetItemState(h, TVIS_DROPHILITED));
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The update hints of the document's other views, applied item by item in each mode, and the references
+// the view keeps to items when items go.
+#include <cstring>
+#include <functional>
+
+#include "tree_view_fixture.h"
+
+namespace {
+
+// One change to the control file through the document, and the hint its maker broadcasts.
+struct Change {
+    long lHint;
+    CLCFDocUpdate update;
+};
+
+struct HintCase {
+    const char* what;
+    std::function<Change(CLCFDoc&, CLCFView* const* views)> change;
+    std::string expected[3]; // the tree of a view in mode 0, 1 and 2 afterwards
+};
+
+unsigned long Licence(CLCFDoc& doc, const char* pszName) { return doc.GetLicenseID(pszName); }
+unsigned long User(CLCFDoc& doc, const char* pszName) { return doc.GetUserID(pszName); }
+// An infobase's identifier as the tree of mode 1 shows it at the top.
+unsigned long Infobase(CLCFView& view, const char* pszTitle) {
+    return view.TreeItemID(FindTreeItem(view.m_tree, {pszTitle}));
+}
+
+std::vector<HintCase> HintCases() {
+    return {
+        {"hint 2: a new licence joins the top in mode 0 only",
+         [](CLCFDoc& doc, CLCFView* const*) {
+             RMLICENSEA record{};
+             record.dwSize = sizeof record;
+             std::strcpy(record.szName, "Service");
+             unsigned long dwNew = 0;
+             EXPECT_EQ(doc.LcfLicenseNew(&record, &dwNew), 0);
+             return Change{LCFHINT_LICENSE_NEW, CLCFDocUpdate(LCFITEM_LICENSE, dwNew)};
+         },
+         {"0:Sales{1: Ledger,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:alice,2:bob},0:Warehouse{1: Stock,"
+          "2:bob},0:Service",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob}},1:Stock{0:Accounting{2:alice,2:bob},"
+          "0:Warehouse{2:bob}}",
+          "2:alice{0:Sales{1:Ledger},0:Accounting{1:Ledger,1:Stock}},2:bob{0:Accounting{1:Ledger,1:Stock},"
+          "0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}}"}},
+        {"hint 3: a deleted user goes wherever it is listed",
+         [](CLCFDoc& doc, CLCFView* const*) {
+             const unsigned long dwBob = User(doc, "bob");
+             EXPECT_EQ(doc.LcfItemDelete(LCFITEM_USER, dwBob), 0);
+             return Change{LCFHINT_ITEM_DELETE, CLCFDocUpdate(LCFITEM_USER, dwBob)};
+         },
+         {"0:Sales{1: Ledger,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:alice},0:Warehouse{1: Stock}",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice}},1:Stock{0:Accounting{2:alice},0:Warehouse}",
+          "2:alice{0:Sales{1:Ledger},0:Accounting{1:Ledger,1:Stock}},2:carol{0:Sales{1:Ledger}}"}},
+        {"hint 3: a deleted licence goes wherever it is listed",
+         [](CLCFDoc& doc, CLCFView* const*) {
+             const unsigned long dwAccounting = Licence(doc, "Accounting");
+             EXPECT_EQ(doc.LcfItemDelete(LCFITEM_LICENSE, dwAccounting), 0);
+             return Change{LCFHINT_ITEM_DELETE, CLCFDocUpdate(LCFITEM_LICENSE, dwAccounting)};
+         },
+         {"0:Sales{1: Ledger,2:alice,2:carol},0:Warehouse{1: Stock,2:bob}",
+          "1:Ledger{0:Sales{2:alice,2:carol}},1:Stock{0:Warehouse{2:bob}}",
+          "2:alice{0:Sales{1:Ledger}},2:bob{0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}}"}},
+        {"hint 4: a user added to a licence, under the licence's first occurrence only",
+         [](CLCFDoc& doc, CLCFView* const*) {
+             const unsigned long dwAccounting = Licence(doc, "Accounting");
+             unsigned long dwDave = 0;
+             EXPECT_EQ(doc.LcfLicenseUserAdd(dwAccounting, "dave", &dwDave), 0);
+             return Change{LCFHINT_ITEM_ADD, CLCFDocUpdate(LCFITEM_LICENSE, dwAccounting, LCFITEM_USER, dwDave)};
+         },
+         {"0:Sales{1: Ledger,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:alice,2:bob,2:dave},"
+          "0:Warehouse{1: Stock,2:bob}",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob,2:dave}},1:Stock{0:Accounting{2:alice,2:bob},"
+          "0:Warehouse{2:bob}}",
+          // The new user is not listed yet: it joins the top, its subtree read from the document.
+          "2:alice{0:Sales{1:Ledger},0:Accounting{1:Ledger,1:Stock}},2:bob{0:Accounting{1:Ledger,1:Stock},"
+          "0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}},2:dave{0:Accounting{1:Ledger,1:Stock}}"}},
+        {"hint 4: a licence dropped on an infobase (the infobase named first)",
+         [](CLCFDoc& doc, CLCFView* const* views) {
+             const unsigned long dwSales = Licence(doc, "Sales");
+             const unsigned long dwStock = Infobase(*views[1], "Stock");
+             EXPECT_EQ(doc.LcfLicenseItemAdd(dwSales, LCFITEM_NFO, dwStock, Licence(doc, "Warehouse")), 0);
+             return Change{LCFHINT_ITEM_ADD, CLCFDocUpdate(LCFITEM_NFO, dwStock, LCFITEM_LICENSE, dwSales)};
+         },
+         {"0:Sales{1: Ledger,1: Stock,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:alice,2:bob},"
+          "0:Warehouse{1: Stock,2:bob}",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob}},1:Stock{0:Accounting{2:alice,2:bob},"
+          "0:Warehouse{2:bob},0:Sales{2:alice,2:carol}}",
+          // Sales is listed under alice and carol: only the first occurrence learns of it.
+          "2:alice{0:Sales{1:Ledger,1:Stock},0:Accounting{1:Ledger,1:Stock}},2:bob{0:Accounting{1:Ledger,1:Stock},"
+          "0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}}"}},
+        {"hint 5: a user removed from a licence, under the first occurrence that holds it",
+         [](CLCFDoc& doc, CLCFView* const*) {
+             const unsigned long dwAccounting = Licence(doc, "Accounting");
+             const unsigned long dwAlice = User(doc, "alice");
+             EXPECT_EQ(doc.LcfLicenseItemRemove(dwAccounting, LCFITEM_USER, dwAlice), 0);
+             return Change{LCFHINT_ITEM_REMOVE, CLCFDocUpdate(LCFITEM_LICENSE, dwAccounting, LCFITEM_USER, dwAlice)};
+         },
+         {"0:Sales{1: Ledger,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:bob},0:Warehouse{1: Stock,2:bob}",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:bob}},1:Stock{0:Accounting{2:alice,2:bob},"
+          "0:Warehouse{2:bob}}",
+          "2:alice{0:Sales{1:Ledger}},2:bob{0:Accounting{1:Ledger,1:Stock},0:Warehouse{1:Stock}},"
+          "2:carol{0:Sales{1:Ledger}}"}},
+    };
+}
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.what; }
+
+class TreeHintsTest : public TreeViewTest, public ::testing::WithParamInterface<HintCase> {
+protected:
+    // Three tree views on the document, in modes 0, 1 and 2.
+    void OpenThreeModes() {
+        Open();
+        m_views[0] = m_pView;
+        for (int nMode : {1, 2}) {
+            m_views[nMode] = OpenAnotherTreeView();
+            ASSERT_NE(m_views[nMode], nullptr);
+            ChooseMode(m_views[nMode], nMode);
+        }
+        ASSERT_EQ(m_pDoc->LcfLogin(1, kAdminPassword), 0);
+    }
+    CLCFView* m_views[3] = {};
+};
+
+TEST_P(TreeHintsTest, ChangesWhatTheHintNamesInEveryMode) {
+    const HintCase& c = GetParam();
+    OpenThreeModes();
+    const std::string title = "3:" + m_pDoc->GetTitle().str() + "{";
+    Change change = c.change(*m_pDoc, m_views);
+    m_pDoc->UpdateAllViews(nullptr, change.lHint, &change.update);
+    m_session.Pump();
+    for (int nMode = 0; nMode < 3; ++nMode) EXPECT_EQ(Tree(m_views[nMode]), title + c.expected[nMode] + "}") << nMode;
+    // Sent again, a hint that adds finds what it would add and changes nothing more.
+    if (change.lHint == LCFHINT_LICENSE_NEW || change.lHint == LCFHINT_ITEM_ADD) {
+        m_pDoc->UpdateAllViews(nullptr, change.lHint, &change.update);
+        for (int nMode = 0; nMode < 3; ++nMode)
+            EXPECT_EQ(Tree(m_views[nMode]), title + c.expected[nMode] + "}") << "again, mode " << nMode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, TreeHintsTest, ::testing::ValuesIn(HintCases()));
+
+TEST_F(TreeViewTest, ASenderDoesNotReceiveItsOwnHint) {
+    Open();
+    ASSERT_EQ(m_pDoc->LcfLogin(1, kAdminPassword), 0);
+    const std::string before = Tree();
+    const unsigned long dwBob = m_pDoc->GetUserID("bob");
+    CLCFDocUpdate update(LCFITEM_USER, dwBob);
+    m_pDoc->UpdateAllViews(m_pView, LCFHINT_ITEM_DELETE, &update);
+    EXPECT_EQ(Tree(), before);
+}
+
+// Fills the clipboard with entries of one kind taken from these items.
+void FillClipboard(CLCFView& view, int nKind, const std::vector<HTREEITEM>& items) {
+    CLCFView::CopyBuf& buf = view.m_copyBuf;
+    buf.Empty();
+    buf.m_nType = nKind;
+    buf.m_nCount = int(items.size());
+    buf.m_pIDs = new DWORD[items.size()];
+    buf.m_pItems = new HTREEITEM[items.size()];
+    for (size_t i = 0; i < items.size(); ++i) {
+        buf.m_pIDs[i] = DWORD(view.TreeItemID(items[i]));
+        buf.m_pItems[i] = items[i];
+    }
+}
+
+std::vector<DWORD> ClipboardIDs(const CLCFView& view) {
+    return std::vector<DWORD>(view.m_copyBuf.m_pIDs, view.m_copyBuf.m_pIDs + view.m_copyBuf.m_nCount);
+}
+
+TEST_F(TreeViewTest, RemovingAnItemKeepsTheSelectionAndTheClipboardFromPointingAtIt) {
+    Open();
+    const DWORD dwAlice = DWORD(m_pDoc->GetUserID("alice")), dwBob = DWORD(m_pDoc->GetUserID("bob"));
+    const DWORD dwCarol = DWORD(m_pDoc->GetUserID("carol"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> removed;
+        int nKind;
+        int bPurge;
+        std::vector<DWORD> idsAfter;
+        bool bItemsKept;
+    };
+    // The clipboard holds Sales/carol, Accounting/bob, Sales/alice (users) before each case.
+    const Case cases[] = {
+        {"an item the clipboard took, without purge: identifiers stay", {"Accounting", "bob"}, LCFITEM_USER, FALSE,
+         {dwCarol, dwBob, dwAlice}, false},
+        {"another item, without purge: nothing changes", {"Warehouse", "bob"}, LCFITEM_USER, FALSE,
+         {dwCarol, dwBob, dwAlice}, true},
+        {"with purge: the entry leaves the clipboard", {"Warehouse", "bob"}, LCFITEM_USER, TRUE, {dwCarol, dwAlice},
+         false},
+        {"a licence above a clipboard item: items dropped, users kept", {"Sales"}, LCFITEM_LICENSE, TRUE,
+         {dwCarol, dwBob, dwAlice}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooseMode(m_pView, 1);
+        ChooseMode(m_pView, 0); // a fresh tree
+        FillClipboard(*m_pView, LCFITEM_USER,
+                      {Item({"Sales", "carol"}), Item({"Accounting", "bob"}), Item({"Sales", "alice"})});
+        Click(Item({"Sales", "alice"}));
+        Click(Item({"Sales", "carol"}), Qt::ControlModifier);
+        HTREEITEM hRemoved = Item(c.removed);
+        ASSERT_NE(hRemoved, nullptr);
+        m_pView->CleanDeleteItem(hRemoved, c.nKind, m_pView->TreeItemID(hRemoved), c.bPurge);
+        EXPECT_EQ(Item(c.removed), nullptr);
+        EXPECT_EQ(ClipboardIDs(*m_pView), c.idsAfter);
+        EXPECT_EQ(m_pView->m_copyBuf.m_pItems != nullptr, c.bItemsKept);
+        const bool bSalesGone = c.removed == std::vector<std::string>{"Sales"};
+        EXPECT_EQ(m_pView->m_hFirstSelected == nullptr, bSalesGone) << "the anchor goes with its item";
+        EXPECT_EQ(m_pView->m_hLastSelected == nullptr, bSalesGone);
+    }
+
+    // Infobases leave the clipboard even without purge: their copy source is gone with the item.
+    FillClipboard(*m_pView, LCFITEM_NFO, {Item({"Accounting", " Ledger"}), Item({"Accounting", " Stock"})});
+    const DWORD dwStock = DWORD(m_pView->TreeItemID(Item({"Accounting", " Stock"})));
+    HTREEITEM hLedger = Item({"Accounting", " Ledger"});
+    m_pView->CleanDeleteItem(hLedger, LCFITEM_NFO, m_pView->TreeItemID(hLedger), FALSE);
+    EXPECT_EQ(ClipboardIDs(*m_pView), (std::vector<DWORD>{dwStock}));
+    EXPECT_EQ(m_pView->m_copyBuf.m_pItems, nullptr);
+
+    // Rebuilding the tree keeps the identifiers and drops the items.
+    FillClipboard(*m_pView, LCFITEM_USER, {Item({"Accounting", "alice"})});
+    ChooseMode(m_pView, 2);
+    EXPECT_EQ(ClipboardIDs(*m_pView), (std::vector<DWORD>{dwAlice}));
+    EXPECT_EQ(m_pView->m_copyBuf.m_pItems, nullptr);
+}
+
+} // namespace

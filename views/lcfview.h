@@ -1,0 +1,98 @@
+// The tree view of a control file: a form with a tab strip that chooses how the tree is organised (by
+// licence, by infobase or by user), the tree of entries, and a line naming the network user. Every tree
+// item carries its entry's kind as its image index and the entry's identifier as its item data.
+#pragma once
+
+#include "baseformview.h"
+#include "cimagelist.h"
+#include "ctabctrl.h"
+#include "ctreectrl.h"
+
+class CLCFDoc;
+
+class CLCFView : public CBaseFormView {
+    DECLARE_DYNCREATE(CLCFView)
+protected:
+    CLCFView();
+
+public:
+    ~CLCFView() override;
+
+    // Entries of one kind taken from the tree: the view's own clipboard, and scratch lists of a drag or a
+    // delete. Item references are either live items of the view's tree or absent altogether.
+    class CopyBuf {
+    public:
+        CopyBuf() = default;
+        ~CopyBuf();
+        CopyBuf(const CopyBuf&) = delete;
+        CopyBuf& operator=(const CopyBuf&) = delete;
+
+        // Discards every entry.
+        void Empty();
+        // Forgets the tree items; the identifiers stay.
+        void DropItems();
+        // Removes every entry with the identifier, keeping the others in order, and forgets the tree items.
+        void RemoveID(unsigned long dwID);
+
+        int m_nType = 0;
+        int m_nCount = 0;
+        DWORD* m_pIDs = nullptr;
+        HTREEITEM* m_pItems = nullptr;
+    };
+
+    CLCFDoc* GetDocument() const;
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    unsigned long GetActiveID(int nKind) override;
+
+    void ResizeControls(int cx, int cy, int bRepaint);
+    void PopulateTree();
+    void InsertAndPopulateTree(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID);
+    void PopulateSubtree(HTREEITEM hItem);
+    static int PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext);
+    int TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind, unsigned long dwParentID, int nKind,
+                              unsigned long dwID);
+    void CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge);
+
+    // What an item stands for, read back from the item itself.
+    int TreeItemKind(HTREEITEM hItem) const;
+    unsigned long TreeItemID(HTREEITEM hItem) const;
+    // The selected look, kept apart from the tree control's caret.
+    BOOL HasSelectedLook(HTREEITEM hItem) const;
+    void SetSelectedLook(HTREEITEM hItem, BOOL bSelected);
+
+    HCURSOR m_hCursorMove = nullptr;
+    int m_nViewBy = 0;
+    CopyBuf m_copyBuf;
+    BOOL m_bWasSelected = FALSE;
+    HTREEITEM m_hLastSelected = nullptr;
+    HTREEITEM m_hFirstSelected = nullptr;
+    int m_nSelected = 0;
+    int m_nDragType = 3;
+    HCURSOR m_hCursorNoDrop = nullptr;
+    HCURSOR m_hCursorSaved = nullptr;
+    HCURSOR m_hCursorCopy = nullptr;
+    BOOL m_bDragging = FALSE;
+    CImageList m_imageList;
+    CTabCtrl m_tabViewBy;
+    CTreeCtrl m_tree;
+
+protected:
+    // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).
+    HTREEITEM InsertEntryItem(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID);
+    // Whether the item is hAncestor or lies inside its subtree.
+    BOOL IsItemWithin(HTREEITEM hItem, HTREEITEM hAncestor) const;
+    // The first of the siblings of an item: the children of its parent, or the top-level items.
+    HTREEITEM FirstSibling(HTREEITEM hItem) const;
+
+    void OnSize(UINT nType, int cx, int cy);
+    void OnSelchangeViewBy(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnSelchangingTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnClickTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDblclkTree(NMHDR* pNMHDR, LRESULT* pResult);
+
+    DECLARE_MESSAGE_MAP()
+};

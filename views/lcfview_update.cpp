@@ -1,0 +1,108 @@
+// Keeping the tree in step with the update hints of the document's other views, item by item.
+#include "lcfdoc.h"
+#include "lcfview.h"
+
+void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    auto* pUpdate = static_cast<CLCFDocUpdate*>(pHint);
+    switch (lHint) {
+    case LCFHINT_LICENSE_NEW:
+    case LCFHINT_ITEM_DELETE:
+        if (pUpdate) TraverseTreeAndUpdate(lHint, nullptr, LCFITEM_FILE, 0, pUpdate->m_nType1, pUpdate->m_dwID1);
+        return;
+    case LCFHINT_ITEM_ADD:
+    case LCFHINT_ITEM_REMOVE: {
+        if (!pUpdate) return;
+        // The parent is the entry of the view-by kind; with neither of that kind, the licence.
+        bool bFirstIsParent;
+        if (pUpdate->m_nType1 == m_nViewBy)
+            bFirstIsParent = true;
+        else if (pUpdate->m_nType2 == m_nViewBy)
+            bFirstIsParent = false;
+        else
+            bFirstIsParent = pUpdate->m_nType1 == LCFITEM_LICENSE;
+        if (bFirstIsParent)
+            TraverseTreeAndUpdate(lHint, nullptr, pUpdate->m_nType1, pUpdate->m_dwID1, pUpdate->m_nType2,
+                                  pUpdate->m_dwID2);
+        else
+            TraverseTreeAndUpdate(lHint, nullptr, pUpdate->m_nType2, pUpdate->m_dwID2, pUpdate->m_nType1,
+                                  pUpdate->m_dwID1);
+        return;
+    }
+    default: CBaseFormView::OnUpdate(pSender, lHint, pHint); return;
+    }
+}
+
+int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind, unsigned long dwParentID,
+                                    int nKind, unsigned long dwID) {
+    // Null stands for the control-file item.
+    if (!hItem) hItem = m_tree.GetRootItem();
+    if (!hItem) return 0;
+    const int nItemKind = TreeItemKind(hItem);
+    const bool bIsParent = nItemKind == nParentKind && TreeItemID(hItem) == dwParentID;
+
+    HTREEITEM hNext = nullptr;
+    for (HTREEITEM hChild = m_tree.GetChildItem(hItem); hChild; hChild = hNext) {
+        hNext = m_tree.GetNextSiblingItem(hChild);
+        if (bIsParent && TreeItemKind(hChild) == nKind && TreeItemID(hChild) == dwID) {
+            switch (lHint) {
+            case LCFHINT_LICENSE_NEW:
+            case LCFHINT_ITEM_ADD: return 1; // already shown
+            case LCFHINT_ITEM_DELETE: CleanDeleteItem(hChild, nKind, dwID, TRUE); return 0;
+            case LCFHINT_ITEM_REMOVE: CleanDeleteItem(hChild, nKind, dwID, TRUE); return 1;
+            default: return 0;
+            }
+        }
+        switch (lHint) {
+        case LCFHINT_ITEM_DELETE:
+            // Looked for directly under every item.
+            if (m_tree.ItemHasChildren(hChild))
+                TraverseTreeAndUpdate(lHint, hChild, TreeItemKind(hChild), TreeItemID(hChild), nKind, dwID);
+            break;
+        case LCFHINT_ITEM_ADD:
+            if (nItemKind != nParentKind &&
+                TraverseTreeAndUpdate(lHint, hChild, nParentKind, dwParentID, nKind, dwID) == 1)
+                return 1;
+            break;
+        case LCFHINT_ITEM_REMOVE:
+            if (nItemKind != nParentKind && m_tree.ItemHasChildren(hChild) &&
+                TraverseTreeAndUpdate(lHint, hChild, nParentKind, dwParentID, nKind, dwID) == 1)
+                return 1;
+            break;
+        default: break; // a new entry is looked for at the top only
+        }
+    }
+
+    switch (lHint) {
+    case LCFHINT_LICENSE_NEW:
+        if (nKind == m_nViewBy) InsertAndPopulateTree(hItem, nullptr, nKind, dwID);
+        return 1;
+    case LCFHINT_ITEM_ADD:
+        if (bIsParent) {
+            InsertAndPopulateTree(hItem, nullptr, nKind, dwID);
+            return 1;
+        }
+        // The parent is nowhere: of the view-by kind it joins the top, with the new member in its subtree.
+        if (nItemKind == LCFITEM_FILE && nParentKind == m_nViewBy) {
+            InsertAndPopulateTree(hItem, nullptr, nParentKind, dwParentID);
+            return 1;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge) {
+    if (IsItemWithin(m_hLastSelected, hItem)) m_hLastSelected = nullptr;
+    if (IsItemWithin(m_hFirstSelected, hItem)) m_hFirstSelected = nullptr;
+    // Looked at before the delete, while the clipboard's handles still name live items.
+    bool bClipboardLosesItem = false;
+    if (m_copyBuf.m_pItems)
+        for (int i = 0; i < m_copyBuf.m_nCount && !bClipboardLosesItem; ++i)
+            bClipboardLosesItem = IsItemWithin(m_copyBuf.m_pItems[i], hItem);
+
+    m_tree.DeleteItem(hItem);
+
+    if ((bPurge || nKind == LCFITEM_NFO) && m_copyBuf.m_nCount > 0 && m_copyBuf.m_nType == nKind)
+        m_copyBuf.RemoveID(dwID);
+    if (bClipboardLosesItem) m_copyBuf.DropItems();
+}

@@ -1,0 +1,15 @@
+#include "licenseview.h"
+
+#include "lcfdoc.h"
+#include "resource.h"
+
+IMPLEMENT_DYNCREATE(CLicenseView, CBaseFormView)
+
+CLicenseView::CLicenseView() : CBaseFormView(IDD_LICENSEVIEW) {}
+
+CLCFDoc* CLicenseView::GetDocument() const { return static_cast<CLCFDoc*>(m_pDocument); }
+
+void CLicenseView::OnInitialUpdate() {
+    m_dwLicenseID = GetDocument()->m_dwEditLicenseID;
+    CBaseFormView::OnInitialUpdate();
+}
