@@ -14,7 +14,7 @@ int ScrollOffset(int nLow, int nHigh, int nExtent) {
 } // namespace
 
 void CBaseFormView::ShowFocusCtrl(HWND hWndCtrl) {
-    fprintf(stderr, "ShowFocusCtrl %p\n", (void*)hWndCtrl);
+    fprintf(stderr, "ShowFocusCtrl %p id %d\n", (void*)hWndCtrl, CWnd::FromHandle(hWndCtrl)->GetDlgCtrlID());
     CWnd* pCtrl = CWnd::FromHandle(hWndCtrl);
     if (!pCtrl) return;
     CRect rectCtrl;
