@@ -1,5 +1,4 @@
 // Keeping the focused control of a form visible.
-#include <cstdio>
 #include "baseformview.h"
 
 namespace {
@@ -14,7 +13,6 @@ int ScrollOffset(int nLow, int nHigh, int nExtent) {
 } // namespace
 
 void CBaseFormView::ShowFocusCtrl(HWND hWndCtrl) {
-    fprintf(stderr, "ShowFocusCtrl %p id %d\n", (void*)hWndCtrl, CWnd::FromHandle(hWndCtrl)->GetDlgCtrlID());
     CWnd* pCtrl = CWnd::FromHandle(hWndCtrl);
     if (!pCtrl) return;
     CRect rectCtrl;

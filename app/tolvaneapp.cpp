@@ -3,6 +3,7 @@
 
 #include "aboutdlg.h"
 #include "childfrm.h"
+#include "document_ui.h"
 #include "globalview.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
@@ -48,6 +49,7 @@ BOOL CTolvaneApp::InitInstance() {
     Enable3dControlsStatic();
     LoadStdProfileSettings(4);
 
+    CLCFDoc::SetUI(&TolvaneDocUI());
     AddDocTemplate(new CMultiDocTemplate(IDR_LCFTYPE, RUNTIME_CLASS(CLCFDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CLCFView)));
     m_pGlobalTemplate = new CMultiDocTemplate(IDR_LCFFORMTYPE, RUNTIME_CLASS(CLCFDoc), RUNTIME_CLASS(CChildFrame),

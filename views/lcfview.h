@@ -78,6 +78,10 @@ public:
     CImageList m_imageList;
     CTabCtrl m_tabViewBy;
     CTreeCtrl m_tree;
+    // The item a mouse press has just given the caret, until the click's notification arrives: our tree
+    // control moves the caret on the press and reports the click on release, so a Ctrl-click only counts
+    // as a click on the caret item when the press found the caret there already.
+    HTREEITEM m_hCaretByPress = nullptr;
 
 protected:
     // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).

@@ -17,6 +17,7 @@ void CLCFView::PopulateTree() {
     m_hFirstSelected = nullptr;
     m_hLastSelected = nullptr;
     m_nSelected = 0;
+    m_hCaretByPress = nullptr;
     m_copyBuf.DropItems();
 
     // The tree paints once, when it is complete.

@@ -17,6 +17,7 @@ void CLCFView::OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
     HTREEITEM hNew = pNMTreeView->itemNew.hItem;
     HTREEITEM hOld = pNMTreeView->itemOld.hItem;
     *pResult = 0;
+    m_hCaretByPress = pNMTreeView->action == TVC_BYMOUSE ? hNew : nullptr;
 
     Modifier modifier = Modifier::None;
     if (!m_bDragging) {
@@ -87,6 +88,8 @@ void CLCFView::OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CLCFView::OnClickTree(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
+    HTREEITEM hCaretByPress = m_hCaretByPress;
+    m_hCaretByPress = nullptr;
     if (GetKeyState(VK_CONTROL) >= 0) return;
     // A Ctrl-click on the caret item takes the caret away; the item keeps its look, so that the next
     // Ctrl-click on it arrives as a change and takes it out of the selection.
@@ -94,5 +97,5 @@ void CLCFView::OnClickTree(NMHDR*, LRESULT* pResult) {
     GetCursorPos(&point);
     m_tree.ScreenToClient(&point);
     HTREEITEM hItem = m_tree.HitTest(point);
-    if (hItem && hItem == m_tree.GetSelectedItem()) m_tree.SelectItem(nullptr);
+    if (hItem && hItem == m_tree.GetSelectedItem() && hItem != hCaretByPress) m_tree.SelectItem(nullptr);
 }

@@ -94,6 +94,7 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
 void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge) {
     if (IsItemWithin(m_hLastSelected, hItem)) m_hLastSelected = nullptr;
     if (IsItemWithin(m_hFirstSelected, hItem)) m_hFirstSelected = nullptr;
+    if (IsItemWithin(m_hCaretByPress, hItem)) m_hCaretByPress = nullptr;
     // Looked at before the delete, while the clipboard's handles still name live items.
     bool bClipboardLosesItem = false;
     if (m_copyBuf.m_pItems)

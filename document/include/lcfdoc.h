@@ -11,6 +11,10 @@
 #include "lcfitem.h"
 #include "rmapi.h"
 
+class CCmdUI;
+class CDocTemplate;
+class CLCFDocUI;
+
 // Access levels, tested as a bit set: users may change with (mask & 3), licences, infobases and the
 // level-1 password only with (mask & 1), the password of level L with (mask & (L | 1)).
 constexpr DWORD LCFACCESS_ADMIN = 1;
@@ -76,6 +80,12 @@ public:
     // Calls pfnEnum for every entry of nChildKind related to the entry (nKind, dwEntry).
     int LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
 
+    // The identifier of the active entry of a kind in the active view of the main frame's active child
+    // frame; 0 when there is none or that view is not one of the program's form views.
+    unsigned long GetActiveID(int nKind);
+    // What the commands reach above the document (views, templates, dialogs); not owned, may be null.
+    static void SetUI(CLCFDocUI* pUI);
+
     HLCF m_hLCF = 0;
     DWORD m_dwAccessMask = 0;
     CNameMap m_mapLicenses;
@@ -86,7 +96,25 @@ public:
     DWORD m_dwNextUserID = 1;
     DWORD m_dwEditLicenseID = 0; // the licence the next licence editor opens; 0 = a new licence
 
+protected:
+    // The document's commands and their enabling.
+    void OnFileLogin();
+    void OnLicenseNew();
+    void OnUpdateGlobalModify(CCmdUI* pCmdUI);
+    void OnLicenseEdit();
+    void OnUpdateLicenseBrowse(CCmdUI* pCmdUI);
+    void OnGlobalEdit();
+    void OnLicenseAddNfo();
+    void OnUpdateLicenseModify(CCmdUI* pCmdUI);
+    void OnLicenseAddUser();
+    void OnUpdateLicenseAdmin(CCmdUI* pCmdUI);
+
 private:
+    // A further child frame with the template's view on this document, made visible.
+    void OpenFurtherView(CDocTemplate* pTemplate);
+
+    static CLCFDocUI* s_pUI;
+
     // The store's names for identifiers: empty (an empty reference) for an identifier not in the catalogue.
     CString LicenseName(unsigned long dwLicense) const;
     CString UserName(unsigned long dwUser) const;

@@ -3,9 +3,6 @@
 
 IMPLEMENT_DYNCREATE(CLCFDoc, CDocument)
 
-BEGIN_MESSAGE_MAP(CLCFDoc, CDocument)
-END_MESSAGE_MAP()
-
 CLCFDoc::CLCFDoc() : m_mapLicenses(10), m_mapNfos(10), m_mapUsers(10) {}
 
 CLCFDoc::~CLCFDoc() = default;

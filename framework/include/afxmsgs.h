@@ -227,12 +227,26 @@ typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
 typedef POINT* LPPOINT;
 
-inline DWORD MAKELONG(WORD lo, WORD hi) { return DWORD(lo) | (DWORD(hi) << 16); }
-inline WPARAM MAKEWPARAM(WORD lo, WORD hi) { return WPARAM(MAKELONG(lo, hi)); }
-inline LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(MAKELONG(lo, hi)); }
+inline DWORD MAKELONG(WORD lo, WORD hi) {
+    return DWORD(lo) | (DWORD(hi) << 16);
+}
+inline WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+    return WPARAM(MAKELONG(lo, hi));
+}
+inline LPARAM MAKELPARAM(WORD lo, WORD hi) {
+    return LPARAM(MAKELONG(lo, hi));
+}
 
 typedef DWORD COLORREF;
-inline COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
-inline BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-inline BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-inline BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+inline COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+}
+inline BYTE GetRValue(COLORREF c) {
+    return BYTE(c & 0xFF);
+}
+inline BYTE GetGValue(COLORREF c) {
+    return BYTE((c >> 8) & 0xFF);
+}
+inline BYTE GetBValue(COLORREF c) {
+    return BYTE((c >> 16) & 0xFF);
+}

@@ -13,9 +13,9 @@ struct AFX_MSGCALL {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    UINT nID;        // command id (commands, notifications)
-    void* pExtra;    // CCmdUI* for update handlers
-    LRESULT result;  // a notification handler's result, a message handler's return value
+    UINT nID;       // command id (commands, notifications)
+    void* pExtra;   // CCmdUI* for update handlers
+    LRESULT result; // a notification handler's result, a message handler's return value
 };
 using AFX_PMSGTHUNK = LRESULT (*)(CCmdTarget*, AFX_MSGCALL&);
 
@@ -101,7 +101,9 @@ public:
 #define DECLARE_MESSAGE_MAP()                                                                                          \
 public:                                                                                                                \
     static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
-    const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
+    const AFX_MSGMAP* GetMessageMap() const override {                                                                 \
+        return GetThisMessageMap();                                                                                    \
+    }
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
     const AFX_MSGMAP* theClass::GetThisMessageMap() {                                                                  \
@@ -110,10 +112,10 @@ public:                                                                         
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                                              \
-    {0, 0, 0, 0, nullptr}                                                                                              \
+    { 0, 0, 0, 0, nullptr }                                                                                            \
     }                                                                                                                  \
     ;                                                                                                                  \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};                     \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};                      \
     return &messageMap;                                                                                                \
     }
 
@@ -165,20 +167,17 @@ public:                                                                         
 
 // Any message: LRESULT handler(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn)                                                                                 \
-    {UINT(message), 0, 0, 0, [](CCmdTarget* p, AFX_MSGCALL& a) -> LRESULT {                                            \
-         return (AFX_THIS(p)->*(memberFxn))(a.wParam, a.lParam);                                                       \
-     }},
+    {UINT(message), 0, 0, 0,                                                                                           \
+     [](CCmdTarget* p, AFX_MSGCALL& a) -> LRESULT { return (AFX_THIS(p)->*(memberFxn))(a.wParam, a.lParam); }},
 
 // Window messages with their unpacked parameters.
 #define AFX_ON_WM_(msg, call)                                                                                          \
     {UINT(msg), 0, 0, 0, [](CCmdTarget* p, [[maybe_unused]] AFX_MSGCALL& a) -> LRESULT { call; }},
-#define ON_WM_CREATE()                                                                                                 \
-    AFX_ON_WM_(WM_CREATE, return AFX_THIS(p)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(a.lParam)))
+#define ON_WM_CREATE() AFX_ON_WM_(WM_CREATE, return AFX_THIS(p)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(a.lParam)))
 #define ON_WM_DESTROY() AFX_ON_WM_(WM_DESTROY, AFX_THIS(p)->OnDestroy(); return 0)
 #define ON_WM_CLOSE() AFX_ON_WM_(WM_CLOSE, AFX_THIS(p)->OnClose(); return 0)
 #define ON_WM_SIZE()                                                                                                   \
-    AFX_ON_WM_(WM_SIZE, AFX_THIS(p)->OnSize(UINT(a.wParam), short(LOWORD(a.lParam)), short(HIWORD(a.lParam)));      \
-               return 0)
+    AFX_ON_WM_(WM_SIZE, AFX_THIS(p)->OnSize(UINT(a.wParam), short(LOWORD(a.lParam)), short(HIWORD(a.lParam))); return 0)
 #define AFX_MOUSE_CALL_(fn) AFX_THIS(p)->fn(UINT(a.wParam), CPoint(short(LOWORD(a.lParam)), short(HIWORD(a.lParam))))
 #define ON_WM_MOUSEMOVE() AFX_ON_WM_(WM_MOUSEMOVE, AFX_MOUSE_CALL_(OnMouseMove); return 0)
 #define ON_WM_LBUTTONDOWN() AFX_ON_WM_(WM_LBUTTONDOWN, AFX_MOUSE_CALL_(OnLButtonDown); return 0)
@@ -194,17 +193,15 @@ public:                                                                         
 #define ON_WM_KILLFOCUS()                                                                                              \
     AFX_ON_WM_(WM_KILLFOCUS, AFX_THIS(p)->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam))); return 0)
 #define ON_WM_CAPTURECHANGED()                                                                                         \
-    AFX_ON_WM_(WM_CAPTURECHANGED, AFX_THIS(p)->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(a.lParam)));  \
+    AFX_ON_WM_(WM_CAPTURECHANGED, AFX_THIS(p)->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(a.lParam)));   \
                return 0)
 #define ON_WM_SYSCOMMAND() AFX_ON_WM_(WM_SYSCOMMAND, AFX_THIS(p)->OnSysCommand(UINT(a.wParam), a.lParam); return 0)
 #define ON_WM_CONTEXTMENU()                                                                                            \
-    AFX_ON_WM_(WM_CONTEXTMENU,                                                                                         \
-               AFX_THIS(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam)),                          \
-                                          CPoint(short(LOWORD(a.lParam)), short(HIWORD(a.lParam))));                   \
+    AFX_ON_WM_(WM_CONTEXTMENU, AFX_THIS(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam)),          \
+                                                          CPoint(short(LOWORD(a.lParam)), short(HIWORD(a.lParam))));   \
                return 0)
 #define ON_WM_SETCURSOR()                                                                                              \
-    AFX_ON_WM_(WM_SETCURSOR,                                                                                           \
-               return AFX_THIS(p)->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam)),                     \
-                                               UINT(LOWORD(a.lParam)), UINT(HIWORD(a.lParam))))
+    AFX_ON_WM_(WM_SETCURSOR, return AFX_THIS(p)->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam)),       \
+                                                             UINT(LOWORD(a.lParam)), UINT(HIWORD(a.lParam))))
 #define ON_WM_TIMER() AFX_ON_WM_(WM_TIMER, AFX_THIS(p)->OnTimer(UINT_PTR(a.wParam)); return 0)
 #define ON_WM_CANCELMODE() AFX_ON_WM_(WM_CANCELMODE, AFX_THIS(p)->OnCancelMode(); return 0)

@@ -125,11 +125,11 @@ CString AfxLoadFrameworkString(UINT nID);
 struct OPENFILENAME {
     DWORD lStructSize;
     HWND hwndOwner;
-    const char* lpstrFilter;      // pairs of description and pattern, each NUL-terminated, ending with NUL
+    const char* lpstrFilter; // pairs of description and pattern, each NUL-terminated, ending with NUL
     char* lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;           // 1-based
-    char* lpstrFile;              // the chosen names (multi-select: directory, NUL, names, NUL NUL)
+    DWORD nFilterIndex; // 1-based
+    char* lpstrFile;    // the chosen names (multi-select: directory, NUL, names, NUL NUL)
     DWORD nMaxFile;
     char* lpstrFileTitle;
     DWORD nMaxFileTitle;

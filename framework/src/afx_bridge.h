@@ -11,8 +11,12 @@ class QWidget;
 class QEvent;
 
 // Text between the framework's UTF-8 bytes and Qt.
-inline QString AfxQ(const char* psz) { return QString::fromUtf8(psz ? psz : ""); }
-inline CString AfxC(const QString& s) { return CString(s.toUtf8().toStdString()); }
+inline QString AfxQ(const char* psz) {
+    return QString::fromUtf8(psz ? psz : "");
+}
+inline CString AfxC(const QString& s) {
+    return CString(s.toUtf8().toStdString());
+}
 // A window text with "&" mnemonics as plain text ("&&" gives "&").
 QString AfxStripMnemonic(const QString& text);
 
@@ -22,8 +26,7 @@ QWidget* AfxWidget(HWND hWnd);
 // The window of a widget or of its nearest ancestor that has one.
 HWND AfxHandleOf(const QWidget* pWidget);
 // Registers a widget as a window. The record goes when the widget is destroyed or the window destroyed.
-HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszClass, DWORD dwStyle,
-                       CWnd* pPermanent);
+HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszClass, DWORD dwStyle, CWnd* pPermanent);
 // The widget that children of a window are created in (the content of a scrolling window).
 QWidget* AfxChildContainer(const CWnd* pParent);
 // Marks a window as one whose input becomes window messages (views, frames, generic windows).

@@ -12,13 +12,15 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
-            if (e->nMessage == nMessage && e->nCode == nCode && nID >= e->nID && nID <= e->nLastID) return e;
+            if (e->nMessage == nMessage && e->nCode == nCode && nID >= e->nID && nID <= e->nLastID)
+                return e;
     return nullptr;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, UINT(nCode), nID);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     if (pHandlerInfo) {
         pHandlerInfo->pTarget = this;
         return TRUE;
@@ -35,17 +37,28 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return TRUE;
 }
 
-void CCmdTarget::BeginWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-void CCmdTarget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
-void CCmdTarget::RestoreWaitCursor() { QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor)); }
+void CCmdTarget::BeginWaitCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+void CCmdTarget::EndWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+void CCmdTarget::RestoreWaitCursor() {
+    QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+}
 
-void CCmdUI::Enable(BOOL) { m_bEnableChanged = TRUE; }
+void CCmdUI::Enable(BOOL) {
+    m_bEnableChanged = TRUE;
+}
 void CCmdUI::SetCheck(int) {}
-void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
+void CCmdUI::SetRadio(BOOL bOn) {
+    SetCheck(bOn ? 1 : 0);
+}
 void CCmdUI::SetText(const char*) {}
 
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
-    if (!pTarget) return FALSE;
+    if (!pTarget)
+        return FALSE;
     m_bEnableChanged = FALSE;
     BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
     if (bDisableIfNoHandler && !m_bEnableChanged) {

@@ -1,5 +1,5 @@
-#include "cframewnd.h"
 #include "cdialog.h"
+#include "cframewnd.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -30,10 +30,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (HWND h = AfxHandleOf(this)) PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        if (HWND h = AfxHandleOf(this))
+            PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
     }
     void reject() override {
-        if (HWND h = AfxHandleOf(this)) SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        if (HWND h = AfxHandleOf(this))
+            SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
     }
     void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
 };
@@ -52,7 +54,8 @@ DialogTemplateProvider AfxSetDialogTemplateProvider(DialogTemplateProvider provi
 }
 
 BOOL AfxLoadDialogTemplate(UINT nIDTemplate, DialogTemplate& out) {
-    if (Provider() && Provider()(nIDTemplate, out)) return TRUE;
+    if (Provider() && Provider()(nIDTemplate, out))
+        return TRUE;
     return LoadDialogTemplate(AfxGetResourceHandle(), nIDTemplate, out);
 }
 
@@ -67,7 +70,9 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 CDialog::~CDialog() = default;
 
-BOOL CDialog::LoadDialogTemplate(UINT nID, DialogTemplate& dt) const { return AfxLoadDialogTemplate(nID, dt); }
+BOOL CDialog::LoadDialogTemplate(UINT nID, DialogTemplate& dt) const {
+    return AfxLoadDialogTemplate(nID, dt);
+}
 
 BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, bool bModal) {
     CWnd* owner = pParentWnd ? pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
@@ -93,23 +98,29 @@ BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, boo
         return FALSE;
     }
     AfxCreateTemplateControls(this, dt, bx, by, font);
-    if (ownerWidget) CenterWindow();
+    if (ownerWidget)
+        CenterWindow();
     return TRUE;
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     m_nIDTemplate = nIDTemplate;
-    if (!m_nIDHelp) m_nIDHelp = nIDTemplate;
+    if (!m_nIDHelp)
+        m_nIDHelp = nIDTemplate;
     DialogTemplate dt;
-    if (!LoadDialogTemplate(nIDTemplate, dt)) return FALSE;
+    if (!LoadDialogTemplate(nIDTemplate, dt))
+        return FALSE;
     return CreateIndirect(dt, pParentWnd);
 }
 
 BOOL CDialog::CreateIndirect(const DialogTemplate& dt, CWnd* pParentWnd) {
     m_pParentWnd = pParentWnd;
-    if (!CreateDialogWindow(dt, pParentWnd, false)) return FALSE;
-    if (SendMessage(WM_INITDIALOG)) NextDlgCtrl();
-    if (m_hWnd && (dt.style & WS_VISIBLE)) GetWidget()->show();
+    if (!CreateDialogWindow(dt, pParentWnd, false))
+        return FALSE;
+    if (SendMessage(WM_INITDIALOG))
+        NextDlgCtrl();
+    if (m_hWnd && (dt.style & WS_VISIBLE))
+        GetWidget()->show();
     return TRUE;
 }
 
@@ -124,13 +135,16 @@ INT_PTR CDialog::DoModal() {
     DialogTemplate loaded;
     const DialogTemplate* dt = m_pIndirect;
     if (!dt) {
-        if (!LoadDialogTemplate(m_nIDTemplate, loaded)) return -1;
+        if (!LoadDialogTemplate(m_nIDTemplate, loaded))
+            return -1;
         dt = &loaded;
     }
     m_bEnded = FALSE;
     m_nModalResult = -1;
-    if (!CreateDialogWindow(*dt, m_pParentWnd, true)) return -1;
-    if (SendMessage(WM_INITDIALOG)) NextDlgCtrl();
+    if (!CreateDialogWindow(*dt, m_pParentWnd, true))
+        return -1;
+    if (SendMessage(WM_INITDIALOG))
+        NextDlgCtrl();
     QDialog* w = qobject_cast<QDialog*>(GetWidget());
     if (!m_bEnded && w) {
         if (Hook()) {
@@ -138,15 +152,18 @@ INT_PTR CDialog::DoModal() {
             w->show();
             w->activateWindow();
             Hook()(*this);
-            if (!m_bEnded) EndDialog(IDCANCEL);
+            if (!m_bEnded)
+                EndDialog(IDCANCEL);
         } else {
             m_bInModalLoop = true;
             w->exec();
             m_bInModalLoop = false;
-            if (!m_bEnded) m_nModalResult = IDCANCEL;
+            if (!m_bEnded)
+                m_nModalResult = IDCANCEL;
         }
     }
-    if (m_hWnd) DestroyWindow();
+    if (m_hWnd)
+        DestroyWindow();
     return m_nModalResult;
 }
 
@@ -160,7 +177,8 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRes
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // A dialog's close box means Cancel.
-    if (message == WM_CLOSE) return SendMessage(WM_COMMAND, IDCANCEL, 0);
+    if (message == WM_CLOSE)
+        return SendMessage(WM_COMMAND, IDCANCEL, 0);
     return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
@@ -170,11 +188,14 @@ BOOL CDialog::OnInitDialog() {
 }
 
 void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) return;
+    if (!UpdateData(TRUE))
+        return;
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int nResult) {
     m_nModalResult = nResult;
@@ -189,7 +210,8 @@ void CDialog::EndDialog(int nResult) {
 
 void CDialog::NextDlgCtrl() const {
     QWidget* w = GetWidget();
-    if (!w) return;
+    if (!w)
+        return;
     // The first control that takes the keyboard, in template order.
     WindowRecord* r = AfxRecord(m_hWnd);
     for (HWND c : r->children) {
@@ -202,22 +224,26 @@ void CDialog::NextDlgCtrl() const {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-    if (!pWndCtrl) return;
+    if (!pWndCtrl)
+        return;
     pWndCtrl->SetFocus();
     if (CWnd* p = pWndCtrl; p && AfxRecord(p->m_hWnd) && AfxRecord(p->m_hWnd)->className == "Edit")
         p->SendMessage(EM_SETSEL, 0, -1);
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message != WM_KEYDOWN) return FALSE;
+    if (pMsg->message != WM_KEYDOWN)
+        return FALSE;
     bool plain = GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
     switch (pMsg->wParam) {
     case VK_ESCAPE:
-        if (!plain) return FALSE;
+        if (!plain)
+            return FALSE;
         SendMessage(WM_COMMAND, IDCANCEL, 0);
         return TRUE;
     case VK_RETURN: {
-        if (!plain) return FALSE;
+        if (!plain)
+            return FALSE;
         // Return in a multi-line edit is a new line; elsewhere it presses the default button (or OK).
         WindowRecord* target = AfxRecord(pMsg->hwnd);
         if (target && target->className == "Edit" && (target->style & ES_MULTILINE) && (target->style & ES_WANTRETURN))
@@ -228,24 +254,31 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
         }
         int id = IDOK;
         for (HWND c : AfxRecord(m_hWnd)->children)
-            if (auto* b = qobject_cast<QPushButton*>(AfxWidget(c)); b && b->isDefault()) id = AfxRecord(c)->id;
-        if (CWnd* button = GetDlgItem(id); button && !button->IsWindowEnabled()) return TRUE;
+            if (auto* b = qobject_cast<QPushButton*>(AfxWidget(c)); b && b->isDefault())
+                id = AfxRecord(c)->id;
+        if (CWnd* button = GetDlgItem(id); button && !button->IsWindowEnabled())
+            return TRUE;
         SendMessage(WM_COMMAND, WPARAM(id), 0);
         return TRUE;
     }
     case VK_F1:
-        if (!plain || GetKeyState(VK_SHIFT) < 0) return FALSE;
+        if (!plain || GetKeyState(VK_SHIFT) < 0)
+            return FALSE;
         for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
-            if (SendMessageA(h, WM_COMMANDHELP, 0, 0)) return TRUE;
-            if (h == m_hWnd) break;
+            if (SendMessageA(h, WM_COMMANDHELP, 0, 0))
+                return TRUE;
+            if (h == m_hWnd)
+                break;
         }
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
 LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM) {
-    if (!m_nIDHelp) return FALSE;
+    if (!m_nIDHelp)
+        return FALSE;
     WinHelp(HID_BASE_RESOURCE + m_nIDHelp, HELP_CONTEXT);
     return TRUE;
 }

@@ -5,23 +5,26 @@
 #include "afx_bridge.h"
 #include "cdialog.h"
 #include "cframewnd.h"
-#include "cview.h"
 #include "cursors.h"
+#include "cview.h"
 #include "cwinapp.h"
-#include <unistd.h>
 #include "menu_model.h"
 #include "resource_templates.h"
+#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
 namespace {
 std::string AbsolutePath(const char* path) {
-    if (!path || !*path) return {};
+    if (!path || !*path)
+        return {};
     std::string p(path);
-    if (p[0] == '/') return p;
+    if (p[0] == '/')
+        return p;
     char buf[MAX_PATH];
-    if (!getcwd(buf, sizeof buf)) return p;
+    if (!getcwd(buf, sizeof buf))
+        return p;
     return std::string(buf) + "/" + p;
 }
 // Menus kept by templates outlive no Qt objects of theirs: the pop-ups belong to the main window.
@@ -36,11 +39,13 @@ CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, con
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass) {}
 
 CDocTemplate::~CDocTemplate() {
-    for (CDocument* d : m_docList) d->SetDocTemplate(nullptr);
+    for (CDocument* d : m_docList)
+        d->SetDocTemplate(nullptr);
 }
 
 void CDocTemplate::LoadTemplate() {
-    if (m_bLoaded) return;
+    if (m_bLoaded)
+        return;
     m_bLoaded = true;
     if (std::unique_ptr<AfxMenu> menu = AfxLoadMenu(m_nIDResource)) {
         m_hMenuShared = menu.get();
@@ -62,7 +67,8 @@ BOOL CDocTemplate::GetDocString(CString& rString, enum DocStringIndex index) con
 
 CDocument* CDocTemplate::CreateNewDocument() {
     auto* pDoc = m_pDocClass ? dynamic_cast<CDocument*>(m_pDocClass->CreateObject()) : nullptr;
-    if (pDoc) AddDocument(pDoc);
+    if (pDoc)
+        AddDocument(pDoc);
     return pDoc;
 }
 
@@ -74,7 +80,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
     context.m_pNewViewClass = m_pViewClass;
     context.m_pNewDocTemplate = this;
     auto* pFrame = m_pFrameClass ? dynamic_cast<CFrameWnd*>(m_pFrameClass->CreateObject()) : nullptr;
-    if (!pFrame) return nullptr;
+    if (!pFrame)
+        return nullptr;
     if (!pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
         // A frame whose window exists goes with it; one that never got a window is deleted here.
         if (pFrame->m_hWnd)
@@ -91,7 +98,8 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
 }
 
 void CDocTemplate::AddDocument(CDocument* pDoc) {
-    if (std::find(m_docList.begin(), m_docList.end(), pDoc) == m_docList.end()) m_docList.push_back(pDoc);
+    if (std::find(m_docList.begin(), m_docList.end(), pDoc) == m_docList.end())
+        m_docList.push_back(pDoc);
     pDoc->SetDocTemplate(this);
 }
 
@@ -133,7 +141,8 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(const char* lpszPathName, CD
 
 void CDocTemplate::SetDefaultTitle(CDocument* pDocument) {
     CString name;
-    if (!GetDocString(name, docName) || name.IsEmpty()) name = AfxLoadFrameworkString(AFX_IDS_UNTITLED);
+    if (!GetDocString(name, docName) || name.IsEmpty())
+        name = AfxLoadFrameworkString(AFX_IDS_UNTITLED);
     CString title;
     title.Format("%s%u", name.GetString(), ++m_nUntitledCount);
     pDocument->SetTitle(title);
@@ -142,18 +151,20 @@ void CDocTemplate::SetDefaultTitle(CDocument* pDocument) {
 void CDocTemplate::CloseAllDocuments(BOOL) {
     std::vector<CDocument*> docs = m_docList;
     for (CDocument* d : docs)
-        if (std::find(m_docList.begin(), m_docList.end(), d) != m_docList.end()) d->OnCloseDocument();
+        if (std::find(m_docList.begin(), m_docList.end(), d) != m_docList.end())
+            d->OnCloseDocument();
 }
 
 // ---- CMultiDocTemplate ---------------------------------------------------------------------------------
 
-CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
-                                     const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass)
+CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
+                                     const CRuntimeClass* pViewClass)
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
 
 CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible) {
     CDocument* pDoc = CreateNewDocument();
-    if (!pDoc) return nullptr;
+    if (!pDoc)
+        return nullptr;
     // The document lives until its frame is set up; a frame or open that fails takes it away again.
     BOOL bAutoDelete = pDoc->m_bAutoDelete;
     pDoc->m_bAutoDelete = FALSE;
@@ -180,7 +191,8 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bM
         delete pDoc;
         return nullptr;
     }
-    if (lpszPathName) pDoc->SetPathName(AbsolutePath(lpszPathName).c_str());
+    if (lpszPathName)
+        pDoc->SetPathName(AbsolutePath(lpszPathName).c_str());
     InitialUpdateFrame(pFrame, pDoc, bMakeVisible);
     return pDoc;
 }
@@ -188,12 +200,14 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bM
 // ---- CDocManager ---------------------------------------------------------------------------------------
 
 CDocManager::~CDocManager() {
-    for (CDocTemplate* t : m_templateList) delete t;
+    for (CDocTemplate* t : m_templateList)
+        delete t;
     TemplateMenus().clear();
 }
 
 void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) {
-    if (pTemplate) m_templateList.push_back(pTemplate);
+    if (pTemplate)
+        m_templateList.push_back(pTemplate);
 }
 
 POSITION CDocManager::GetFirstDocTemplatePosition() const {
@@ -221,7 +235,8 @@ int CDocManager::GetDocumentCount() const {
 }
 
 CDocument* CDocManager::OpenDocumentFile(const char* lpszFileName) {
-    if (!lpszFileName || !*lpszFileName) return nullptr;
+    if (!lpszFileName || !*lpszFileName)
+        return nullptr;
     CDocTemplate* best = nullptr;
     CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
     CDocument* open = nullptr;
@@ -233,13 +248,15 @@ CDocument* CDocManager::OpenDocumentFile(const char* lpszFileName) {
             best = t;
             open = match;
         }
-        if (c == CDocTemplate::yesAlreadyOpen) break;
+        if (c == CDocTemplate::yesAlreadyOpen)
+            break;
     }
     if (open) {
         // Already open: its first frame comes to the front.
         POSITION pos = open->GetFirstViewPosition();
         if (CView* v = pos ? open->GetNextView(pos) : nullptr)
-            if (CFrameWnd* f = v->GetParentFrame()) f->ActivateFrame();
+            if (CFrameWnd* f = v->GetParentFrame())
+                f->ActivateFrame();
         return open;
     }
     return best ? best->OpenDocumentFile(lpszFileName) : nullptr;
@@ -258,8 +275,10 @@ void CDocManager::OnFileNew() {
 
 void CDocManager::OnFileOpen() {
     CString fileName;
-    if (!DoPromptFileName(fileName, 0, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
-    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(fileName);
+    if (!DoPromptFileName(fileName, 0, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
+        return;
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(fileName);
 }
 
 BOOL CDocManager::DoPromptFileName(CString& fileName, UINT, DWORD lFlags, BOOL bOpenFileDialog, CDocTemplate*) {
@@ -271,20 +290,25 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT, DWORD lFlags, BOOL b
         if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt) &&
             !ext.IsEmpty()) {
             filter += name + "|*" + ext + "|";
-            if (defExt.IsEmpty()) defExt = ext.Mid(ext[0] == '.' ? 1 : 0);
+            if (defExt.IsEmpty())
+                defExt = ext.Mid(ext[0] == '.' ? 1 : 0);
         }
     }
     filter += AfxLoadFrameworkString(AFX_IDS_ALLFILTER) + "|*|";
     CFileDialog dlg(bOpenFileDialog, defExt.IsEmpty() ? nullptr : defExt.GetString(), nullptr,
                     lFlags | OFN_PATHMUSTEXIST, filter, AfxGetMainWnd());
     dlg.m_nIDHelp = AFX_IDD_FILEOPEN;
-    if (dlg.DoModal() != IDOK) return FALSE;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
     fileName = dlg.GetPathName();
     return TRUE;
 }
 
 void CDocManager::CloseAllDocuments(BOOL bEndSession) {
-    for (CDocTemplate* t : m_templateList) t->CloseAllDocuments(bEndSession);
+    for (CDocTemplate* t : m_templateList)
+        t->CloseAllDocuments(bEndSession);
 }
 
-BOOL CDocManager::SaveAllModified() { return TRUE; }
+BOOL CDocManager::SaveAllModified() {
+    return TRUE;
+}

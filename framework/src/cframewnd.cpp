@@ -36,7 +36,8 @@ END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() {
-    if (s_pHelpModeFrame == this) s_pHelpModeFrame = nullptr;
+    if (s_pHelpModeFrame == this)
+        s_pHelpModeFrame = nullptr;
 }
 
 QWidget* CFrameWnd::CreateNativeWindow(const CREATESTRUCT& cs, QWidget* pParentWidget) {
@@ -55,14 +56,16 @@ QWidget* CFrameWnd::CreateFrameWidget(const CREATESTRUCT&, QWidget* pParentWidge
 BOOL CFrameWnd::Create(const char*, const char* lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                        const char*, DWORD, CCreateContext* pContext) {
     m_dwFrameStyle = dwStyle;
-    if (lpszWindowName && m_strTitle.IsEmpty()) m_strTitle = lpszWindowName;
+    if (lpszWindowName && m_strTitle.IsEmpty())
+        m_strTitle = lpszWindowName;
     RECT r = rect;
     return CWnd::Create("AfxFrameOrView", lpszWindowName, dwStyle & ~DWORD(WS_VISIBLE), r, pParentWnd, 0, pContext);
 }
 
 BOOL CFrameWnd::LoadFrameResources(UINT nIDResource) {
     auto menu = std::make_unique<CMenu>();
-    if (!menu->LoadMenu(nIDResource)) return FALSE;
+    if (!menu->LoadMenu(nIDResource))
+        return FALSE;
     m_pMenuOwned = std::move(menu);
     m_hMenuDefault = AfxMenuOf(m_pMenuOwned->m_hMenu);
     auto accel = std::make_unique<std::vector<AcceleratorEntry>>();
@@ -71,66 +74,82 @@ BOOL CFrameWnd::LoadFrameResources(UINT nIDResource) {
         m_pAccelerators = m_ownAccelerators.get();
     }
     std::string title;
-    if (LoadResString(AfxGetResourceHandle(), nIDResource, title)) m_strTitle = CString(title.substr(0, title.find('\n')));
-    else if (CWinApp* app = AfxGetApp()) m_strTitle = app->m_pszAppName;
+    if (LoadResString(AfxGetResourceHandle(), nIDResource, title))
+        m_strTitle = CString(title.substr(0, title.find('\n')));
+    else if (CWinApp* app = AfxGetApp())
+        m_strTitle = app->m_pszAppName;
     return TRUE;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
     m_nIDHelp = nIDResource;
-    if (!LoadFrameResources(nIDResource)) return FALSE;
-    if (!Create(nullptr, m_strTitle, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext)) return FALSE;
+    if (!LoadFrameResources(nIDResource))
+        return FALSE;
+    if (!Create(nullptr, m_strTitle, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext))
+        return FALSE;
     std::vector<ImageResource> icons;
     if (LoadIconResource(AfxGetResourceHandle(), nIDResource, icons)) {
         QIcon icon;
         for (const ImageResource& r : icons) {
             QImage img;
-            if (img.loadFromData(r.png, int(r.pngSize), "PNG")) icon.addPixmap(QPixmap::fromImage(img));
+            if (img.loadFromData(r.png, int(r.pngSize), "PNG"))
+                icon.addPixmap(QPixmap::fromImage(img));
         }
         GetWidget()->setWindowIcon(icon);
     }
-    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(this)) mdi->UpdateMenuForActiveChild();
-    if (!pContext) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(this))
+        mdi->UpdateMenuForActiveChild();
+    if (!pContext)
+        SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
     return TRUE;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
     auto* pContext = static_cast<CCreateContext*>(lpcs ? lpcs->lpCreateParams : nullptr);
-    if (!OnCreateClient(lpcs, pContext)) return -1;
+    if (!OnCreateClient(lpcs, pContext))
+        return -1;
     return 0;
 }
 
 BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
-    if (pContext && pContext->m_pNewViewClass) return CreateView(pContext) != nullptr;
+    if (pContext && pContext->m_pNewViewClass)
+        return CreateView(pContext) != nullptr;
     return TRUE;
 }
 
 CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
     auto* pView = static_cast<CWnd*>(pContext->m_pNewViewClass->CreateObject());
-    if (!pView) return nullptr;
+    if (!pView)
+        return nullptr;
     if (!pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext)) {
         delete pView; // a failed creation leaves the object without a window
         return nullptr;
     }
     if (QWidget* container = AfxChildContainer(this))
-        if (auto* layout = container->layout()) layout->addWidget(pView->GetWidget());
-    if (auto* v = dynamic_cast<CView*>(pView); v && !m_pViewActive) m_pViewActive = v;
+        if (auto* layout = container->layout())
+            layout->addWidget(pView->GetWidget());
+    if (auto* v = dynamic_cast<CView*>(pView); v && !m_pViewActive)
+        m_pViewActive = v;
     return pView;
 }
 
 CView* CFrameWnd::GetActiveView() const {
     // A view that is gone is no longer active.
-    if (m_pViewActive && !IsWindow(m_pViewActive->m_hWnd)) return nullptr;
+    if (m_pViewActive && !IsWindow(m_pViewActive->m_hWnd))
+        return nullptr;
     return m_pViewActive;
 }
 
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
     CView* old = GetActiveView();
-    if (old == pViewNew) return;
+    if (old == pViewNew)
+        return;
     m_pViewActive = pViewNew;
     if (bNotify) {
-        if (old) old->OnActivateView(FALSE, pViewNew, old);
-        if (pViewNew) pViewNew->OnActivateView(TRUE, pViewNew, old);
+        if (old)
+            old->OnActivateView(FALSE, pViewNew, old);
+        if (pViewNew)
+            pViewNew->OnActivateView(TRUE, pViewNew, old);
     }
 }
 
@@ -141,8 +160,10 @@ CDocument* CFrameWnd::GetActiveDocument() {
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
     QWidget* w = GetWidget();
-    if (!w) return;
-    if (nCmdShow == -1) nCmdShow = w->isVisible() ? SW_SHOW : SW_SHOWNORMAL;
+    if (!w)
+        return;
+    if (nCmdShow == -1)
+        nCmdShow = w->isVisible() ? SW_SHOW : SW_SHOWNORMAL;
     ShowWindow(nCmdShow);
     BringWindowToTop();
 }
@@ -157,12 +178,15 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     }
     if (bMakeVisible) {
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-        if (!m_hWnd) return; // the view closed its frame while it started
+        if (!m_hWnd)
+            return; // the view closed its frame while it started
         ActivateFrame();
-        if (CView* v = GetActiveView()) v->OnActivateView(TRUE, v, v);
+        if (CView* v = GetActiveView())
+            v->OnActivateView(TRUE, v, v);
     }
     (void)pDoc;
-    if (m_hWnd) OnUpdateFrameTitle(TRUE);
+    if (m_hWnd)
+        OnUpdateFrameTitle(TRUE);
 }
 
 void CFrameWnd::UpdateFrameTitleForDocument(const char* lpszDocName) {
@@ -183,12 +207,14 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
 
 void CFrameWnd::SetMessageText(const char* lpszText) {
     CFrameWnd* top = GetTopLevelFrame();
-    if (top && top->m_pStatusBar) top->m_pStatusBar->SetPaneText(0, lpszText);
+    if (top && top->m_pStatusBar)
+        top->m_pStatusBar->SetPaneText(0, lpszText);
 }
 
 void CFrameWnd::SetMessageText(UINT nID) {
     std::string s;
-    if (!LoadResString(AfxGetResourceHandle(), nID, s)) s = AfxLoadFrameworkString(nID).str();
+    if (!LoadResString(AfxGetResourceHandle(), nID, s))
+        s = AfxLoadFrameworkString(nID).str();
     SetMessageText(s.substr(0, s.find('\n')).c_str());
 }
 
@@ -202,27 +228,32 @@ void CFrameWnd::EnableDocking(DWORD) {}
 void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, LPCRECT) {
     auto* main = qobject_cast<QMainWindow*>(GetWidget());
     auto* bar = pBar ? qobject_cast<QToolBar*>(pBar->GetWidget()) : nullptr;
-    if (!main || !bar) return;
+    if (!main || !bar)
+        return;
     DWORD s = pBar->GetBarStyle();
-    Qt::ToolBarArea area = (s & CBRS_ALIGN_TOP) ? Qt::TopToolBarArea
+    Qt::ToolBarArea area = (s & CBRS_ALIGN_TOP)      ? Qt::TopToolBarArea
                            : (s & CBRS_ALIGN_BOTTOM) ? Qt::BottomToolBarArea
-                           : (s & CBRS_ALIGN_LEFT) ? Qt::LeftToolBarArea
-                           : (s & CBRS_ALIGN_RIGHT) ? Qt::RightToolBarArea
-                                                    : Qt::TopToolBarArea;
+                           : (s & CBRS_ALIGN_LEFT)   ? Qt::LeftToolBarArea
+                           : (s & CBRS_ALIGN_RIGHT)  ? Qt::RightToolBarArea
+                                                     : Qt::TopToolBarArea;
     main->addToolBar(area, bar);
     bar->show();
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
-    if (QWidget* w = GetWidget()) w->updateGeometry();
+    if (QWidget* w = GetWidget())
+        w->updateGeometry();
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     // The active view (and through it its document) first, then the frame, then the application.
-    if (CView* v = GetActiveView(); v && v->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (CView* v = GetActiveView(); v && v->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     // A child frame leaves the application to the main frame, which routes after itself.
-    if (IsMDIChild()) return FALSE;
+    if (IsMDIChild())
+        return FALSE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -244,7 +275,8 @@ void CFrameWnd::ExecuteCommand(UINT nID) {
 }
 
 BOOL CFrameWnd::TranslateAccelerators(const MSG* pMsg) {
-    if (!m_pAccelerators) return FALSE;
+    if (!m_pAccelerators)
+        return FALSE;
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
     for (const AcceleratorEntry& a : *m_pAccelerators) {
         UINT key = a.key;
@@ -264,30 +296,35 @@ BOOL CFrameWnd::TranslateAccelerators(const MSG* pMsg) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message != WM_KEYDOWN) return FALSE;
+    if (pMsg->message != WM_KEYDOWN)
+        return FALSE;
     if (m_bHelpMode && pMsg->wParam == VK_ESCAPE) {
         ExitHelpMode();
         return TRUE;
     }
     // Only the top-level frame translates keys: a child frame's accelerators are its template's,
     // which the main frame looks at first.
-    if (GetParentFrame()) return FALSE;
+    if (GetParentFrame())
+        return FALSE;
     return TranslateAccelerators(pMsg);
 }
 
 void CFrameWnd::OnUpdateCmdUI(CFrameWnd*, BOOL) {
     OnUpdateFrameTitle(TRUE);
     for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-        if (auto* bar = dynamic_cast<CControlBar*>(c)) bar->OnUpdateCmdUI(this, TRUE);
+        if (auto* bar = dynamic_cast<CControlBar*>(c))
+            bar->OnUpdateCmdUI(this, TRUE);
 }
 
 void CFrameWnd::OnClose() {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         // The main window: every document closes (each with its frames), then the window goes.
-        if (!app->SaveAllModified()) return;
+        if (!app->SaveAllModified())
+            return;
         app->CloseAllDocuments(FALSE);
-        if (m_hWnd) DestroyWindow();
+        if (m_hWnd)
+            DestroyWindow();
         return;
     }
     CDocument* pDoc = GetActiveDocument();
@@ -297,7 +334,8 @@ void CFrameWnd::OnClose() {
         POSITION pos = pDoc->GetFirstViewPosition();
         while (pos) {
             CView* v = pDoc->GetNextView(pos);
-            if (v && v->GetParentFrame() != this) otherFrame = true;
+            if (v && v->GetParentFrame() != this)
+                otherFrame = true;
         }
         if (!otherFrame) {
             pDoc->OnCloseDocument();
@@ -308,7 +346,8 @@ void CFrameWnd::OnClose() {
 }
 
 void CFrameWnd::OnDestroy() {
-    if (s_pHelpModeFrame == this) ExitHelpMode();
+    if (s_pHelpModeFrame == this)
+        ExitHelpMode();
     Default();
 }
 
@@ -333,13 +372,20 @@ void CFrameWnd::OnHelp() {
         }
     }
     for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
-        if (SendMessageA(h, WM_COMMANDHELP, 0, 0)) return;
+        if (SendMessageA(h, WM_COMMANDHELP, 0, 0))
+            return;
     CFrameWnd* f = GetActiveFrame();
     WinHelp(HID_BASE_RESOURCE + (f ? f->m_nIDHelp : m_nIDHelp), HELP_CONTEXT);
 }
 
 void CFrameWnd::OnContextHelp() {
-    if (m_bHelpMode) return;
+    // The mode belongs to the top-level frame, wherever the command was routed.
+    if (CFrameWnd* top = GetTopLevelFrame(); top && top != this) {
+        top->OnContextHelp();
+        return;
+    }
+    if (m_bHelpMode)
+        return;
     m_bHelpMode = TRUE;
     s_pHelpModeFrame = this;
     HCURSOR h = AfxGetApp() ? AfxGetApp()->LoadCursor(AFX_IDC_CONTEXTHELP) : nullptr;
@@ -347,12 +393,16 @@ void CFrameWnd::OnContextHelp() {
     SetMessageText(AFX_IDS_HELPMODEMESSAGE);
 }
 
-void CFrameWnd::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+void CFrameWnd::OnHelpFinder() {
+    WinHelp(0, HELP_FINDER);
+}
 
 void CFrameWnd::ExitHelpMode() {
-    if (!m_bHelpMode) return;
+    if (!m_bHelpMode)
+        return;
     m_bHelpMode = FALSE;
-    if (s_pHelpModeFrame == this) s_pHelpModeFrame = nullptr;
+    if (s_pHelpModeFrame == this)
+        s_pHelpModeFrame = nullptr;
     SetCursor(nullptr);
     SetMessageText(AFX_IDS_IDLEMESSAGE);
 }
@@ -360,17 +410,20 @@ void CFrameWnd::ExitHelpMode() {
 // In Shift+F1 mode the next click anywhere asks the window under the mouse for its help context.
 bool AfxHelpModeFilter(QObject* pReceiver, QEvent* pEvent) {
     CFrameWnd* frame = s_pHelpModeFrame;
-    if (!frame) return false;
+    if (!frame)
+        return false;
     auto* w = qobject_cast<QWidget*>(pReceiver);
     // Menus work as usual: the command chosen then shows its help (CFrameWnd::OnCommand).
-    if (!w || qobject_cast<QMenu*>(w) || w->inherits("QMenuBar")) return false;
-    if (pEvent->type() != QEvent::MouseButtonPress) return pEvent->type() == QEvent::MouseButtonRelease ||
-                                                          pEvent->type() == QEvent::MouseButtonDblClick;
+    if (!w || qobject_cast<QMenu*>(w) || w->inherits("QMenuBar"))
+        return false;
+    if (pEvent->type() != QEvent::MouseButtonPress)
+        return pEvent->type() == QEvent::MouseButtonRelease || pEvent->type() == QEvent::MouseButtonDblClick;
     auto* me = static_cast<QMouseEvent*>(pEvent);
     QPoint global = me->globalPosition().toPoint();
     DWORD context = 0;
     if (auto* button = qobject_cast<QToolButton*>(w))
-        if (QAction* a = button->defaultAction()) context = HID_BASE_COMMAND + AfxActionCommand(a);
+        if (QAction* a = button->defaultAction())
+            context = HID_BASE_COMMAND + AfxActionCommand(a);
     if (!context) {
         for (HWND h = AfxHandleOf(w); h && !context; h = ::GetParent(h)) {
             CWnd* p = CWnd::FromHandle(h);
@@ -378,11 +431,13 @@ bool AfxHelpModeFilter(QObject* pReceiver, QEvent* pEvent) {
             p->ScreenToClient(&pt);
             context = DWORD(SendMessageA(h, WM_HELPHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y))));
             if (!context)
-                if (auto* f = dynamic_cast<CFrameWnd*>(p); f && f->m_nIDHelp) context = HID_BASE_RESOURCE + f->m_nIDHelp;
+                if (auto* f = dynamic_cast<CFrameWnd*>(p); f && f->m_nIDHelp)
+                    context = HID_BASE_RESOURCE + f->m_nIDHelp;
         }
     }
     frame->ExitHelpMode();
-    if (!context) context = HID_BASE_RESOURCE + frame->m_nIDHelp;
+    if (!context)
+        context = HID_BASE_RESOURCE + frame->m_nIDHelp;
     frame->WinHelp(context, HELP_CONTEXT);
     return true;
 }

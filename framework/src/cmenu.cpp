@@ -56,11 +56,14 @@ std::unique_ptr<AfxMenu> AfxMenuFromTemplate(const MenuTemplate& mt) {
 
 std::unique_ptr<AfxMenu> AfxLoadMenu(UINT nIDResource) {
     MenuTemplate mt;
-    if (!LoadMenuTemplate(AfxGetResourceHandle(), nIDResource, mt)) return nullptr;
+    if (!LoadMenuTemplate(AfxGetResourceHandle(), nIDResource, mt))
+        return nullptr;
     return AfxMenuFromTemplate(mt);
 }
 
-UINT AfxActionCommand(const QAction* action) { return action ? action->property(kCommandId).toUInt() : 0; }
+UINT AfxActionCommand(const QAction* action) {
+    return action ? action->property(kCommandId).toUInt() : 0;
+}
 
 QMenu* AfxBuildQMenu(const AfxMenu& menu, const QString& title, QWidget* parent,
                      const std::function<void(UINT)>& onCommand, const std::function<void(QMenu*)>& onShow) {
@@ -82,14 +85,16 @@ QMenu* AfxBuildQMenu(const AfxMenu& menu, const QString& title, QWidget* parent,
             QObject::connect(a, &QAction::triggered, [onCommand, id]() { onCommand(id); });
         }
     }
-    if (onShow) QObject::connect(q, &QMenu::aboutToShow, [q, onShow]() { onShow(q); });
+    if (onShow)
+        QObject::connect(q, &QMenu::aboutToShow, [q, onShow]() { onShow(q); });
     return q;
 }
 
 void AfxUpdateMenuCommands(QMenu* menu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     for (QAction* a : menu->actions()) {
         UINT id = AfxActionCommand(a);
-        if (!id || a->menu()) continue;
+        if (!id || a->menu())
+            continue;
         MenuCmdUI ui(a);
         ui.m_nID = id;
         ui.DoUpdate(pTarget, bDisableIfNoHandler);
@@ -98,12 +103,15 @@ void AfxUpdateMenuCommands(QMenu* menu, CCmdTarget* pTarget, BOOL bDisableIfNoHa
 
 // ---- CMenu ----------------------------------------------------------------------------------------------
 
-CMenu::~CMenu() { DestroyMenu(); }
+CMenu::~CMenu() {
+    DestroyMenu();
+}
 
 BOOL CMenu::LoadMenu(UINT nIDResource) {
     DestroyMenu();
     std::unique_ptr<AfxMenu> m = AfxLoadMenu(nIDResource);
-    if (!m) return FALSE;
+    if (!m)
+        return FALSE;
     m_hMenu = AfxMenuHandle(m.release());
     m_bOwned = true;
     return TRUE;
@@ -116,10 +124,13 @@ BOOL CMenu::CreateMenu() {
     return TRUE;
 }
 
-BOOL CMenu::CreatePopupMenu() { return CreateMenu(); }
+BOOL CMenu::CreatePopupMenu() {
+    return CreateMenu();
+}
 
 BOOL CMenu::DestroyMenu() {
-    if (m_bOwned) delete AfxMenuOf(m_hMenu);
+    if (m_bOwned)
+        delete AfxMenuOf(m_hMenu);
     m_hMenu = nullptr;
     m_bOwned = false;
     return TRUE;
@@ -127,7 +138,8 @@ BOOL CMenu::DestroyMenu() {
 
 CMenu* CMenu::FromHandle(HMENU hMenu) {
     AfxMenu* m = AfxMenuOf(hMenu);
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     if (!m->wrapper) {
         m->wrapper = std::make_unique<CMenu>();
         m->wrapper->m_hMenu = hMenu;
@@ -137,7 +149,8 @@ CMenu* CMenu::FromHandle(HMENU hMenu) {
 
 CMenu* CMenu::GetSubMenu(int nPos) const {
     AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m || nPos < 0 || nPos >= int(m->items.size())) return nullptr;
+    if (!m || nPos < 0 || nPos >= int(m->items.size()))
+        return nullptr;
     AfxMenuItem& it = m->items[size_t(nPos)];
     return it.popup && it.sub ? FromHandle(AfxMenuHandle(it.sub.get())) : nullptr;
 }
@@ -149,7 +162,8 @@ UINT CMenu::GetMenuItemCount() const {
 
 UINT CMenu::GetMenuItemID(int nPos) const {
     AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m || nPos < 0 || nPos >= int(m->items.size())) return 0;
+    if (!m || nPos < 0 || nPos >= int(m->items.size()))
+        return 0;
     const AfxMenuItem& it = m->items[size_t(nPos)];
     return it.popup ? UINT(-1) : it.id;
 }
@@ -157,7 +171,8 @@ UINT CMenu::GetMenuItemID(int nPos) const {
 int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
     AfxMenu* m = AfxMenuOf(m_hMenu);
     rString.Empty();
-    if (!m) return 0;
+    if (!m)
+        return 0;
     for (size_t i = 0; i < m->items.size(); ++i) {
         bool match = (nFlags & MF_BYPOSITION) ? i == nIDItem : m->items[i].id == nIDItem;
         if (match) {
@@ -170,7 +185,8 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem) {
     AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m) return FALSE;
+    if (!m)
+        return FALSE;
     AfxMenuItem it;
     it.separator = (nFlags & MF_SEPARATOR) != 0;
     it.grayed = (nFlags & (MF_GRAYED | MF_DISABLED)) != 0;
@@ -181,7 +197,8 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem
         AfxMenu* sub = AfxMenuOf(reinterpret_cast<HMENU>(nIDNewItem));
         it.popup = true;
         it.sub = std::make_unique<AfxMenu>();
-        if (sub) it.sub->items = std::move(sub->items);
+        if (sub)
+            it.sub->items = std::move(sub->items);
     } else {
         it.id = UINT(nIDNewItem);
     }
@@ -191,7 +208,8 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem
 
 UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
     AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m) return UINT(-1);
+    if (!m)
+        return UINT(-1);
     for (size_t i = 0; i < m->items.size(); ++i) {
         AfxMenuItem& it = m->items[i];
         if ((nEnable & MF_BYPOSITION) ? i == nIDEnableItem : it.id == nIDEnableItem) {
@@ -205,7 +223,8 @@ UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
 
 UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
     AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m) return UINT(-1);
+    if (!m)
+        return UINT(-1);
     for (size_t i = 0; i < m->items.size(); ++i) {
         AfxMenuItem& it = m->items[i];
         if ((nCheck & MF_BYPOSITION) ? i == nIDCheckItem : it.id == nIDCheckItem) {
@@ -225,12 +244,15 @@ PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook) {
 
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m || !pWnd) return FALSE;
+    if (!m || !pWnd)
+        return FALSE;
     // A pop-up takes the mouse: whoever had captured it loses the capture.
-    if (GetCapture()) ReleaseCapture();
+    if (GetCapture())
+        ReleaseCapture();
     UINT chosen = 0;
     QWidget* parent = pWnd->GetWidget();
-    QMenu* q = AfxBuildQMenu(*m, QString(), parent, [&chosen](UINT id) { chosen = id; }, nullptr);
+    QMenu* q = AfxBuildQMenu(
+        *m, QString(), parent, [&chosen](UINT id) { chosen = id; }, nullptr);
     AfxUpdateMenuCommands(q, pWnd, TRUE);
     if (Hook()) {
         PopupMenuShown shown;
@@ -241,12 +263,15 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
         chosen = Hook()(shown);
         // A disabled item cannot be chosen.
         for (QAction* a : q->actions())
-            if (AfxActionCommand(a) == chosen && !a->isEnabled()) chosen = 0;
+            if (AfxActionCommand(a) == chosen && !a->isEnabled())
+                chosen = 0;
     } else {
         q->exec(QPoint(x, y));
     }
     delete q;
-    if (nFlags & TPM_RETURNCMD) return BOOL(chosen);
-    if (chosen && IsWindow(pWnd->m_hWnd)) pWnd->PostMessage(WM_COMMAND, chosen, 0);
+    if (nFlags & TPM_RETURNCMD)
+        return BOOL(chosen);
+    if (chosen && IsWindow(pWnd->m_hWnd))
+        pWnd->PostMessage(WM_COMMAND, chosen, 0);
     return TRUE;
 }

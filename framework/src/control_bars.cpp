@@ -20,7 +20,8 @@ namespace {
 // A command's string is "status text\ntool tip"; either part may be missing.
 void CommandTexts(UINT id, QString& status, QString& tip) {
     std::string s;
-    if (!LoadResString(AfxGetResourceHandle(), id, s)) return;
+    if (!LoadResString(AfxGetResourceHandle(), id, s))
+        return;
     size_t nl = s.find('\n');
     status = AfxQ(s.substr(0, nl).c_str());
     tip = nl == std::string::npos ? QString() : AfxQ(s.substr(nl + 1).c_str());
@@ -55,21 +56,31 @@ private:
     QLabel* m_label;
 };
 
-QToolBar* BarOf(const CWnd* w) { return qobject_cast<QToolBar*>(w->GetWidget()); }
-QStatusBar* StatusOf(const CWnd* w) { return qobject_cast<QStatusBar*>(w->GetWidget()); }
+QToolBar* BarOf(const CWnd* w) {
+    return qobject_cast<QToolBar*>(w->GetWidget());
+}
+QStatusBar* StatusOf(const CWnd* w) {
+    return qobject_cast<QStatusBar*>(w->GetWidget());
+}
 
 } // namespace
 
-void CControlBar::SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
+void CControlBar::SetBarStyle(DWORD dwStyle) {
+    m_dwStyle = dwStyle;
+}
 
 void CControlBar::EnableDocking(DWORD dwDockStyle) {
     m_dwDockStyle = dwDockStyle;
     if (QToolBar* bar = BarOf(this)) {
         Qt::ToolBarAreas areas;
-        if (dwDockStyle & CBRS_ALIGN_TOP) areas |= Qt::TopToolBarArea;
-        if (dwDockStyle & CBRS_ALIGN_BOTTOM) areas |= Qt::BottomToolBarArea;
-        if (dwDockStyle & CBRS_ALIGN_LEFT) areas |= Qt::LeftToolBarArea;
-        if (dwDockStyle & CBRS_ALIGN_RIGHT) areas |= Qt::RightToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_TOP)
+            areas |= Qt::TopToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_BOTTOM)
+            areas |= Qt::BottomToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_LEFT)
+            areas |= Qt::LeftToolBarArea;
+        if (dwDockStyle & CBRS_ALIGN_RIGHT)
+            areas |= Qt::RightToolBarArea;
         bar->setAllowedAreas(areas);
         bar->setMovable(areas != Qt::ToolBarAreas());
         bar->setFloatable(false);
@@ -80,7 +91,8 @@ void CControlBar::EnableDocking(DWORD dwDockStyle) {
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     auto* main = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
-    if (!main) return FALSE;
+    if (!main)
+        return FALSE;
     auto* bar = new QToolBar(main);
     bar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
     AttachNewWidget(bar, pParentWnd, nID, "ToolbarWindow32", dwStyle);
@@ -97,7 +109,8 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
 BOOL CToolBar::LoadToolBar(UINT nIDResource) {
     QToolBar* bar = BarOf(this);
     ToolBarTemplate tb;
-    if (!bar || !LoadToolBarTemplate(AfxGetResourceHandle(), nIDResource, tb)) return FALSE;
+    if (!bar || !LoadToolBarTemplate(AfxGetResourceHandle(), nIDResource, tb))
+        return FALSE;
     CImageList images;
     images.Create(nIDResource, tb.buttonWidth, 0, CLR_NONE);
     // A bitmap that names its own transparent colour keeps it; Create used the resource's flag.
@@ -118,7 +131,8 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
         a->setStatusTip(QString());
         a->setProperty("afxStatusText", status);
         QObject::connect(a, &QAction::triggered, [hFrame, id]() {
-            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame))) f->ExecuteCommand(id);
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)))
+                f->ExecuteCommand(id);
         });
         QObject::connect(a, &QAction::hovered, [hFrame, status]() {
             if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)))
@@ -135,13 +149,15 @@ int CToolBar::GetCount() const {
 
 UINT CToolBar::GetItemID(int nIndex) const {
     QToolBar* bar = BarOf(this);
-    if (!bar || nIndex < 0 || nIndex >= int(bar->actions().size())) return 0;
+    if (!bar || nIndex < 0 || nIndex >= int(bar->actions().size()))
+        return 0;
     return bar->actions()[nIndex]->property("afxCommandId").toUInt();
 }
 
 BOOL CToolBar::ClickButton(UINT nID) {
     QToolBar* bar = BarOf(this);
-    if (!bar) return FALSE;
+    if (!bar)
+        return FALSE;
     for (QAction* a : bar->actions())
         if (a->property("afxCommandId").toUInt() == nID) {
             a->trigger(); // a disabled action ignores the trigger, as a disabled button ignores the click
@@ -152,18 +168,22 @@ BOOL CToolBar::ClickButton(UINT nID) {
 
 BOOL CToolBar::IsButtonEnabled(UINT nID) const {
     QToolBar* bar = BarOf(this);
-    if (!bar) return FALSE;
+    if (!bar)
+        return FALSE;
     for (QAction* a : bar->actions())
-        if (a->property("afxCommandId").toUInt() == nID) return a->isEnabled();
+        if (a->property("afxCommandId").toUInt() == nID)
+            return a->isEnabled();
     return FALSE;
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
     QToolBar* bar = BarOf(this);
-    if (!bar || !pTarget) return;
+    if (!bar || !pTarget)
+        return;
     for (QAction* a : bar->actions()) {
         UINT id = a->property("afxCommandId").toUInt();
-        if (!id) continue;
+        if (!id)
+            continue;
         ButtonCmdUI ui(a);
         ui.m_nID = id;
         ui.DoUpdate(pTarget, bDisableIfNoHndler);
@@ -174,19 +194,22 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     auto* main = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
-    if (!main) return FALSE;
+    if (!main)
+        return FALSE;
     auto* bar = new QStatusBar(main);
     main->setStatusBar(bar);
     AttachNewWidget(bar, pParentWnd, nID, "msctls_statusbar32", dwStyle);
     m_dwStyle = dwStyle & 0xFFFF;
-    if (auto* f = dynamic_cast<CFrameWnd*>(pParentWnd)) f->m_pStatusBar = this;
+    if (auto* f = dynamic_cast<CFrameWnd*>(pParentWnd))
+        f->m_pStatusBar = this;
     bar->setVisible((dwStyle & WS_VISIBLE) != 0);
     return TRUE;
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     QStatusBar* bar = StatusOf(this);
-    if (!bar) return FALSE;
+    if (!bar)
+        return FALSE;
     m_ids.assign(lpIDArray, lpIDArray + nIDCount);
     for (size_t i = 0; i < m_ids.size(); ++i) {
         auto* label = new QLabel(bar);
@@ -208,7 +231,9 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     return TRUE;
 }
 
-int CStatusBar::GetCount() const { return int(m_ids.size()); }
+int CStatusBar::GetCount() const {
+    return int(m_ids.size());
+}
 
 UINT CStatusBar::GetItemID(int nIndex) const {
     return nIndex >= 0 && nIndex < int(m_ids.size()) ? m_ids[size_t(nIndex)] : 0;
@@ -216,9 +241,11 @@ UINT CStatusBar::GetItemID(int nIndex) const {
 
 BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText, BOOL) {
     QStatusBar* bar = StatusOf(this);
-    if (!bar) return FALSE;
+    if (!bar)
+        return FALSE;
     auto* label = bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(nIndex));
-    if (!label) return FALSE;
+    if (!label)
+        return FALSE;
     label->setText(AfxQ(lpszNewText));
     return TRUE;
 }
@@ -231,10 +258,12 @@ CString CStatusBar::GetPaneText(int nIndex) const {
 
 void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
     QStatusBar* bar = StatusOf(this);
-    if (!bar || !pTarget) return;
+    if (!bar || !pTarget)
+        return;
     for (size_t i = 1; i < m_ids.size(); ++i) {
         auto* label = bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(i));
-        if (!label) continue;
+        if (!label)
+            continue;
         PaneCmdUI ui(label);
         ui.m_nID = m_ids[i];
         // Without an update handler an indicator shows greyed (the lock keys' state is not known here).

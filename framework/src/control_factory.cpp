@@ -23,7 +23,8 @@ QWidget* AfxCreateTabWidget(QWidget* parent, DWORD style);
 QFont AfxTemplateFont(const DialogTemplate& dt) {
     QFont f = QApplication::font();
     // The template's face is a Windows font name more often than not; only its size carries over.
-    if (dt.pointSize > 0) f.setPointSize(dt.pointSize);
+    if (dt.pointSize > 0)
+        f.setPointSize(dt.pointSize);
     return f;
 }
 
@@ -73,11 +74,16 @@ HWND AfxCreateTemplateControl(CWnd* pParent, const DialogControlTemplate& ctl, i
     w->setFont(font);
     HWND h = AfxRegisterWidget(w, pParent->m_hWnd, ctl.id, className, style, nullptr);
     // The template's text is the control's own from the start: it causes no change notification.
-    if (!ctl.text.empty()) AfxSetWidgetText(w, ctl.text.c_str());
-    if (std::string(className) == "Edit") AfxConnectEditNotifications(w, h);
-    if (std::string(className) == "Button") AfxConnectButtonNotifications(w, h);
-    if (std::string(className) == "ComboBox") AfxConnectComboNotifications(w, h);
-    if (std::string(className) == "ListBox") AfxConnectListNotifications(w, h);
+    if (!ctl.text.empty())
+        AfxSetWidgetText(w, ctl.text.c_str());
+    if (std::string(className) == "Edit")
+        AfxConnectEditNotifications(w, h);
+    if (std::string(className) == "Button")
+        AfxConnectButtonNotifications(w, h);
+    if (std::string(className) == "ComboBox")
+        AfxConnectComboNotifications(w, h);
+    if (std::string(className) == "ListBox")
+        AfxConnectListNotifications(w, h);
     if (!(style & WS_TABSTOP) && std::string(className) != "SysTreeView32" && std::string(className) != "Edit" &&
         std::string(className) != "ComboBox")
         w->setFocusPolicy(qobject_cast<QAbstractButton*>(w) ? Qt::TabFocus : Qt::NoFocus);
@@ -92,7 +98,8 @@ HWND AfxCreateTemplateControl(CWnd* pParent, const DialogControlTemplate& ctl, i
 void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, int by, const QFont& font) {
     std::vector<HWND> made;
     for (const DialogControlTemplate& ctl : dt.controls)
-        if (HWND h = AfxCreateTemplateControl(pParent, ctl, bx, by, font)) made.push_back(h);
+        if (HWND h = AfxCreateTemplateControl(pParent, ctl, bx, by, font))
+            made.push_back(h);
 
     QButtonGroup* group = nullptr;
     QLabel* pendingLabel = nullptr;
@@ -103,13 +110,15 @@ void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, 
         WindowRecord* r = AfxRecord(h);
         // Radio buttons are exclusive within a run that starts at a WS_GROUP control.
         if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-            if (!group || (r->style & WS_GROUP)) group = new QButtonGroup(w->parentWidget());
+            if (!group || (r->style & WS_GROUP))
+                group = new QButtonGroup(w->parentWidget());
             group->addButton(radio);
         } else if (r->style & WS_GROUP) {
             group = nullptr;
         }
         // Tab strips and group boxes are backgrounds: the controls placed over them stay on top.
-        if (r->className == "SysTabControl32" || qobject_cast<QGroupBox*>(w)) w->lower();
+        if (r->className == "SysTabControl32" || qobject_cast<QGroupBox*>(w))
+            w->lower();
         // A static text names the control after it, as a person reads the form.
         if (auto* label = qobject_cast<QLabel*>(w)) {
             pendingLabel = label;
@@ -120,12 +129,15 @@ void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, 
                 pendingLabel->setBuddy(w);
                 AfxSetWidgetText(pendingLabel, raw);
             }
-            if (!pendingName.isEmpty() && !qobject_cast<QAbstractButton*>(w)) w->setAccessibleName(pendingName);
+            if (!pendingName.isEmpty() && !qobject_cast<QAbstractButton*>(w))
+                w->setAccessibleName(pendingName);
             pendingLabel = nullptr;
             pendingName.clear();
         }
         // Keyboard order is template order.
-        if (previous && w->focusPolicy() != Qt::NoFocus) QWidget::setTabOrder(previous, w);
-        if (w->focusPolicy() != Qt::NoFocus) previous = w;
+        if (previous && w->focusPolicy() != Qt::NoFocus)
+            QWidget::setTabOrder(previous, w);
+        if (w->focusPolicy() != Qt::NoFocus)
+            previous = w;
     }
 }

@@ -19,5 +19,9 @@ void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, 
 // The font of a template and the dialog base units it gives.
 QFont AfxTemplateFont(const DialogTemplate& dt);
 void AfxBaseUnitsOf(const QFont& font, int& bx, int& by);
-inline int AfxDluToPixelsX(int dlu, int bx) { return (dlu * bx) / 4; }
-inline int AfxDluToPixelsY(int dlu, int by) { return (dlu * by) / 8; }
+inline int AfxDluToPixelsX(int dlu, int bx) {
+    return (dlu * bx) / 4;
+}
+inline int AfxDluToPixelsY(int dlu, int by) {
+    return (dlu * by) / 8;
+}

@@ -6,17 +6,25 @@
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 namespace {
-AfxTreeWidget* TreeOf(const CWnd* w) { return dynamic_cast<AfxTreeWidget*>(w->GetWidget()); }
-AfxTreeItem* ItemOf(HTREEITEM h) { return (h && h != TVI_ROOT) ? AfxTreeWidget::Item(h) : nullptr; }
-HTREEITEM H(QTreeWidgetItem* i) { return AfxTreeWidget::Handle(i); }
+AfxTreeWidget* TreeOf(const CWnd* w) {
+    return dynamic_cast<AfxTreeWidget*>(w->GetWidget());
+}
+AfxTreeItem* ItemOf(HTREEITEM h) {
+    return (h && h != TVI_ROOT) ? AfxTreeWidget::Item(h) : nullptr;
+}
+HTREEITEM H(QTreeWidgetItem* i) {
+    return AfxTreeWidget::Handle(i);
+}
 } // namespace
 
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd) return FALSE;
+    if (!pParentWnd)
+        return FALSE;
     auto* w = new AfxTreeWidget(AfxChildContainer(pParentWnd), dwStyle);
     AttachNewWidget(w, pParentWnd, nID, "SysTreeView32", dwStyle);
     MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE) w->show();
+    if (dwStyle & WS_VISIBLE)
+        w->show();
     return TRUE;
 }
 
@@ -52,56 +60,89 @@ HTREEITEM CTreeCtrl::InsertItem(const char* lpszItem, int nImage, int nSelectedI
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t) return FALSE;
-    if (!hItem || hItem == TVI_ROOT) return DeleteAllItems();
+    if (!t)
+        return FALSE;
+    if (!hItem || hItem == TVI_ROOT)
+        return DeleteAllItems();
     t->Delete(ItemOf(hItem));
     return TRUE;
 }
 
 BOOL CTreeCtrl::DeleteAllItems() {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t) return FALSE;
+    if (!t)
+        return FALSE;
     t->DeleteAll();
     return TRUE;
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     QTreeWidgetItem* i = ItemOf(hItem);
     switch (nCode) {
-    case TVGN_ROOT: return H(t->topLevelItem(0));
-    case TVGN_CARET: return H(t->Caret());
-    case TVGN_DROPHILITE: return H(t->DropTarget());
-    case TVGN_FIRSTVISIBLE: return H(t->itemAt(0, 0) ? t->itemAt(0, 0) : t->topLevelItem(0));
+    case TVGN_ROOT:
+        return H(t->topLevelItem(0));
+    case TVGN_CARET:
+        return H(t->Caret());
+    case TVGN_DROPHILITE:
+        return H(t->DropTarget());
+    case TVGN_FIRSTVISIBLE:
+        return H(t->itemAt(0, 0) ? t->itemAt(0, 0) : t->topLevelItem(0));
     case TVGN_CHILD: {
         QTreeWidgetItem* p = i ? i : t->invisibleRootItem();
         return p->childCount() ? H(p->child(0)) : nullptr;
     }
-    case TVGN_PARENT: return i ? H(i->parent()) : nullptr;
+    case TVGN_PARENT:
+        return i ? H(i->parent()) : nullptr;
     case TVGN_NEXT:
     case TVGN_PREVIOUS: {
-        if (!i) return nullptr;
+        if (!i)
+            return nullptr;
         QTreeWidgetItem* p = i->parent() ? i->parent() : t->invisibleRootItem();
         int k = p->indexOfChild(i) + (nCode == TVGN_NEXT ? 1 : -1);
         return k >= 0 && k < p->childCount() ? H(p->child(k)) : nullptr;
     }
-    case TVGN_NEXTVISIBLE: return i ? H(t->itemBelow(i)) : nullptr;
-    case TVGN_PREVIOUSVISIBLE: return i ? H(t->itemAbove(i)) : nullptr;
-    default: return nullptr;
+    case TVGN_NEXTVISIBLE:
+        return i ? H(t->itemBelow(i)) : nullptr;
+    case TVGN_PREVIOUSVISIBLE:
+        return i ? H(t->itemAbove(i)) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
-HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
-HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
-HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUS); }
-HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
-HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
-HTREEITEM CTreeCtrl::GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
-HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXTVISIBLE); }
-HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUSVISIBLE); }
-HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
-HTREEITEM CTreeCtrl::GetDropHilightItem() const { return GetNextItem(nullptr, TVGN_DROPHILITE); }
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+    return GetNextItem(hItem, TVGN_CHILD);
+}
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+    return GetNextItem(hItem, TVGN_NEXT);
+}
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const {
+    return GetNextItem(hItem, TVGN_PREVIOUS);
+}
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const {
+    return GetNextItem(hItem, TVGN_PARENT);
+}
+HTREEITEM CTreeCtrl::GetRootItem() const {
+    return GetNextItem(nullptr, TVGN_ROOT);
+}
+HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
+    return GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
+}
+HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM hItem) const {
+    return GetNextItem(hItem, TVGN_NEXTVISIBLE);
+}
+HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM hItem) const {
+    return GetNextItem(hItem, TVGN_PREVIOUSVISIBLE);
+}
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+    return GetNextItem(nullptr, TVGN_CARET);
+}
+HTREEITEM CTreeCtrl::GetDropHilightItem() const {
+    return GetNextItem(nullptr, TVGN_DROPHILITE);
+}
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
     QTreeWidgetItem* i = ItemOf(hItem);
@@ -110,9 +151,11 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
 
 UINT CTreeCtrl::GetCount() const {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t) return 0;
+    if (!t)
+        return 0;
     UINT n = 0;
-    for (QTreeWidgetItemIterator it(t); *it; ++it) ++n;
+    for (QTreeWidgetItemIterator it(t); *it; ++it)
+        ++n;
     return n;
 }
 
@@ -122,15 +165,19 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
 }
 
 BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode) {
-    if (nCode == TVGN_CARET) return SelectItem(hItem);
-    if (nCode == TVGN_DROPHILITE) return SelectDropTarget(hItem);
-    if (nCode == TVGN_FIRSTVISIBLE) return EnsureVisible(hItem);
+    if (nCode == TVGN_CARET)
+        return SelectItem(hItem);
+    if (nCode == TVGN_DROPHILITE)
+        return SelectDropTarget(hItem);
+    if (nCode == TVGN_FIRSTVISIBLE)
+        return EnsureVisible(hItem);
     return FALSE;
 }
 
 BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t) return FALSE;
+    if (!t)
+        return FALSE;
     t->SetDropTarget(ItemOf(hItem));
     return TRUE;
 }
@@ -138,18 +185,25 @@ BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) {
 BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = pItem ? ItemOf(pItem->hItem) : nullptr;
-    if (!t || !i) return FALSE;
+    if (!t || !i)
+        return FALSE;
     TVITEM full;
     t->FillItem(i, full);
-    if (pItem->mask & TVIF_STATE) pItem->state = full.state & pItem->stateMask;
-    if (pItem->mask & TVIF_PARAM) pItem->lParam = full.lParam;
-    if (pItem->mask & TVIF_IMAGE) pItem->iImage = full.iImage;
-    if (pItem->mask & TVIF_SELECTEDIMAGE) pItem->iSelectedImage = full.iSelectedImage;
-    if (pItem->mask & TVIF_CHILDREN) pItem->cChildren = full.cChildren;
+    if (pItem->mask & TVIF_STATE)
+        pItem->state = full.state & pItem->stateMask;
+    if (pItem->mask & TVIF_PARAM)
+        pItem->lParam = full.lParam;
+    if (pItem->mask & TVIF_IMAGE)
+        pItem->iImage = full.iImage;
+    if (pItem->mask & TVIF_SELECTEDIMAGE)
+        pItem->iSelectedImage = full.iSelectedImage;
+    if (pItem->mask & TVIF_CHILDREN)
+        pItem->cChildren = full.cChildren;
     if ((pItem->mask & TVIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0) {
         CString s = AfxC(i->text(0));
         int n = std::min(s.GetLength(), pItem->cchTextMax - 1);
-        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            --n;
         std::copy(s.GetString(), s.GetString() + n, pItem->pszText);
         pItem->pszText[n] = 0;
     }
@@ -159,13 +213,20 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
 BOOL CTreeCtrl::SetItem(TVITEM* pItem) {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = pItem ? ItemOf(pItem->hItem) : nullptr;
-    if (!t || !i) return FALSE;
-    if (pItem->mask & TVIF_TEXT) i->setText(0, AfxQ(pItem->pszText));
-    if (pItem->mask & TVIF_PARAM) i->data = pItem->lParam;
-    if (pItem->mask & TVIF_IMAGE) i->image = pItem->iImage;
-    if (pItem->mask & TVIF_SELECTEDIMAGE) i->selectedImage = pItem->iSelectedImage;
-    if (pItem->mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) t->ApplyImage(i);
-    if (pItem->mask & TVIF_STATE) SetItemState(pItem->hItem, pItem->state, pItem->stateMask);
+    if (!t || !i)
+        return FALSE;
+    if (pItem->mask & TVIF_TEXT)
+        i->setText(0, AfxQ(pItem->pszText));
+    if (pItem->mask & TVIF_PARAM)
+        i->data = pItem->lParam;
+    if (pItem->mask & TVIF_IMAGE)
+        i->image = pItem->iImage;
+    if (pItem->mask & TVIF_SELECTEDIMAGE)
+        i->selectedImage = pItem->iSelectedImage;
+    if (pItem->mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))
+        t->ApplyImage(i);
+    if (pItem->mask & TVIF_STATE)
+        SetItemState(pItem->hItem, pItem->state, pItem->stateMask);
     return TRUE;
 }
 
@@ -176,7 +237,8 @@ CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
     QTreeWidgetItem* i = ItemOf(hItem);
-    if (!i) return FALSE;
+    if (!i)
+        return FALSE;
     i->setText(0, AfxQ(lpszItem));
     return TRUE;
 }
@@ -188,14 +250,16 @@ DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
     AfxTreeItem* i = ItemOf(hItem);
-    if (!i) return FALSE;
+    if (!i)
+        return FALSE;
     i->data = LPARAM(dwData);
     return TRUE;
 }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const {
     AfxTreeItem* i = ItemOf(hItem);
-    if (!i) return FALSE;
+    if (!i)
+        return FALSE;
     nImage = i->image;
     nSelectedImage = i->selectedImage;
     return TRUE;
@@ -204,7 +268,8 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) 
 BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage) {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i) return FALSE;
+    if (!t || !i)
+        return FALSE;
     i->image = nImage;
     i->selectedImage = nSelectedImage;
     t->ApplyImage(i);
@@ -214,7 +279,8 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage) {
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i) return 0;
+    if (!t || !i)
+        return 0;
     TVITEM full;
     t->FillItem(i, full);
     return full.state & nStateMask;
@@ -223,9 +289,12 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i) return FALSE;
-    if (nStateMask & TVIS_SELECTED) t->SetSelectedLook(i, (nState & TVIS_SELECTED) != 0);
-    if (nStateMask & TVIS_EXPANDED) t->SetExpanded(i, (nState & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
+    if (!t || !i)
+        return FALSE;
+    if (nStateMask & TVIS_SELECTED)
+        t->SetSelectedLook(i, (nState & TVIS_SELECTED) != 0);
+    if (nStateMask & TVIS_EXPANDED)
+        t->SetExpanded(i, (nState & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
     if (nStateMask & TVIS_DROPHILITED) {
         if (nState & TVIS_DROPHILITED)
             t->SetDropTarget(i);
@@ -244,7 +313,8 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i) return FALSE;
+    if (!t || !i)
+        return FALSE;
     t->SetExpanded(i, nCode);
     return TRUE;
 }
@@ -252,8 +322,10 @@ BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i) return FALSE;
-    for (QTreeWidgetItem* p = i->parent(); p; p = p->parent()) p->setExpanded(true);
+    if (!t || !i)
+        return FALSE;
+    for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
+        p->setExpanded(true);
     t->scrollToItem(i);
     return TRUE;
 }
@@ -261,23 +333,28 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
 BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i) return FALSE;
+    if (!t || !i)
+        return FALSE;
     QRect r = bTextOnly ? t->LabelRect(i) : t->visualItemRect(i);
-    if (!bTextOnly) r = QRect(0, r.top(), t->viewport()->width(), r.height());
-    if (r.isEmpty()) return FALSE;
+    if (!bTextOnly)
+        r = QRect(0, r.top(), t->viewport()->width(), r.height());
+    if (r.isEmpty())
+        return FALSE;
     *lpRect = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
     return TRUE;
 }
 
 HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     return H(t->HitTest(QPoint(pt.x, pt.y), pFlags));
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
     AfxTreeWidget* t = TreeOf(this);
-    if (!t || nImageListType != TVSIL_NORMAL) return nullptr;
+    if (!t || nImageListType != TVSIL_NORMAL)
+        return nullptr;
     CImageList* old = t->Images();
     t->SetImages(pImageList);
     return old;

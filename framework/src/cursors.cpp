@@ -27,14 +27,22 @@ bool s_overriding = false;
 
 Qt::CursorShape ShapeOf(UINT id) {
     switch (id) {
-    case IDC_IBEAM: return Qt::IBeamCursor;
-    case IDC_WAIT: return Qt::WaitCursor;
-    case IDC_CROSS: return Qt::CrossCursor;
-    case IDC_SIZEALL: return Qt::SizeAllCursor;
-    case IDC_NO: return Qt::ForbiddenCursor;
-    case IDC_HAND: return Qt::PointingHandCursor;
-    case IDC_HELP: return Qt::WhatsThisCursor;
-    default: return Qt::ArrowCursor;
+    case IDC_IBEAM:
+        return Qt::IBeamCursor;
+    case IDC_WAIT:
+        return Qt::WaitCursor;
+    case IDC_CROSS:
+        return Qt::CrossCursor;
+    case IDC_SIZEALL:
+        return Qt::SizeAllCursor;
+    case IDC_NO:
+        return Qt::ForbiddenCursor;
+    case IDC_HAND:
+        return Qt::PointingHandCursor;
+    case IDC_HELP:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 } // namespace
@@ -42,7 +50,8 @@ Qt::CursorShape ShapeOf(UINT id) {
 HCURSOR LoadStandardCursorHandle(UINT nIDCursor) {
     static std::map<UINT, HCURSOR> s_standard;
     auto it = s_standard.find(nIDCursor);
-    if (it != s_standard.end()) return it->second;
+    if (it != s_standard.end())
+        return it->second;
     return s_standard[nIDCursor] = Add(QCursor(ShapeOf(nIDCursor)));
 }
 
@@ -51,21 +60,27 @@ HCURSOR LoadCursorResourceHandle(UINT nIDResource) {
     HINSTANCE hRes = AfxGetResourceHandle();
     auto key = std::make_pair(hRes, nIDResource);
     auto it = s_loaded.find(key);
-    if (it != s_loaded.end()) return it->second;
+    if (it != s_loaded.end())
+        return it->second;
     ImageResource res;
-    if (!LoadCursorResource(hRes, nIDResource, res)) return nullptr;
+    if (!LoadCursorResource(hRes, nIDResource, res))
+        return nullptr;
     QImage image;
-    if (!image.loadFromData(res.png, int(res.pngSize), "PNG")) return nullptr;
+    if (!image.loadFromData(res.png, int(res.pngSize), "PNG"))
+        return nullptr;
     return s_loaded[key] = Add(QCursor(QPixmap::fromImage(image), res.hotspotX, res.hotspotY));
 }
 
-HCURSOR GetCursor() { return s_hCurrent ? s_hCurrent : LoadStandardCursorHandle(IDC_ARROW); }
+HCURSOR GetCursor() {
+    return s_hCurrent ? s_hCurrent : LoadStandardCursorHandle(IDC_ARROW);
+}
 
 HCURSOR SetCursor(HCURSOR hCursor) {
     HCURSOR previous = GetCursor();
     const QCursor* c = Get(hCursor);
     if (!c || hCursor == LoadStandardCursorHandle(IDC_ARROW)) {
-        if (s_overriding) QApplication::restoreOverrideCursor();
+        if (s_overriding)
+            QApplication::restoreOverrideCursor();
         s_overriding = false;
         s_hCurrent = nullptr;
         return previous;
@@ -79,6 +94,12 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     return previous;
 }
 
-CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-void CWaitCursor::Restore() { QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor)); }
+CWaitCursor::CWaitCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+CWaitCursor::~CWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+void CWaitCursor::Restore() {
+    QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+}

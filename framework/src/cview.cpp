@@ -20,12 +20,14 @@ ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
 END_MESSAGE_MAP()
 
 CView::~CView() {
-    if (m_pDocument) m_pDocument->RemoveView(this);
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
 }
 
 int CView::OnCreate(LPCREATESTRUCT lpcs) {
     auto* pContext = static_cast<CCreateContext*>(lpcs ? lpcs->lpCreateParams : nullptr);
-    if (pContext && pContext->m_pCurrentDoc) pContext->m_pCurrentDoc->AddView(this);
+    if (pContext && pContext->m_pCurrentDoc)
+        pContext->m_pCurrentDoc->AddView(this);
     return 0;
 }
 
@@ -34,9 +36,13 @@ LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM) {
     return 0;
 }
 
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+void CView::OnUpdate(CView*, LPARAM, CObject*) {
+    Invalidate(TRUE);
+}
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
 void CView::OnDocumentClosing() {
     // The view goes with its frame; the frame's destruction takes the view out of the document.
@@ -48,15 +54,19 @@ void CView::OnDocumentClosing() {
 
 void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*) {
     if (bActivate && pActivateView == this)
-        if (CFrameWnd* f = GetParentFrame()) f->SetActiveView(this, FALSE);
+        if (CFrameWnd* f = GetParentFrame())
+            f->SetActiveView(this, FALSE);
 }
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy() {
+    delete this;
+}
 
 // ---- CScrollView ----------------------------------------------------------------------------------------
 
@@ -93,7 +103,8 @@ QWidget* CScrollView::CreateNativeWindow(const CREATESTRUCT&, QWidget* pParentWi
 
 void CScrollView::UpdateContentSize() {
     auto* area = qobject_cast<QScrollArea*>(GetWidget());
-    if (!area || !area->widget()) return;
+    if (!area || !area->widget())
+        return;
     QSize vp = area->viewport()->size();
     area->widget()->resize(std::max<int>(vp.width(), m_totalSize.cx), std::max<int>(vp.height(), m_totalSize.cy));
 }
@@ -105,13 +116,15 @@ void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE&, const SIZE&) 
 
 CPoint CScrollView::GetScrollPosition() const {
     auto* area = qobject_cast<QScrollArea*>(GetWidget());
-    if (!area) return CPoint();
+    if (!area)
+        return CPoint();
     return CPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
 }
 
 void CScrollView::ScrollToPosition(POINT pt) {
     auto* area = qobject_cast<QScrollArea*>(GetWidget());
-    if (!area) return;
+    if (!area)
+        return;
     UpdateContentSize();
     // The scroll bars clamp the position to the range that can be scrolled.
     area->horizontalScrollBar()->setValue(pt.x);
@@ -122,7 +135,8 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
     CFrameWnd* frame = GetParentFrame();
     QWidget* fw = frame ? frame->GetWidget() : nullptr;
     auto* area = qobject_cast<QScrollArea*>(GetWidget());
-    if (!fw || !area) return;
+    if (!fw || !area)
+        return;
     // The visible area as it will be once the scroll bars are no longer needed.
     QSize client = area->maximumViewportSize();
     int dx = m_totalSize.cx - client.width();
@@ -139,8 +153,10 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
 BOOL CFormView::Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     DialogTemplate dt;
-    if (!AfxLoadDialogTemplate(m_nIDTemplate, dt)) return FALSE;
-    if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext)) return FALSE;
+    if (!AfxLoadDialogTemplate(m_nIDTemplate, dt))
+        return FALSE;
+    if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
+        return FALSE;
     QFont font = AfxTemplateFont(dt);
     int bx = 0, by = 0;
     AfxBaseUnitsOf(font, bx, by);

@@ -32,9 +32,15 @@ ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, &CWinApp::OnOpenRecentFile
 ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 
-CWinApp* AfxGetApp() { return s_pApp; }
-HINSTANCE AfxGetInstanceHandle() { return s_pApp ? s_pApp->m_hInstance : nullptr; }
-const char* AfxGetAppName() { return s_pApp ? s_pApp->m_pszAppName : ""; }
+CWinApp* AfxGetApp() {
+    return s_pApp;
+}
+HINSTANCE AfxGetInstanceHandle() {
+    return s_pApp ? s_pApp->m_hInstance : nullptr;
+}
+const char* AfxGetAppName() {
+    return s_pApp ? s_pApp->m_pszAppName : "";
+}
 
 CWinApp::CWinApp(const char* lpszAppName) {
     s_pApp = this;
@@ -48,20 +54,28 @@ CWinApp::CWinApp(const char* lpszAppName) {
 CWinApp::~CWinApp() {
     delete m_pDocManager;
     m_pDocManager = nullptr;
-    if (s_pApp == this) s_pApp = nullptr;
+    if (s_pApp == this)
+        s_pApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
-BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinApp::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 BOOL CWinApp::OnIdle(LONG lCount) {
     if (lCount <= 0) {
         // First pass: frames refresh their captions and their bars' buttons from the update handlers.
         if (auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd)) {
             main->OnUpdateCmdUI(main, TRUE);
+            // Every child frame's caption follows its document (the caption changes only when it differs).
             if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(main))
-                if (CMDIChildWnd* child = mdi->MDIGetActive()) child->OnUpdateFrameTitle(TRUE);
+                if (CWnd* client = CWnd::FromHandle(mdi->m_hWndMDIClient))
+                    for (CWnd* c = client->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+                        if (auto* child = dynamic_cast<CMDIChildWnd*>(c)) child->OnUpdateFrameTitle(TRUE);
         }
         return TRUE;
     }
@@ -71,7 +85,8 @@ BOOL CWinApp::OnIdle(LONG lCount) {
 void CWinApp::RunIdle() {
     AfxClearIdleDue();
     for (LONG n = 0; OnIdle(n); ++n)
-        if (!MessageQueue::Instance().IsEmpty()) break;
+        if (!MessageQueue::Instance().IsEmpty())
+            break;
 }
 
 void CWinApp::PumpMessages() {
@@ -79,14 +94,16 @@ void CWinApp::PumpMessages() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         bool any = false;
-        while (AfxProcessOnePostedMessage()) any = true;
+        while (AfxProcessOnePostedMessage())
+            any = true;
         if (AfxIdleDue()) {
             RunIdle();
             any = true;
         }
         if (!any && MessageQueue::Instance().IsEmpty()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (MessageQueue::Instance().IsEmpty() && !AfxIdleDue()) return;
+            if (MessageQueue::Instance().IsEmpty() && !AfxIdleDue())
+                return;
         }
     }
 }
@@ -95,7 +112,8 @@ int CWinApp::Run() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     // Idle passes run when the loop is about to wait, that is when no message is waiting.
     QMetaObject::Connection c = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this]() {
-        if (AfxIdleDue() && MessageQueue::Instance().IsEmpty()) RunIdle();
+        if (AfxIdleDue() && MessageQueue::Instance().IsEmpty())
+            RunIdle();
     });
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::exec();
@@ -109,7 +127,8 @@ int CWinApp::ExitInstance() {
 }
 
 void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
-    if (m_pMainWnd) m_pMainWnd->WinHelp(dwData, nCmd);
+    if (m_pMainWnd)
+        m_pMainWnd->WinHelp(dwData, nCmd);
 }
 
 BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
@@ -119,7 +138,8 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 // ---- Templates and documents -----------------------------------------------------------------------------
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
-    if (!m_pDocManager) m_pDocManager = new CDocManager;
+    if (!m_pDocManager)
+        m_pDocManager = new CDocManager;
     m_pDocManager->AddDocTemplate(pTemplate);
 }
 
@@ -135,31 +155,40 @@ CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName) {
     return m_pDocManager ? m_pDocManager->OpenDocumentFile(lpszFileName) : nullptr;
 }
 
-BOOL CWinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
+BOOL CWinApp::SaveAllModified() {
+    return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE;
+}
 
 void CWinApp::CloseAllDocuments(BOOL bEndSession) {
-    if (m_pDocManager) m_pDocManager->CloseAllDocuments(bEndSession);
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments(bEndSession);
 }
 
 void CWinApp::OnFileNew() {
-    if (m_pDocManager) m_pDocManager->OnFileNew();
+    if (m_pDocManager)
+        m_pDocManager->OnFileNew();
 }
 
 void CWinApp::OnFileOpen() {
-    if (m_pDocManager) m_pDocManager->OnFileOpen();
+    if (m_pDocManager)
+        m_pDocManager->OnFileOpen();
 }
 
 void CWinApp::OnAppExit() {
-    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT nID) {
-    if (!m_pRecentFileList) return FALSE;
+    if (!m_pRecentFileList)
+        return FALSE;
     int index = int(nID - ID_FILE_MRU_FILE1);
-    if (index < 0 || index >= m_pRecentFileList->GetCount()) return FALSE;
+    if (index < 0 || index >= m_pRecentFileList->GetCount())
+        return FALSE;
     CString path = (*m_pRecentFileList)[index];
     // A file that cannot be opened any more leaves the list.
-    if (!OpenDocumentFile(path)) m_pRecentFileList->Remove(index);
+    if (!OpenDocumentFile(path))
+        m_pRecentFileList->Remove(index);
     return TRUE;
 }
 
@@ -167,16 +196,22 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_pRecentFileList && m_pRecentFileList->GetCount() > 0);
 }
 
-void CWinApp::OnHelp() { WinHelp(0, HELP_CONTENTS); }
-void CWinApp::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+void CWinApp::OnHelp() {
+    WinHelp(0, HELP_CONTENTS);
+}
+void CWinApp::OnHelpFinder() {
+    WinHelp(0, HELP_FINDER);
+}
 void CWinApp::OnContextHelp() {
-    if (auto* f = dynamic_cast<CFrameWnd*>(m_pMainWnd)) f->OnContextHelp();
+    if (auto* f = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        f->OnContextHelp();
 }
 
 // ---- Profile -----------------------------------------------------------------------------------------------
 
 CString AfxGetProfileFilePath() {
-    if (!s_profilePath.empty()) return CString(s_profilePath);
+    if (!s_profilePath.empty())
+        return CString(s_profilePath);
     const char* name = AfxGetApp() && AfxGetApp()->m_pszExeName ? AfxGetApp()->m_pszExeName : "tolvane";
     return CString(XdgConfigHome() + "/" + name + ".ini");
 }
@@ -185,14 +220,16 @@ namespace {
 ProfileFile Profile() {
     std::string path = AfxGetProfileFilePath().str();
     size_t slash = path.rfind('/');
-    if (slash != std::string::npos) MakeDirectories(path.substr(0, slash), 0700);
+    if (slash != std::string::npos)
+        MakeDirectories(path.substr(0, slash), 0700);
     return ProfileFile(path);
 }
 } // namespace
 
 UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) {
     std::string v;
-    if (!Profile().Get(lpszSection, lpszEntry, v) || v.empty()) return UINT(nDefault);
+    if (!Profile().Get(lpszSection, lpszEntry, v) || v.empty())
+        return UINT(nDefault);
     return UINT(std::strtol(v.c_str(), nullptr, 10));
 }
 
@@ -202,7 +239,8 @@ BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, in
 
 CString CWinApp::GetProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszDefault) {
     std::string v;
-    if (!Profile().Get(lpszSection, lpszEntry, v)) return CString(lpszDefault);
+    if (!Profile().Get(lpszSection, lpszEntry, v))
+        return CString(lpszDefault);
     return CString(v);
 }
 
@@ -211,13 +249,15 @@ BOOL CWinApp::WriteProfileString(const char* lpszSection, const char* lpszEntry,
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
-    if (nMaxMRU == 0) return;
+    if (nMaxMRU == 0)
+        return;
     m_pRecentFileList = std::make_unique<CRecentFileList>(0, "Recent File List", "File%d", int(nMaxMRU));
     m_pRecentFileList->ReadList();
 }
 
 void CWinApp::SaveStdProfileSettings() {
-    if (m_pRecentFileList) m_pRecentFileList->WriteList();
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
 }
 
 void CWinApp::AddToRecentFileList(const char* lpszPathName) {
@@ -239,44 +279,58 @@ void CRecentFileList::Add(const char* lpszPathName) {
             break;
         }
     m_files.insert(m_files.begin(), path);
-    if (int(m_files.size()) > m_nSize) m_files.resize(size_t(m_nSize));
+    if (int(m_files.size()) > m_nSize)
+        m_files.resize(size_t(m_nSize));
 }
 
 void CRecentFileList::Remove(int nIndex) {
-    if (nIndex >= 0 && nIndex < int(m_files.size())) m_files.erase(m_files.begin() + nIndex);
+    if (nIndex >= 0 && nIndex < int(m_files.size()))
+        m_files.erase(m_files.begin() + nIndex);
 }
 
 void CRecentFileList::ReadList() {
     m_files.clear();
     CWinApp* app = AfxGetApp();
-    if (!app) return;
+    if (!app)
+        return;
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
         CString v = app->GetProfileString(m_strSectionName, entry, "");
-        if (!v.IsEmpty()) m_files.push_back(v);
+        if (!v.IsEmpty())
+            m_files.push_back(v);
     }
 }
 
 void CRecentFileList::WriteList() {
     CWinApp* app = AfxGetApp();
-    if (!app) return;
+    if (!app)
+        return;
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
-        app->WriteProfileString(m_strSectionName, entry, i < int(m_files.size()) ? m_files[size_t(i)].GetString() : nullptr);
+        app->WriteProfileString(m_strSectionName, entry,
+                                i < int(m_files.size()) ? m_files[size_t(i)].GetString() : nullptr);
     }
 }
 
 // ---- Resources ----------------------------------------------------------------------------------------------
 
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const { return LoadCursorResourceHandle(nIDResource); }
-HCURSOR CWinApp::LoadStandardCursor(UINT nIDCursor) const { return LoadStandardCursorHandle(nIDCursor); }
-HICON CWinApp::LoadIcon(UINT) const { return nullptr; }
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
+    return LoadCursorResourceHandle(nIDResource);
+}
+HCURSOR CWinApp::LoadStandardCursor(UINT nIDCursor) const {
+    return LoadStandardCursorHandle(nIDCursor);
+}
+HICON CWinApp::LoadIcon(UINT) const {
+    return nullptr;
+}
 
 BOOL CWinApp::LoadQtTranslations(const char* pszLanguage) {
-    if (!pszLanguage || !*pszLanguage || !QCoreApplication::instance()) return FALSE;
-    for (auto& t : s_translators) QCoreApplication::removeTranslator(t.get());
+    if (!pszLanguage || !*pszLanguage || !QCoreApplication::instance())
+        return FALSE;
+    for (auto& t : s_translators)
+        QCoreApplication::removeTranslator(t.get());
     s_translators.clear();
     auto t = std::make_unique<QTranslator>();
     // qtbase holds the texts of Qt's own dialogs, buttons and edit menus.
@@ -296,7 +350,8 @@ void SetUpHandles(CWinApp* app, int argc, char* argv[]) {
     app->m_hInstance = GetModuleHandleA(nullptr);
     s_exeName = argc > 0 && argv && argv[0] ? argv[0] : "tolvane";
     size_t slash = s_exeName.rfind('/');
-    if (slash != std::string::npos) s_exeName = s_exeName.substr(slash + 1);
+    if (slash != std::string::npos)
+        s_exeName = s_exeName.substr(slash + 1);
     app->m_pszExeName = s_exeName.c_str();
     if (!app->m_pszAppName) {
         app->m_strAppName = s_exeName.c_str();
@@ -308,7 +363,8 @@ void SetUpHandles(CWinApp* app, int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         app->m_argv.push_back(a);
-        if (!s_cmdLine.empty()) s_cmdLine += ' ';
+        if (!s_cmdLine.empty())
+            s_cmdLine += ' ';
         s_cmdLine += a.find_first_of(" \t") == std::string::npos ? a : "\"" + a + "\"";
     }
     app->m_lpCmdLine = s_cmdLine.data();
@@ -328,7 +384,8 @@ void AfxInitForTesting(CWinApp* pApp, int argc, char* argv[]) {
 
 void AfxTermForTesting() {
     CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+    if (app && app->m_pMainWnd)
+        app->m_pMainWnd->DestroyWindow();
     if (app) {
         app->PumpMessages();
         delete app->m_pDocManager;
@@ -340,19 +397,22 @@ void AfxTermForTesting() {
 int AfxWinMain(int argc, char* argv[]) {
     QApplication qapp(argc, argv);
     CWinApp* app = AfxGetApp();
-    if (!app) return 1;
+    if (!app)
+        return 1;
     AfxInstallEventBridge();
     SetUpHandles(app, argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(app->m_pszExeName));
     int code;
     if (!app->InitInstance()) {
         // A failed start still ends the framework's way.
-        if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        if (app->m_pMainWnd)
+            app->m_pMainWnd->DestroyWindow();
         code = app->ExitInstance();
     } else {
         code = app->Run();
     }
-    if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+    if (app->m_pMainWnd)
+        app->m_pMainWnd->DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete app->m_pDocManager;
     app->m_pDocManager = nullptr;

@@ -38,24 +38,29 @@ std::unordered_map<std::string, AfxClassProc>& ClassProcs() {
 
 HWND s_hWndCapture = nullptr;
 
-bool ClassIs(const WindowRecord* r, const char* name) { return r && r->className == name; }
+bool ClassIs(const WindowRecord* r, const char* name) {
+    return r && r->className == name;
+}
 
 // The children of a window in the order the relation walks them: creation order, except for the
 // client area of a multiple-document frame, whose children (child frames) go topmost first.
 std::vector<HWND> OrderedChildren(HWND hWnd) {
     WindowRecord* r = AfxRecord(hWnd);
-    if (!r) return {};
+    if (!r)
+        return {};
     if (ClassIs(r, "MDIClient")) {
         std::vector<HWND> out;
         if (auto* area = static_cast<QMdiArea*>(r->native)) {
             QList<QMdiSubWindow*> list = area->subWindowList(QMdiArea::StackingOrder);
             for (auto it = list.rbegin(); it != list.rend(); ++it) {
                 HWND h = WindowHandleTable::Instance().FromNative(*it);
-                if (h && std::find(r->children.begin(), r->children.end(), h) != r->children.end()) out.push_back(h);
+                if (h && std::find(r->children.begin(), r->children.end(), h) != r->children.end())
+                    out.push_back(h);
             }
             // Frames Qt does not list (being set up) keep their creation order after the others.
             for (HWND h : r->children)
-                if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
+                if (std::find(out.begin(), out.end(), h) == out.end())
+                    out.push_back(h);
         }
         return out;
     }
@@ -66,7 +71,9 @@ std::vector<HWND> OrderedChildren(HWND hWnd) {
 
 // ---- Records and handles ------------------------------------------------------------------------------
 
-WindowRecord* AfxRecord(HWND hWnd) { return WindowHandleTable::Instance().Find(hWnd); }
+WindowRecord* AfxRecord(HWND hWnd) {
+    return WindowHandleTable::Instance().Find(hWnd);
+}
 
 QWidget* AfxWidget(HWND hWnd) {
     WindowRecord* r = AfxRecord(hWnd);
@@ -76,7 +83,8 @@ QWidget* AfxWidget(HWND hWnd) {
 HWND AfxHandleOf(const QWidget* pWidget) {
     auto& table = WindowHandleTable::Instance();
     for (const QWidget* w = pWidget; w; w = w->parentWidget())
-        if (HWND h = table.FromNative(const_cast<QWidget*>(w))) return h;
+        if (HWND h = table.FromNative(const_cast<QWidget*>(w)))
+            return h;
     return nullptr;
 }
 
@@ -93,10 +101,11 @@ void AfxSetTranslatesInput(HWND hWnd, bool bTranslate) {
     else
         TranslatingWindows().erase(hWnd);
 }
-bool AfxTranslatesInput(HWND hWnd) { return TranslatingWindows().count(hWnd) != 0; }
+bool AfxTranslatesInput(HWND hWnd) {
+    return TranslatingWindows().count(hWnd) != 0;
+}
 
-HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszClass, DWORD dwStyle,
-                       CWnd* pPermanent) {
+HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszClass, DWORD dwStyle, CWnd* pPermanent) {
     HWND h = WindowHandleTable::Instance().Add(pWidget, hParent, nID, pszClass ? pszClass : "", dwStyle);
     if (pPermanent) {
         AfxRecord(h)->permanent = pPermanent;
@@ -109,14 +118,18 @@ HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszC
 
 void AfxUnregisterTree(HWND hWnd) {
     WindowRecord* r = AfxRecord(hWnd);
-    if (!r) return;
+    if (!r)
+        return;
     std::vector<HWND> children = r->children;
-    for (HWND c : children) AfxUnregisterTree(c);
+    for (HWND c : children)
+        AfxUnregisterTree(c);
     r = AfxRecord(hWnd);
-    if (!r) return;
+    if (!r)
+        return;
     CWnd* pPermanent = r->permanent;
     CWnd* pTemporary = r->temporary;
-    if (s_hWndCapture == hWnd) s_hWndCapture = nullptr;
+    if (s_hWndCapture == hWnd)
+        s_hWndCapture = nullptr;
     MessageQueue::Instance().DropWindow(hWnd);
     TranslatingWindows().erase(hWnd);
     WindowHandleTable::Instance().Remove(hWnd);
@@ -130,7 +143,9 @@ void AfxUnregisterTree(HWND hWnd) {
     }
 }
 
-void AfxRegisterClassProc(const char* pszClass, AfxClassProc proc) { ClassProcs()[pszClass] = proc; }
+void AfxRegisterClassProc(const char* pszClass, AfxClassProc proc) {
+    ClassProcs()[pszClass] = proc;
+}
 
 AfxClassProc AfxFindClassProc(const std::string& className) {
     auto it = ClassProcs().find(className);
@@ -158,11 +173,13 @@ QString AfxStripMnemonic(const QString& text) {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-    if (!m_hWnd) return;
+    if (!m_hWnd)
+        return;
     HWND h = m_hWnd;
     QWidget* w = AfxWidget(h);
     if (WindowRecord* r = AfxRecord(h))
-        if (r->permanent == this) r->permanent = nullptr;
+        if (r->permanent == this)
+            r->permanent = nullptr;
     m_hWnd = nullptr;
     AfxUnregisterTree(h);
     if (w) {
@@ -178,8 +195,10 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
     WindowRecord* r = AfxRecord(hWnd);
-    if (!r) return nullptr;
-    if (r->permanent) return r->permanent;
+    if (!r)
+        return nullptr;
+    if (r->permanent)
+        return r->permanent;
     if (!r->temporary) {
         r->temporary = new CWnd;
         r->temporary->m_hWnd = hWnd;
@@ -189,7 +208,8 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 
 BOOL CWnd::Attach(HWND hWnd) {
     WindowRecord* r = AfxRecord(hWnd);
-    if (!r || m_hWnd) return FALSE;
+    if (!r || m_hWnd)
+        return FALSE;
     if (r->temporary) {
         r->temporary->m_hWnd = nullptr;
         delete r->temporary;
@@ -203,21 +223,28 @@ BOOL CWnd::Attach(HWND hWnd) {
 HWND CWnd::Detach() {
     HWND h = m_hWnd;
     if (WindowRecord* r = AfxRecord(h))
-        if (r->permanent == this) r->permanent = nullptr;
+        if (r->permanent == this)
+            r->permanent = nullptr;
     m_hWnd = nullptr;
     return h;
 }
 
-BOOL CWnd::SubclassWindow(HWND hWnd) { return Attach(hWnd); }
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+    return Attach(hWnd);
+}
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
     CWnd* pItem = pParent ? pParent->GetDlgItem(int(nID)) : nullptr;
     return pItem ? SubclassWindow(pItem->m_hWnd) : FALSE;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
 
-QWidget* CWnd::CreateNativeWindow(const CREATESTRUCT&, QWidget* pParentWidget) { return new QWidget(pParentWidget); }
+QWidget* CWnd::CreateNativeWindow(const CREATESTRUCT&, QWidget* pParentWidget) {
+    return new QWidget(pParentWidget);
+}
 
 HWND CWnd::AttachNewWidget(QWidget* pWidget, CWnd* pParent, UINT nID, const char* pszClassName, DWORD dwStyle) {
     return AfxRegisterWidget(pWidget, pParent ? pParent->m_hWnd : nullptr, int(nID), pszClassName, dwStyle, this);
@@ -236,39 +263,48 @@ BOOL CWnd::Create(const char* lpszClassName, const char* lpszWindowName, DWORD d
     cs.lpszName = lpszWindowName;
     cs.lpszClass = lpszClassName;
     cs.hMenu = reinterpret_cast<HMENU>(uintptr_t(nID));
-    if (!PreCreateWindow(cs)) return FALSE;
+    if (!PreCreateWindow(cs))
+        return FALSE;
     QWidget* parentWidget = AfxChildContainer(pParentWnd);
     QWidget* w = CreateNativeWindow(cs, parentWidget);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     AttachNewWidget(w, pParentWnd, nID, cs.lpszClass ? cs.lpszClass : "AfxWnd", DWORD(cs.style));
     AfxSetTranslatesInput(m_hWnd, true);
-    if (cs.lpszName) AfxSetWidgetText(w, cs.lpszName);
-    if (cs.cx > 0 || cs.cy > 0) MoveWindow(cs.x, cs.y, cs.cx, cs.cy, FALSE);
+    if (cs.lpszName)
+        AfxSetWidgetText(w, cs.lpszName);
+    if (cs.cx > 0 || cs.cy > 0)
+        MoveWindow(cs.x, cs.y, cs.cx, cs.cy, FALSE);
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         // A failed creation leaves the object as it was before: alive, without a window.
         HWND h = m_hWnd;
-        if (WindowRecord* r = AfxRecord(h)) r->permanent = nullptr;
+        if (WindowRecord* r = AfxRecord(h))
+            r->permanent = nullptr;
         m_hWnd = nullptr;
         AfxUnregisterTree(h);
         w->hide();
         w->deleteLater();
         return FALSE;
     }
-    if (m_hWnd && (cs.style & WS_VISIBLE)) w->show();
+    if (m_hWnd && (cs.style & WS_VISIBLE))
+        w->show();
     return m_hWnd != nullptr;
 }
 
 BOOL CWnd::DestroyWindow() {
     HWND h = m_hWnd;
     QWidget* w = AfxWidget(h);
-    if (!h || !w || m_bDestroying) return FALSE;
+    if (!h || !w || m_bDestroying)
+        return FALSE;
     m_bDestroying = TRUE;
     SendMessage(WM_DESTROY);
     SendMessageToDescendants(WM_DESTROY);
-    if (s_hWndCapture && (s_hWndCapture == h || IsChild(CWnd::FromHandle(s_hWndCapture)))) ReleaseCapture();
+    if (s_hWndCapture && (s_hWndCapture == h || IsChild(CWnd::FromHandle(s_hWndCapture))))
+        ReleaseCapture();
     w->hide();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-        if (sub->mdiArea()) sub->mdiArea()->removeSubWindow(sub);
+        if (sub->mdiArea())
+            sub->mdiArea()->removeSubWindow(sub);
     // Deleting a widget inside one of its own event handlers is not safe in Qt: the window is gone for the
     // framework now, and the widget follows when control is back in the event loop.
     m_bDestroying = FALSE;
@@ -283,7 +319,8 @@ void CWnd::PostNcDestroy() {}
 
 LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* pWnd = CWnd::FromHandle(hWnd);
-    if (!pWnd) return 0;
+    if (!pWnd)
+        return 0;
     MessageStack().push_back({message, wParam, lParam});
     LRESULT r = pWnd->WindowProc(message, wParam, lParam);
     MessageStack().pop_back();
@@ -291,7 +328,8 @@ LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (hWnd && !AfxRecord(hWnd)) return FALSE;
+    if (hWnd && !AfxRecord(hWnd))
+        return FALSE;
     MSG msg{hWnd, message, wParam, lParam, {0, 0}};
     MessageQueue::Instance().Post(msg);
     return TRUE;
@@ -313,51 +351,60 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
     std::vector<HWND> children = OrderedChildren(m_hWnd);
     for (HWND c : children) {
-        if (!AfxRecord(c)) continue;
+        if (!AfxRecord(c))
+            continue;
         SendMessageA(c, message, wParam, lParam);
         if (bDeep)
-            if (CWnd* p = CWnd::FromHandle(c)) p->SendMessageToDescendants(message, wParam, lParam, TRUE);
+            if (CWnd* p = CWnd::FromHandle(c))
+                p->SendMessageToDescendants(message, wParam, lParam, TRUE);
     }
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT lResult = 0;
-    if (!OnWndMsg(message, wParam, lParam, &lResult)) lResult = DefWindowProc(message, wParam, lParam);
+    if (!OnWndMsg(message, wParam, lParam, &lResult))
+        lResult = DefWindowProc(message, wParam, lParam);
     return lResult;
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam)) return FALSE;
+        if (!OnCommand(wParam, lParam))
+            return FALSE;
         *pResult = 0;
         return TRUE;
     }
     if (message == WM_NOTIFY) {
         LRESULT r = 0;
-        if (!OnNotify(wParam, lParam, &r)) return FALSE;
+        if (!OnNotify(wParam, lParam, &r))
+            return FALSE;
         *pResult = r;
         return TRUE;
     }
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message, 0, 0);
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     AFX_MSGCALL call{message, wParam, lParam, 0, nullptr, 0};
     *pResult = e->pfn(this, call);
     return TRUE;
 }
 
 LRESULT CWnd::Default() {
-    if (MessageStack().empty()) return 0;
+    if (MessageStack().empty())
+        return 0;
     CurrentMessage m = MessageStack().back();
     return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     QWidget* w = static_cast<QWidget*>(r->native);
     if (AfxClassProc proc = AfxFindClassProc(r->className)) {
         LRESULT result = 0;
-        if (proc(w, message, wParam, lParam, result)) return result;
+        if (proc(w, message, wParam, lParam, result))
+            return result;
     }
     switch (message) {
     case WM_SETTEXT:
@@ -365,28 +412,44 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_GETTEXT: {
         CString s = AfxGetWidgetText(w);
-        if (wParam == 0 || !lParam) return 0;
+        if (wParam == 0 || !lParam)
+            return 0;
         int n = std::min<int>(s.GetLength(), int(wParam) - 1);
-        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            --n;
         std::copy(s.GetString(), s.GetString() + n, reinterpret_cast<char*>(lParam));
         reinterpret_cast<char*>(lParam)[n] = 0;
         return n;
     }
-    case WM_GETTEXTLENGTH: return AfxGetWidgetText(w).GetLength();
-    case WM_CLOSE: DestroyWindow(); return 0;
+    case WM_GETTEXTLENGTH:
+        return AfxGetWidgetText(w).GetLength();
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(WM_CLOSE); break;
-        case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+            SendMessage(WM_CLOSE);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(SW_MINIMIZE);
+            break;
+        case SC_MAXIMIZE:
+            ShowWindow(SW_MAXIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(SW_RESTORE);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_CANCELMODE:
-        if (s_hWndCapture == m_hWnd) ReleaseCapture();
+        if (s_hWndCapture == m_hWnd)
+            ReleaseCapture();
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -399,29 +462,35 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
         CTestCmdUI state;
         state.m_nID = nID;
         OnCmdMsg(nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr);
-        if (!state.m_bEnabled) return TRUE;
+        if (!state.m_bEnabled)
+            return TRUE;
     }
     return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (!hdr) return FALSE;
+    if (!hdr)
+        return FALSE;
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_NOTIFY, hdr->code, UINT(hdr->idFrom));
-    if (!e) return FALSE;
+    if (!e)
+        return FALSE;
     AFX_MSGCALL call{WM_NOTIFY, hdr->idFrom, lParam, UINT(hdr->idFrom), nullptr, 0};
     e->pfn(this, call);
     *pResult = call.result;
     return TRUE;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 void CWnd::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 LRESULT AfxNotifyParent(HWND hWndCtrl, UINT code, NMHDR* pHeader) {
     WindowRecord* r = AfxRecord(hWndCtrl);
-    if (!r || !r->parent) return 0;
+    if (!r || !r->parent)
+        return 0;
     pHeader->hwndFrom = hWndCtrl;
     pHeader->idFrom = UINT_PTR(r->id);
     pHeader->code = code;
@@ -430,7 +499,8 @@ LRESULT AfxNotifyParent(HWND hWndCtrl, UINT code, NMHDR* pHeader) {
 
 void AfxCommandParent(HWND hWndCtrl, UINT code) {
     WindowRecord* r = AfxRecord(hWndCtrl);
-    if (!r || !r->parent) return;
+    if (!r || !r->parent)
+        return;
     SendMessageA(r->parent, WM_COMMAND, MAKEWPARAM(WORD(r->id), WORD(code)), reinterpret_cast<LPARAM>(hWndCtrl));
 }
 
@@ -448,20 +518,24 @@ HWND GetParent(HWND hWnd) {
 
 CFrameWnd* CWnd::GetParentFrame() const {
     for (CWnd* p = GetParent(); p; p = p->GetParent())
-        if (CFrameWnd* f = DYNAMIC_DOWNCAST(CFrameWnd, p)) return f;
+        if (CFrameWnd* f = DYNAMIC_DOWNCAST(CFrameWnd, p))
+            return f;
     return nullptr;
 }
 
 CWnd* CWnd::GetTopLevelParent() const {
     CWnd* p = CWnd::FromHandle(m_hWnd);
-    while (p && p->GetParent()) p = p->GetParent();
+    while (p && p->GetParent())
+        p = p->GetParent();
     return p;
 }
 
 CFrameWnd* CWnd::GetTopLevelFrame() const {
     CFrameWnd* f = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandle(m_hWnd));
-    if (!f) f = GetParentFrame();
-    while (f && f->GetParentFrame()) f = f->GetParentFrame();
+    if (!f)
+        f = GetParentFrame();
+    while (f && f->GetParentFrame())
+        f = f->GetParentFrame();
     return f;
 }
 
@@ -470,26 +544,36 @@ CWnd* CWnd::GetWindow(UINT nCmd) const {
         std::vector<HWND> c = OrderedChildren(m_hWnd);
         return c.empty() ? nullptr : CWnd::FromHandle(c.front());
     }
-    if (nCmd == GW_OWNER) return GetParent();
+    if (nCmd == GW_OWNER)
+        return GetParent();
     WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r) return nullptr;
+    if (!r)
+        return nullptr;
     std::vector<HWND> siblings = OrderedChildren(r->parent);
     auto it = std::find(siblings.begin(), siblings.end(), m_hWnd);
-    if (it == siblings.end()) return nullptr;
+    if (it == siblings.end())
+        return nullptr;
     switch (nCmd) {
-    case GW_HWNDFIRST: return CWnd::FromHandle(siblings.front());
-    case GW_HWNDLAST: return CWnd::FromHandle(siblings.back());
-    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : CWnd::FromHandle(*(it + 1));
-    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : CWnd::FromHandle(*(it - 1));
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return CWnd::FromHandle(siblings.front());
+    case GW_HWNDLAST:
+        return CWnd::FromHandle(siblings.back());
+    case GW_HWNDNEXT:
+        return it + 1 == siblings.end() ? nullptr : CWnd::FromHandle(*(it + 1));
+    case GW_HWNDPREV:
+        return it == siblings.begin() ? nullptr : CWnd::FromHandle(*(it - 1));
+    default:
+        return nullptr;
     }
 }
 
 CWnd* CWnd::GetDlgItem(int nID) const {
     WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r) return nullptr;
+    if (!r)
+        return nullptr;
     for (HWND c : r->children)
-        if (WindowRecord* cr = AfxRecord(c); cr && cr->id == nID) return CWnd::FromHandle(c);
+        if (WindowRecord* cr = AfxRecord(c); cr && cr->id == nID)
+            return CWnd::FromHandle(c);
     return nullptr;
 }
 
@@ -500,16 +584,19 @@ int CWnd::GetDlgCtrlID() const {
 
 int CWnd::SetDlgCtrlID(int nID) {
     WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     int old = r->id;
     r->id = nID;
     return old;
 }
 
 BOOL CWnd::IsChild(const CWnd* pWnd) const {
-    if (!pWnd) return FALSE;
+    if (!pWnd)
+        return FALSE;
     for (HWND h = ::GetParent(pWnd->m_hWnd); h; h = ::GetParent(h))
-        if (h == m_hWnd) return TRUE;
+        if (h == m_hWnd)
+            return TRUE;
     return FALSE;
 }
 
@@ -523,30 +610,40 @@ CWnd* CWnd::ChildWindowFromPoint(POINT point) const {
     ClientToScreen(&screen);
     for (HWND c : OrderedChildren(m_hWnd)) {
         CWnd* p = CWnd::FromHandle(c);
-        if (!p || !p->GetWidget() || p->GetWidget()->isHidden()) continue;
+        if (!p || !p->GetWidget() || p->GetWidget()->isHidden())
+            continue;
         CRect rc;
         p->GetWindowRect(&rc);
-        if (rc.PtInRect(screen)) return p;
+        if (rc.PtInRect(screen))
+            return p;
     }
     return CWnd::FromHandle(m_hWnd);
 }
 
-BOOL IsWindow(HWND hWnd) { return AfxRecord(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd) {
+    return AfxRecord(hWnd) != nullptr;
+}
 
 // ---- State ---------------------------------------------------------------------------------------------
 
-QWidget* CWnd::GetWidget() const { return AfxWidget(m_hWnd); }
+QWidget* CWnd::GetWidget() const {
+    return AfxWidget(m_hWnd);
+}
 QWidget* CWnd::GetClientWidget() const {
     QWidget* w = GetWidget();
-    if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) return sa->viewport();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub->widget() ? sub->widget() : w;
+    if (auto* sa = qobject_cast<QAbstractScrollArea*>(w))
+        return sa->viewport();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+        return sub->widget() ? sub->widget() : w;
     return w;
 }
 
 QWidget* AfxChildContainer(const CWnd* pParent) {
-    if (!pParent) return nullptr;
+    if (!pParent)
+        return nullptr;
     if (auto* sa = qobject_cast<QScrollArea*>(pParent->GetWidget()))
-        if (sa->widget()) return sa->widget();
+        if (sa->widget())
+            return sa->widget();
     return pParent->GetClientWidget();
 }
 
@@ -557,16 +654,21 @@ HWND GetFocus() {
         // (or main) window's own idea of its focus.
         QWidget* top = QApplication::activeWindow();
         if (!top)
-            if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) top = app->m_pMainWnd->GetWidget();
-        if (QWidget* modal = QApplication::activeModalWidget()) top = modal;
+            if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+                top = app->m_pMainWnd->GetWidget();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            top = modal;
         fw = top ? top->focusWidget() : nullptr;
     }
     // The edit field of an editable combo box holds the focus, as the system has it.
-    if (auto* combo = qobject_cast<QComboBox*>(fw); combo && combo->lineEdit()) fw = combo->lineEdit();
+    if (auto* combo = qobject_cast<QComboBox*>(fw); combo && combo->lineEdit())
+        fw = combo->lineEdit();
     return fw ? AfxHandleOf(fw) : nullptr;
 }
 
-CWnd* CWnd::GetFocus() { return CWnd::FromHandle(::GetFocus()); }
+CWnd* CWnd::GetFocus() {
+    return CWnd::FromHandle(::GetFocus());
+}
 
 HWND SetFocus(HWND hWnd) {
     HWND old = ::GetFocus();
@@ -577,32 +679,44 @@ HWND SetFocus(HWND hWnd) {
     return old;
 }
 
-CWnd* CWnd::SetFocus() { return CWnd::FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::SetFocus() {
+    return CWnd::FromHandle(::SetFocus(m_hWnd));
+}
 
 CWnd* CWnd::GetActiveWindow() {
     QWidget* w = QApplication::activeWindow();
     return w ? CWnd::FromHandle(AfxHandleOf(w)) : nullptr;
 }
 
-HWND GetCapture() { return s_hWndCapture; }
-CWnd* CWnd::GetCapture() { return CWnd::FromHandle(s_hWndCapture); }
+HWND GetCapture() {
+    return s_hWndCapture;
+}
+CWnd* CWnd::GetCapture() {
+    return CWnd::FromHandle(s_hWndCapture);
+}
 
 CWnd* CWnd::SetCapture() {
     HWND old = s_hWndCapture;
-    if (old == m_hWnd) return CWnd::FromHandle(old);
+    if (old == m_hWnd)
+        return CWnd::FromHandle(old);
     s_hWndCapture = m_hWnd;
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        if (QWidget* w = GetWidget()) w->grabMouse();
-    if (old && AfxRecord(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
+        if (QWidget* w = GetWidget())
+            w->grabMouse();
+    if (old && AfxRecord(old))
+        SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
     return CWnd::FromHandle(old);
 }
 
 BOOL ReleaseCapture() {
     HWND old = s_hWndCapture;
-    if (!old) return TRUE;
+    if (!old)
+        return TRUE;
     s_hWndCapture = nullptr;
-    if (QWidget* w = AfxWidget(old)) w->releaseMouse();
-    if (AfxRecord(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+    if (QWidget* w = AfxWidget(old))
+        w->releaseMouse();
+    if (AfxRecord(old))
+        SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
@@ -617,7 +731,8 @@ BOOL IsWindowEnabled(HWND hWnd) {
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     QWidget* w = GetWidget();
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     BOOL wasDisabled = !w->isEnabled();
     w->setEnabled(bEnable != FALSE);
     return wasDisabled;
@@ -638,20 +753,32 @@ BOOL IsWindowVisible(HWND hWnd) {
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
     QWidget* w = GetWidget();
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     BOOL was = !w->isHidden();
     switch (nCmdShow) {
-    case SW_HIDE: w->hide(); break;
-    case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+    case SW_HIDE:
+        w->hide();
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->showMaximized();
+        break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: w->showMinimized(); break;
-    case SW_RESTORE: w->showNormal(); break;
+    case SW_SHOWMINNOACTIVE:
+        w->showMinimized();
+        break;
+    case SW_RESTORE:
+        w->showNormal();
+        break;
     case SW_SHOWNA:
-    case SW_SHOWNOACTIVATE: w->show(); break;
+    case SW_SHOWNOACTIVATE:
+        w->show();
+        break;
     default:
         w->show();
-        if (w->isWindow()) w->activateWindow();
+        if (w->isWindow())
+            w->activateWindow();
         break;
     }
     return was;
@@ -668,42 +795,54 @@ BOOL CWnd::IsZoomed() const {
 
 DWORD CWnd::GetStyle() const {
     WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     QWidget* w = static_cast<QWidget*>(r->native);
     DWORD s = r->style & ~DWORD(WS_VISIBLE | WS_DISABLED);
-    if (!w->isHidden()) s |= WS_VISIBLE;
-    if (!w->isEnabled()) s |= WS_DISABLED;
+    if (!w->isHidden())
+        s |= WS_VISIBLE;
+    if (!w->isEnabled())
+        s |= WS_DISABLED;
     return s;
 }
 
-DWORD CWnd::GetExStyle() const { return 0; }
+DWORD CWnd::GetExStyle() const {
+    return 0;
+}
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
     WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     r->style = (r->style & ~dwRemove) | dwAdd;
     return TRUE;
 }
 
 void CWnd::SetRedraw(BOOL bRedraw) {
-    if (QWidget* w = GetWidget()) w->setUpdatesEnabled(bRedraw != FALSE);
+    if (QWidget* w = GetWidget())
+        w->setUpdatesEnabled(bRedraw != FALSE);
 }
 void CWnd::Invalidate(BOOL) {
-    if (QWidget* w = GetWidget()) w->update();
+    if (QWidget* w = GetWidget())
+        w->update();
 }
 void CWnd::UpdateWindow() {
-    if (QWidget* w = GetWidget()) w->repaint();
+    if (QWidget* w = GetWidget())
+        w->repaint();
 }
 void CWnd::BringWindowToTop() {
     if (QWidget* w = GetWidget()) {
         w->raise();
-        if (w->isWindow()) w->activateWindow();
+        if (w->isWindow())
+            w->activateWindow();
     }
 }
 
 // ---- Text ----------------------------------------------------------------------------------------------
 
-void CWnd::SetWindowText(const char* lpszString) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString)); }
+void CWnd::SetWindowText(const char* lpszString) {
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
+}
 
 int CWnd::GetWindowText(char* lpszStringBuf, int nMaxCount) const {
     return int(SendMessageA(m_hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpszStringBuf)));
@@ -714,15 +853,19 @@ void CWnd::GetWindowText(CString& rString) const {
     rString = w ? AfxGetWidgetText(w) : CString();
 }
 
-int CWnd::GetWindowTextLength() const { return int(SendMessageA(m_hWnd, WM_GETTEXTLENGTH)); }
+int CWnd::GetWindowTextLength() const {
+    return int(SendMessageA(m_hWnd, WM_GETTEXTLENGTH));
+}
 
 void CWnd::SetDlgItemText(int nID, const char* lpszString) {
-    if (CWnd* p = GetDlgItem(nID)) p->SetWindowText(lpszString);
+    if (CWnd* p = GetDlgItem(nID))
+        p->SetWindowText(lpszString);
 }
 
 int CWnd::GetDlgItemText(int nID, CString& rString) const {
     rString.Empty();
-    if (CWnd* p = GetDlgItem(nID)) p->GetWindowText(rString);
+    if (CWnd* p = GetDlgItem(nID))
+        p->GetWindowText(rString);
     return rString.GetLength();
 }
 
@@ -743,7 +886,8 @@ UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
     char* end = nullptr;
     long long v = bSigned ? std::strtoll(s, &end, 10) : (long long)std::strtoull(s, &end, 10);
     bool ok = !s.IsEmpty() && end && *end == 0;
-    if (lpTrans) *lpTrans = ok;
+    if (lpTrans)
+        *lpTrans = ok;
     return ok ? UINT(v) : 0;
 }
 
@@ -753,7 +897,8 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
 }
 
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
-    if (CWnd* p = GetDlgItem(nIDButton)) p->SendMessage(BM_SETCHECK, nCheck);
+    if (CWnd* p = GetDlgItem(nIDButton))
+        p->SendMessage(BM_SETCHECK, nCheck);
 }
 
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
@@ -763,7 +908,8 @@ UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
 
 int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount) {
     WindowRecord* r = AfxRecord(hWnd);
-    if (!r || nMaxCount <= 0 || !lpClassName) return 0;
+    if (!r || nMaxCount <= 0 || !lpClassName)
+        return 0;
     int n = std::min<int>(int(r->className.size()), nMaxCount - 1);
     std::copy(r->className.begin(), r->className.begin() + n, lpClassName);
     lpClassName[n] = 0;
@@ -772,17 +918,20 @@ int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount) {
 
 void AfxSetWindowText(HWND hWnd, const char* lpszNew) {
     CWnd* p = CWnd::FromHandle(hWnd);
-    if (!p) return;
+    if (!p)
+        return;
     CString old;
     p->GetWindowText(old);
-    if (old != CString(lpszNew)) p->SetWindowText(lpszNew);
+    if (old != CString(lpszNew))
+        p->SetWindowText(lpszNew);
 }
 
 // ---- Geometry ------------------------------------------------------------------------------------------
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     QWidget* w = GetWidget();
-    if (!w) return;
+    if (!w)
+        return;
     QPoint pos(x, y);
     CWnd* parent = GetParent();
     if (parent && !w->isWindow() && w->parentWidget()) {
@@ -790,7 +939,8 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
         pos = w->parentWidget()->mapFromGlobal(client->mapToGlobal(QPoint(x, y)));
     }
     w->setGeometry(pos.x(), pos.y(), std::max(0, nWidth), std::max(0, nHeight));
-    if (bRepaint) w->update();
+    if (bRepaint)
+        w->update();
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
@@ -844,7 +994,8 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     QWidget* w = GetWidget();
-    if (!w) return;
+    if (!w)
+        return;
     QWidget* owner = pAlternateOwner ? pAlternateOwner->GetWidget() : w->parentWidget();
     if (owner) {
         QRect og(owner->mapToGlobal(QPoint(0, 0)), owner->size());
@@ -852,35 +1003,80 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     }
 }
 
-CMenu* CWnd::GetMenu() const { return nullptr; }
+CMenu* CWnd::GetMenu() const {
+    return nullptr;
+}
 
 void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
-    if (main && main != this) main->WinHelp(dwData, nCmd);
+    if (main && main != this)
+        main->WinHelp(dwData, nCmd);
 }
 
-int CWnd::MessageBox(const char* lpszText, const char*, UINT nType) { return AfxMessageBox(lpszText, nType, 0); }
+int CWnd::MessageBox(const char* lpszText, const char*, UINT nType) {
+    return AfxMessageBox(lpszText, nType, 0);
+}
 
 // ---- Default handlers ------------------------------------------------------------------------------------
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnCaptureChanged(CWnd*) { Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnCancelMode() { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT) {
+    return int(Default());
+}
+void CWnd::OnDestroy() {
+    Default();
+}
+void CWnd::OnClose() {
+    Default();
+}
+void CWnd::OnSize(UINT, int, int) {
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint) {
+    Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {
+    Default();
+}
+void CWnd::OnSetFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnKillFocus(CWnd*) {
+    Default();
+}
+void CWnd::OnCaptureChanged(CWnd*) {
+    Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM) {
+    Default();
+}
+void CWnd::OnContextMenu(CWnd*, CPoint) {
+    Default();
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
+    return BOOL(Default());
+}
+void CWnd::OnTimer(UINT_PTR) {
+    Default();
+}
+void CWnd::OnCancelMode() {
+    Default();
+}

@@ -37,7 +37,9 @@ const FrameworkString kFrameworkStrings[] = {
     {ID_INDICATOR_OVR, "OVR"},
 };
 
-void ReplaceArg(CString& s, const char* key, const char* value) { s.Replace(key, value ? value : ""); }
+void ReplaceArg(CString& s, const char* key, const char* value) {
+    s.Replace(key, value ? value : "");
+}
 
 int ParseFailMessage(UINT nIDPrompt) {
     return AfxMessageBox(AfxLoadFrameworkString(nIDPrompt), MB_ICONEXCLAMATION, nIDPrompt);
@@ -46,9 +48,11 @@ int ParseFailMessage(UINT nIDPrompt) {
 
 CString AfxLoadFrameworkString(UINT nID) {
     std::string s;
-    if (LoadResString(AfxGetResourceHandle(), nID, s)) return CString(s);
+    if (LoadResString(AfxGetResourceHandle(), nID, s))
+        return CString(s);
     for (const FrameworkString& f : kFrameworkStrings)
-        if (f.id == nID) return CString(f.text);
+        if (f.id == nID)
+            return CString(f.text);
     return CString();
 }
 
@@ -99,7 +103,8 @@ void CDataExchange::Fail() {
     if (m_bSaveAndValidate && m_hWndLastControl) {
         // Back to the control that failed, its text selected, so that the person can correct it.
         ::SetFocus(m_hWndLastControl);
-        if (m_bEditLastControl) SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
+        if (m_bEditLastControl)
+            SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
     }
     throw CUserException();
 }
@@ -109,7 +114,8 @@ void CDataExchange::Fail() {
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     CWnd* p = CWnd::FromHandle(h);
-    if (!p) return;
+    if (!p)
+        return;
     if (pDX->m_bSaveAndValidate)
         p->GetWindowText(value);
     else
@@ -121,7 +127,8 @@ template <class T, class Parse>
 void TextNumber(CDataExchange* pDX, int nIDC, T& value, const char* format, UINT nIDPrompt, Parse parse) {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     CWnd* p = CWnd::FromHandle(h);
-    if (!p) return;
+    if (!p)
+        return;
     if (!pDX->m_bSaveAndValidate) {
         CString s;
         s.Format(format, value);
@@ -139,21 +146,25 @@ void TextNumber(CDataExchange* pDX, int nIDC, T& value, const char* format, UINT
 }
 
 bool ParseSigned(const CString& s, long long lo, long long hi, long long& out) {
-    if (s.IsEmpty()) return false;
+    if (s.IsEmpty())
+        return false;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(s, &end, 10);
-    if (errno || *end || v < lo || v > hi) return false;
+    if (errno || *end || v < lo || v > hi)
+        return false;
     out = v;
     return true;
 }
 
 bool ParseUnsigned(const CString& s, unsigned long long hi, unsigned long long& out) {
-    if (s.IsEmpty() || s[0] == '-') return false;
+    if (s.IsEmpty() || s[0] == '-')
+        return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = std::strtoull(s, &end, 10);
-    if (errno || *end || v > hi) return false;
+    if (errno || *end || v > hi)
+        return false;
     out = v;
     return true;
 }
@@ -162,7 +173,8 @@ bool ParseUnsigned(const CString& s, unsigned long long hi, unsigned long long& 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
     TextNumber(pDX, nIDC, value, "%d", AFX_IDP_PARSE_INT, [](const CString& s, int& v) {
         long long x;
-        if (!ParseSigned(s, INT32_MIN, INT32_MAX, x)) return false;
+        if (!ParseSigned(s, INT32_MIN, INT32_MAX, x))
+            return false;
         v = int(x);
         return true;
     });
@@ -171,7 +183,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
 void DDX_Text(CDataExchange* pDX, int nIDC, long& value) {
     TextNumber(pDX, nIDC, value, "%ld", AFX_IDP_PARSE_INT, [](const CString& s, long& v) {
         long long x;
-        if (!ParseSigned(s, INT32_MIN, INT32_MAX, x)) return false;
+        if (!ParseSigned(s, INT32_MIN, INT32_MAX, x))
+            return false;
         v = long(x);
         return true;
     });
@@ -180,7 +193,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, long& value) {
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     TextNumber(pDX, nIDC, value, "%u", AFX_IDP_PARSE_UINT, [](const CString& s, UINT& v) {
         unsigned long long x;
-        if (!ParseUnsigned(s, UINT32_MAX, x)) return false;
+        if (!ParseUnsigned(s, UINT32_MAX, x))
+            return false;
         v = UINT(x);
         return true;
     });
@@ -189,7 +203,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
 void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value) {
     TextNumber(pDX, nIDC, value, "%lu", AFX_IDP_PARSE_UINT, [](const CString& s, unsigned long& v) {
         unsigned long long x;
-        if (!ParseUnsigned(s, UINT32_MAX, x)) return false;
+        if (!ParseUnsigned(s, UINT32_MAX, x))
+            return false;
         v = (unsigned long)x;
         return true;
     });
@@ -197,7 +212,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value) {
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
     HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h) return;
+    if (!h)
+        return;
     if (pDX->m_bSaveAndValidate)
         value = int(SendMessageA(h, BM_GETCHECK));
     else
@@ -207,7 +223,8 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
     HWND h = pDX->PrepareCtrl(nIDC);
     auto* c = qobject_cast<QComboBox*>(AfxWidget(h));
-    if (!c) return;
+    if (!c)
+        return;
     if (pDX->m_bSaveAndValidate) {
         index = c->currentIndex();
     } else {
@@ -219,7 +236,8 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
     HWND h = pDX->PrepareCtrl(nIDC);
     auto* c = qobject_cast<QComboBox*>(AfxWidget(h));
-    if (!c) return;
+    if (!c)
+        return;
     if (pDX->m_bSaveAndValidate) {
         value = AfxC(c->currentText());
     } else if (c->isEditable()) {
@@ -231,9 +249,11 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
-    if (rControl.m_hWnd) return;
+    if (rControl.m_hWnd)
+        return;
     HWND h = pDX->PrepareCtrl(nIDC);
-    if (h) rControl.SubclassWindow(h);
+    if (h)
+        rControl.SubclassWindow(h);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
@@ -251,7 +271,8 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
-    if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
+    if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
+        return;
     CString lo, hi, prompt;
     lo.Format("%d", minVal);
     hi.Format("%d", maxVal);
@@ -261,7 +282,8 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
-    if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
+    if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
+        return;
     CString lo, hi, prompt;
     lo.Format("%u", minVal);
     hi.Format("%u", maxVal);

@@ -24,20 +24,25 @@ UINT LimitOf(QWidget* w) {
 // The longest prefix of a text that fits into a number of UTF-8 bytes, cut between characters.
 QString FitBytes(const QString& s, UINT maxBytes) {
     QByteArray u = s.toUtf8();
-    if (UINT(u.size()) <= maxBytes) return s;
+    if (UINT(u.size()) <= maxBytes)
+        return s;
     qsizetype n = qsizetype(maxBytes);
-    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80)
+        --n;
     return QString::fromUtf8(u.left(n));
 }
 
 // Character index of a byte offset into the UTF-8 form of a text, and back.
 int CharIndexOfByte(const QString& s, int byteOffset) {
-    if (byteOffset < 0) return int(s.size());
+    if (byteOffset < 0)
+        return int(s.size());
     QByteArray u = s.toUtf8();
     byteOffset = std::min<int>(byteOffset, int(u.size()));
     return int(QString::fromUtf8(u.left(byteOffset)).size());
 }
-int ByteOfCharIndex(const QString& s, int index) { return int(s.left(index).toUtf8().size()); }
+int ByteOfCharIndex(const QString& s, int index) {
+    return int(s.left(index).toUtf8().size());
+}
 
 // Refuses a change that would make the text longer than the limit, counted in UTF-8 bytes. The program's
 // own texts are not cut (Qt validates them too, but does not undo them).
@@ -65,14 +70,14 @@ protected:
         QLineEdit::focusOutEvent(e);
         AfxCommandParent(AfxHandleOf(this), EN_KILLFOCUS);
     }
-
 };
 
 class AfxPlainEdit : public QPlainTextEdit {
 public:
     explicit AfxPlainEdit(QWidget* parent) : QPlainTextEdit(parent) {
         connect(this, &QPlainTextEdit::textChanged, [this]() {
-            if (m_fixing) return;
+            if (m_fixing)
+                return;
             QString text = toPlainText();
             UINT limit = LimitOf(this);
             if (UINT(text.toUtf8().size()) <= limit || UINT(m_last.toUtf8().size()) > limit) {
@@ -110,15 +115,20 @@ private:
 bool EditProc(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     auto* line = qobject_cast<QLineEdit*>(w);
     auto* plain = qobject_cast<QPlainTextEdit*>(w);
-    if (!line && !plain) return false;
+    if (!line && !plain)
+        return false;
     result = 0;
     switch (message) {
-    case WM_COPY: line ? line->copy() : plain->copy(); return true;
+    case WM_COPY:
+        line ? line->copy() : plain->copy();
+        return true;
     case WM_CUT:
-        if (!(line ? line->isReadOnly() : plain->isReadOnly())) line ? line->cut() : plain->cut();
+        if (!(line ? line->isReadOnly() : plain->isReadOnly()))
+            line ? line->cut() : plain->cut();
         return true;
     case WM_PASTE:
-        if (!(line ? line->isReadOnly() : plain->isReadOnly())) line ? line->paste() : plain->paste();
+        if (!(line ? line->isReadOnly() : plain->isReadOnly()))
+            line ? line->paste() : plain->paste();
         return true;
     case WM_CLEAR:
         if (line)
@@ -131,15 +141,22 @@ bool EditProc(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
         line ? line->undo() : plain->undo();
         result = TRUE;
         return true;
-    case EM_CANUNDO: result = line ? line->isUndoAvailable() : plain->document()->isUndoAvailable(); return true;
-    case EM_LIMITTEXT: w->setProperty(kLimit, wParam ? UINT(wParam) : 0x7FFFFFFEu); return true;
-    case EM_GETLIMITTEXT: result = LRESULT(LimitOf(w)); return true;
+    case EM_CANUNDO:
+        result = line ? line->isUndoAvailable() : plain->document()->isUndoAvailable();
+        return true;
+    case EM_LIMITTEXT:
+        w->setProperty(kLimit, wParam ? UINT(wParam) : 0x7FFFFFFEu);
+        return true;
+    case EM_GETLIMITTEXT:
+        result = LRESULT(LimitOf(w));
+        return true;
     case EM_SETREADONLY:
         line ? line->setReadOnly(wParam != 0) : plain->setReadOnly(wParam != 0);
         result = TRUE;
         return true;
     case EM_SETPASSWORDCHAR:
-        if (line) line->setEchoMode(wParam ? QLineEdit::Password : QLineEdit::Normal);
+        if (line)
+            line->setEchoMode(wParam ? QLineEdit::Password : QLineEdit::Normal);
         return true;
     case EM_SETSEL: {
         int start = int(intptr_t(wParam)), end = int(lParam);
@@ -178,12 +195,15 @@ bool EditProc(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
             a = ByteOfCharIndex(t, c.selectionStart());
             b = ByteOfCharIndex(t, c.selectionEnd());
         }
-        if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(a);
-        if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(b);
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = DWORD(a);
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = DWORD(b);
         result = LRESULT(MAKELONG(WORD(a), WORD(b)));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -201,7 +221,8 @@ QWidget* AfxCreateEditWidget(QWidget* parent, DWORD style) {
     }
     auto* e = new AfxLineEdit(parent);
     e->setReadOnly(style & ES_READONLY);
-    if (style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
+    if (style & ES_PASSWORD)
+        e->setEchoMode(QLineEdit::Password);
     return e;
 }
 
@@ -213,18 +234,26 @@ void AfxConnectEditNotifications(QWidget* w, HWND h) {
 }
 
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd) return FALSE;
+    if (!pParentWnd)
+        return FALSE;
     QWidget* w = AfxCreateEditWidget(AfxChildContainer(pParentWnd), dwStyle);
     AttachNewWidget(w, pParentWnd, nID, "Edit", dwStyle);
     AfxConnectEditNotifications(w, m_hWnd);
     MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE) w->show();
+    if (dwStyle & WS_VISIBLE)
+        w->show();
     return TRUE;
 }
 
-void CEdit::LimitText(int nChars) { SendMessage(EM_LIMITTEXT, WPARAM(nChars)); }
-UINT CEdit::GetLimitText() const { return UINT(SendMessageA(m_hWnd, EM_GETLIMITTEXT)); }
-BOOL CEdit::SetReadOnly(BOOL bReadOnly) { return BOOL(SendMessage(EM_SETREADONLY, WPARAM(bReadOnly))); }
+void CEdit::LimitText(int nChars) {
+    SendMessage(EM_LIMITTEXT, WPARAM(nChars));
+}
+UINT CEdit::GetLimitText() const {
+    return UINT(SendMessageA(m_hWnd, EM_GETLIMITTEXT));
+}
+BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
+    return BOOL(SendMessage(EM_SETREADONLY, WPARAM(bReadOnly)));
+}
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
     SendMessage(EM_SETSEL, WPARAM(intptr_t(nStartChar)), LPARAM(nEndChar));
 }
@@ -234,9 +263,13 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
     nStartChar = int(a);
     nEndChar = int(b);
 }
-void CEdit::SetPasswordChar(char ch) { SendMessage(EM_SETPASSWORDCHAR, WPARAM(static_cast<unsigned char>(ch))); }
+void CEdit::SetPasswordChar(char ch) {
+    SendMessage(EM_SETPASSWORDCHAR, WPARAM(static_cast<unsigned char>(ch)));
+}
 void CEdit::ReplaceSel(const char* lpszNewText) {
     QWidget* w = GetWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(w)) line->insert(AfxQ(lpszNewText));
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->insertPlainText(AfxQ(lpszNewText));
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->insert(AfxQ(lpszNewText));
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->insertPlainText(AfxQ(lpszNewText));
 }

@@ -29,19 +29,26 @@ bool IsMouseEvent(QEvent::Type t) {
 UINT MouseMessageOf(const QMouseEvent* me) {
     bool right = me->button() == Qt::RightButton;
     switch (me->type()) {
-    case QEvent::MouseButtonPress: return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-    case QEvent::MouseButtonRelease: return right ? WM_RBUTTONUP : WM_LBUTTONUP;
-    case QEvent::MouseButtonDblClick: return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
-    default: return WM_MOUSEMOVE;
+    case QEvent::MouseButtonPress:
+        return right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+    case QEvent::MouseButtonRelease:
+        return right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    case QEvent::MouseButtonDblClick:
+        return right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+    default:
+        return WM_MOUSEMOVE;
     }
 }
 
-LPARAM PointParam(const QPoint& p) { return MAKELPARAM(WORD(short(p.x())), WORD(short(p.y()))); }
+LPARAM PointParam(const QPoint& p) {
+    return MAKELPARAM(WORD(short(p.x())), WORD(short(p.y())));
+}
 
 // Sends a mouse event to a window as a message, the point in that window's client coordinates.
 void SendMouseMessage(HWND hWnd, const QMouseEvent* me) {
     CWnd* pWnd = CWnd::FromHandle(hWnd);
-    if (!pWnd) return;
+    if (!pWnd)
+        return;
     QWidget* client = pWnd->GetClientWidget();
     QPoint local = client ? client->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
     SendMessageA(hWnd, MouseMessageOf(me), AfxMouseKeyFlags(), PointParam(local));
@@ -77,11 +84,14 @@ bool AlreadySeen(QObject* receiver, QEvent* ev) {
 bool PreTranslate(MSG& msg) {
     for (HWND h = msg.hwnd; h; h = GetParent(h)) {
         if (CWnd* p = CWnd::FromHandlePermanent(h))
-            if (p->PreTranslateMessage(&msg)) return true;
+            if (p->PreTranslateMessage(&msg))
+                return true;
         QWidget* w = AfxWidget(h);
-        if (w && w->isWindow()) break;
+        if (w && w->isWindow())
+            break;
     }
-    if (CWinApp* app = AfxGetApp()) return app->PreTranslateMessage(&msg);
+    if (CWinApp* app = AfxGetApp())
+        return app->PreTranslateMessage(&msg);
     return false;
 }
 
@@ -89,9 +99,12 @@ class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* ev) override {
         QEvent::Type t = ev->type();
-        if (IsMouseEvent(t)) return OnMouse(receiver, static_cast<QMouseEvent*>(ev));
-        if (t == QEvent::KeyPress || t == QEvent::KeyRelease) return OnKey(receiver, static_cast<QKeyEvent*>(ev));
-        if (t == QEvent::Wheel || t == QEvent::FocusIn || t == QEvent::WindowActivate) s_idleDue = true;
+        if (IsMouseEvent(t))
+            return OnMouse(receiver, static_cast<QMouseEvent*>(ev));
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease)
+            return OnKey(receiver, static_cast<QKeyEvent*>(ev));
+        if (t == QEvent::Wheel || t == QEvent::FocusIn || t == QEvent::WindowActivate)
+            s_idleDue = true;
         if (t == QEvent::ApplicationDeactivate && GetCapture() &&
             QGuiApplication::platformName() != QLatin1String("offscreen"))
             ReleaseCapture(); // the pointer went elsewhere: the capture is lost
@@ -100,10 +113,13 @@ public:
 
 private:
     bool OnMouse(QObject* receiver, QMouseEvent* me) {
-        if (AlreadySeen(receiver, me)) return false;
+        if (AlreadySeen(receiver, me))
+            return false;
         AfxNoteInput(me->globalPosition().toPoint(), me->modifiers(), me->buttons());
-        if (me->type() != QEvent::MouseMove) s_idleDue = true;
-        if (AfxHelpModeFilter(receiver, me)) return true;
+        if (me->type() != QEvent::MouseMove)
+            s_idleDue = true;
+        if (AfxHelpModeFilter(receiver, me))
+            return true;
         if (HWND hCapture = GetCapture()) {
             SendMouseMessage(hCapture, me);
             return true;
@@ -114,13 +130,15 @@ private:
             CWnd* p = CWnd::FromHandle(h);
             QWidget* client = p ? p->GetClientWidget() : nullptr;
             // Only events in the window's own area; events of its controls stay with the controls.
-            if (client && (w == client || client->isAncestorOf(w) || w->isAncestorOf(client))) SendMouseMessage(h, me);
+            if (client && (w == client || client->isAncestorOf(w) || w->isAncestorOf(client)))
+                SendMouseMessage(h, me);
         }
         return false;
     }
 
     bool OnKey(QObject* receiver, QKeyEvent* ke) {
-        if (AlreadySeen(receiver, ke)) return false;
+        if (AlreadySeen(receiver, ke))
+            return false;
         Qt::KeyboardModifiers mods = ke->modifiers();
         // A modifier key's own event reports the state after it; the key state wants that too.
         AfxNoteInput(s_haveCursorPos ? s_lastCursorPos : QCursor::pos(), mods, s_buttons);
@@ -133,12 +151,15 @@ private:
         }
         auto* w = qobject_cast<QWidget*>(receiver);
         HWND h = w ? AfxHandleOf(w) : nullptr;
-        if (!h || vk == 0) return false;
+        if (!h || vk == 0)
+            return false;
         MSG msg{h, UINT(down ? WM_KEYDOWN : WM_KEYUP), vk, LPARAM(ke->isAutoRepeat() ? 0x40000001 : 1), {0, 0}};
-        if (down && !IsModifierKey(ke->key()) && PreTranslate(msg)) return true;
+        if (down && !IsModifierKey(ke->key()) && PreTranslate(msg))
+            return true;
         if (AfxTranslatesInput(h)) {
             CWnd* p = CWnd::FromHandle(h);
-            if (p && p->GetWidget() == w) SendMessageA(h, msg.message, msg.wParam, msg.lParam);
+            if (p && p->GetWidget() == w)
+                SendMessageA(h, msg.message, msg.wParam, msg.lParam);
         }
         return false;
     }
@@ -155,15 +176,22 @@ void AfxNoteInput(const QPoint& globalPos, Qt::KeyboardModifiers modifiers, Qt::
     s_buttons = buttons;
 }
 
-QPoint AfxLastCursorPos() { return s_haveCursorPos ? s_lastCursorPos : QCursor::pos(); }
+QPoint AfxLastCursorPos() {
+    return s_haveCursorPos ? s_lastCursorPos : QCursor::pos();
+}
 
 UINT AfxMouseKeyFlags() {
     UINT f = 0;
-    if (s_buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (s_buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (s_buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (s_modifiers & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (s_modifiers & Qt::ControlModifier) f |= MK_CONTROL;
+    if (s_buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (s_buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (s_buttons & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (s_modifiers & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (s_modifiers & Qt::ControlModifier)
+        f |= MK_CONTROL;
     return f;
 }
 
@@ -177,76 +205,126 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
 short GetKeyState(int nVirtKey) {
     bool down = false;
     switch (nVirtKey) {
-    case VK_SHIFT: down = s_modifiers & Qt::ShiftModifier; break;
-    case VK_CONTROL: down = s_modifiers & Qt::ControlModifier; break;
-    case VK_MENU: down = s_modifiers & Qt::AltModifier; break;
-    case VK_LBUTTON: down = s_buttons & Qt::LeftButton; break;
-    case VK_RBUTTON: down = s_buttons & Qt::RightButton; break;
-    default: break;
+    case VK_SHIFT:
+        down = s_modifiers & Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+        down = s_modifiers & Qt::ControlModifier;
+        break;
+    case VK_MENU:
+        down = s_modifiers & Qt::AltModifier;
+        break;
+    case VK_LBUTTON:
+        down = s_buttons & Qt::LeftButton;
+        break;
+    case VK_RBUTTON:
+        down = s_buttons & Qt::RightButton;
+        break;
+    default:
+        break;
     }
     return down ? short(0x8000) : short(0);
 }
 
 UINT AfxVirtualKeyOf(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return UINT('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return UINT('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return UINT(VK_F1 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return UINT('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return UINT('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return UINT(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+        return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Menu: return VK_APPS;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_NumLock: return VK_NUMLOCK;
-    case Qt::Key_ScrollLock: return VK_SCROLL;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return VK_SUBTRACT;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    default: return 0;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Menu:
+        return VK_APPS;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_CapsLock:
+        return VK_CAPITAL;
+    case Qt::Key_NumLock:
+        return VK_NUMLOCK;
+    case Qt::Key_ScrollLock:
+        return VK_SCROLL;
+    case Qt::Key_Plus:
+        return VK_ADD;
+    case Qt::Key_Minus:
+        return VK_SUBTRACT;
+    case Qt::Key_Asterisk:
+        return VK_MULTIPLY;
+    default:
+        return 0;
     }
 }
 
 bool AfxProcessOnePostedMessage() {
     MSG msg;
-    if (!MessageQueue::Instance().Take(msg)) return false;
+    if (!MessageQueue::Instance().Take(msg))
+        return false;
     s_idleDue = true;
     if (msg.message == WM_QUIT && !msg.hwnd) {
         QCoreApplication::exit(int(msg.wParam));
         return true;
     }
-    if (AfxRecord(msg.hwnd)) SendMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    if (AfxRecord(msg.hwnd))
+        SendMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     return true;
 }
 
-void AfxNoteMessage() { s_idleDue = true; }
-bool AfxIdleDue() { return s_idleDue; }
-void AfxClearIdleDue() { s_idleDue = false; }
+void AfxNoteMessage() {
+    s_idleDue = true;
+}
+bool AfxIdleDue() {
+    return s_idleDue;
+}
+void AfxClearIdleDue() {
+    s_idleDue = false;
+}
 
 void AfxInstallEventBridge() {
-    if (s_filter || !QCoreApplication::instance()) return;
+    if (s_filter || !QCoreApplication::instance())
+        return;
     s_filter = new InputFilter;
     s_filter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(s_filter);
     // Each post asks the event loop to deliver one message, after whatever it is doing now.
     MessageQueue::Instance().SetWakeUp([]() {
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, []() { AfxProcessOnePostedMessage(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, []() { AfxProcessOnePostedMessage(); }, Qt::QueuedConnection);
     });
 }

@@ -22,13 +22,15 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const cha
     m_ofn.lpstrDefExt = lpszDefExt;
     m_ofn.nFilterIndex = 1;
     m_pParentWnd = pParentWnd;
-    if (lpszFileName) std::strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+    if (lpszFileName)
+        std::strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
     if (lpszFilter) {
         // "|" separates the pairs in the program's form; the dialog wants NUL-separated strings.
         m_strFilter = lpszFilter;
         char* buf = m_strFilter.GetBuffer(m_strFilter.GetLength() + 1);
         for (char* p = buf; *p; ++p)
-            if (*p == '|') *p = '\0';
+            if (*p == '|')
+                *p = '\0';
         m_ofn.lpstrFilter = buf;
     }
     m_nIDHelp = AFX_IDD_FILEOPEN;
@@ -42,14 +44,17 @@ std::vector<std::string> CFileDialog::GetNameFilters() const {
     while (p && *p) {
         std::string desc = p;
         p += desc.size() + 1;
-        if (!*p) break;
+        if (!*p)
+            break;
         std::string pattern = p;
         p += pattern.size() + 1;
         for (char& c : pattern)
-            if (c == ';') c = ' ';
+            if (c == ';')
+                c = ' ';
         // A description that already names its patterns keeps its own form.
         std::string suffix = "(" + pattern + ")";
-        bool named = desc.size() >= suffix.size() && desc.compare(desc.size() - suffix.size(), suffix.size(), suffix) == 0;
+        bool named =
+            desc.size() >= suffix.size() && desc.compare(desc.size() - suffix.size(), suffix.size(), suffix) == 0;
         out.push_back(named ? desc : desc + " " + suffix);
     }
     return out;
@@ -102,28 +107,36 @@ INT_PTR CFileDialog::DoModal() {
     CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
     QFileDialog dlg(owner ? owner->GetWidget() : nullptr);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (m_ofn.lpstrTitle) dlg.setWindowTitle(AfxQ(m_ofn.lpstrTitle));
+    if (m_ofn.lpstrTitle)
+        dlg.setWindowTitle(AfxQ(m_ofn.lpstrTitle));
     QStringList filters;
-    for (const std::string& f : GetNameFilters()) filters << AfxQ(f.c_str());
+    for (const std::string& f : GetNameFilters())
+        filters << AfxQ(f.c_str());
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         if (m_ofn.nFilterIndex >= 1 && int(m_ofn.nFilterIndex) <= filters.size())
             dlg.selectNameFilter(filters[int(m_ofn.nFilterIndex) - 1]);
     }
-    if (m_ofn.lpstrDefExt) dlg.setDefaultSuffix(AfxQ(m_ofn.lpstrDefExt));
+    if (m_ofn.lpstrDefExt)
+        dlg.setDefaultSuffix(AfxQ(m_ofn.lpstrDefExt));
     if (m_bOpenFileDialog) {
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     } else {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
-        if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT))
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     }
-    if (m_ofn.lpstrInitialDir) dlg.setDirectory(AfxQ(m_ofn.lpstrInitialDir));
-    if (m_szFileName[0]) dlg.selectFile(AfxQ(m_szFileName));
-    if (dlg.exec() != QDialog::Accepted) return IDCANCEL;
+    if (m_ofn.lpstrInitialDir)
+        dlg.setDirectory(AfxQ(m_ofn.lpstrInitialDir));
+    if (m_szFileName[0])
+        dlg.selectFile(AfxQ(m_szFileName));
+    if (dlg.exec() != QDialog::Accepted)
+        return IDCANCEL;
     std::vector<std::string> paths;
-    for (const QString& f : dlg.selectedFiles()) paths.push_back(AfxC(f).str());
+    for (const QString& f : dlg.selectedFiles())
+        paths.push_back(AfxC(f).str());
     SetSelectedFiles(paths);
     return m_nModalResult;
 }
@@ -145,7 +158,8 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const {
         pos = nullptr;
         return CString(base);
     }
-    if (p == base) p = base + firstLen + 1; // the first name follows the directory
+    if (p == base)
+        p = base + firstLen + 1; // the first name follows the directory
     std::string name = p;
     const char* next = p + name.size() + 1;
     pos = *next ? reinterpret_cast<POSITION>(const_cast<char*>(next)) : nullptr;

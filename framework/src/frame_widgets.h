@@ -15,7 +15,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (HWND h = AfxHandleOf(this)) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (HWND h = AfxHandleOf(this))
+            PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 };
 
@@ -27,6 +28,7 @@ protected:
     // The close box, the system menu's Close and Ctrl+F4 all arrive here.
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (HWND h = AfxHandleOf(this)) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (HWND h = AfxHandleOf(this))
+            PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 };

@@ -1,10 +1,10 @@
 // The multiple-document main frame (QMainWindow with a QMdiArea) and its child frames (QMdiSubWindow).
 #include <QAction>
-#include <algorithm>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cdoctemplate.h"
 #include "cdocument.h"
@@ -28,14 +28,17 @@ END_MESSAGE_MAP()
 
 namespace {
 
-QMdiArea* AreaOf(const CMDIFrameWnd* f) { return static_cast<QMdiArea*>(AfxWidget(f->m_hWndMDIClient)); }
+QMdiArea* AreaOf(const CMDIFrameWnd* f) {
+    return static_cast<QMdiArea*>(AfxWidget(f->m_hWndMDIClient));
+}
 
 const char kListAction[] = "afxListAction";
 
 bool IsWindowMenu(QMenu* menu) {
     for (QAction* a : menu->actions()) {
         UINT id = AfxActionCommand(a);
-        if (id >= ID_WINDOW_NEW && id <= ID_WINDOW_SPLIT) return true;
+        if (id >= ID_WINDOW_NEW && id <= ID_WINDOW_SPLIT)
+            return true;
     }
     return false;
 }
@@ -49,9 +52,11 @@ void FillRecentFiles(QMenu* menu, CFrameWnd* frame) {
         }
     QAction* placeholder = nullptr;
     for (QAction* a : menu->actions())
-        if (AfxActionCommand(a) == ID_FILE_MRU_FILE1) placeholder = a;
+        if (AfxActionCommand(a) == ID_FILE_MRU_FILE1)
+            placeholder = a;
     CWinApp* app = AfxGetApp();
-    if (!placeholder || !app) return;
+    if (!placeholder || !app)
+        return;
     CRecentFileList* list = app->m_pRecentFileList.get();
     int n = list ? list->GetCount() : 0;
     placeholder->setVisible(n == 0);
@@ -65,7 +70,8 @@ void FillRecentFiles(QMenu* menu, CFrameWnd* frame) {
         UINT id = UINT(ID_FILE_MRU_FILE1 + i);
         HWND h = frame->m_hWnd;
         QObject::connect(a, &QAction::triggered, [h, id]() {
-            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h))) f->ExecuteCommand(id);
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+                f->ExecuteCommand(id);
         });
         menu->insertAction(placeholder, a);
     }
@@ -82,9 +88,11 @@ void FillWindowList(QMenu* menu, CMDIFrameWnd* frame) {
     if (CWnd* client = CWnd::FromHandle(frame->m_hWndMDIClient)) {
         WindowRecord* r = AfxRecord(client->m_hWnd);
         for (HWND h : r->children)
-            if (auto* c = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(h))) children.push_back(c);
+            if (auto* c = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(h)))
+                children.push_back(c);
     }
-    if (children.empty()) return;
+    if (children.empty())
+        return;
     QAction* sep = menu->addSeparator();
     sep->setProperty(kListAction, true);
     CMDIChildWnd* active = frame->MDIGetActive();
@@ -101,7 +109,8 @@ void FillWindowList(QMenu* menu, CMDIFrameWnd* frame) {
         a->setProperty("afxCommandId", id);
         HWND h = frame->m_hWnd;
         QObject::connect(a, &QAction::triggered, [h, id]() {
-            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h))) f->ExecuteCommand(id);
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+                f->ExecuteCommand(id);
         });
     }
 }
@@ -126,9 +135,11 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
     HWND h = m_hWnd;
     QObject::connect(area, &QMdiArea::subWindowActivated, [h](QMdiSubWindow* sub) {
         auto* f = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(h));
-        if (!f || !sub) return;
+        if (!f || !sub)
+            return;
         if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(AfxHandleOf(sub)))) {
-            if (CView* v = child->GetActiveView()) v->OnActivateView(TRUE, v, v);
+            if (CView* v = child->GetActiveView())
+                v->OnActivateView(TRUE, v, v);
         }
         f->UpdateMenuForActiveChild();
         f->OnUpdateFrameTitle(TRUE);
@@ -143,37 +154,45 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
         // Before Qt has activated anything, the topmost visible child frame counts.
         QList<QMdiSubWindow*> list = area->subWindowList(QMdiArea::StackingOrder);
         for (auto it = list.rbegin(); it != list.rend() && !sub; ++it)
-            if ((*it)->isVisible()) sub = *it;
+            if ((*it)->isVisible())
+                sub = *it;
     }
     auto* child = sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(AfxHandleOf(sub))) : nullptr;
-    if (pbMaximized) *pbMaximized = sub && sub->isMaximized();
+    if (pbMaximized)
+        *pbMaximized = sub && sub->isMaximized();
     return child;
 }
 
 void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
     QMdiArea* area = AreaOf(this);
     auto* sub = pWndActivate ? qobject_cast<QMdiSubWindow*>(pWndActivate->GetWidget()) : nullptr;
-    if (area && sub) area->setActiveSubWindow(sub);
+    if (area && sub)
+        area->setActiveSubWindow(sub);
     UpdateMenuForActiveChild();
 }
 
 void CMDIFrameWnd::MDICascade() {
-    if (QMdiArea* area = AreaOf(this)) area->cascadeSubWindows();
+    if (QMdiArea* area = AreaOf(this))
+        area->cascadeSubWindows();
 }
 void CMDIFrameWnd::MDITile(int) {
-    if (QMdiArea* area = AreaOf(this)) area->tileSubWindows();
+    if (QMdiArea* area = AreaOf(this))
+        area->tileSubWindows();
 }
 void CMDIFrameWnd::MDINext() {
-    if (QMdiArea* area = AreaOf(this)) area->activateNextSubWindow();
+    if (QMdiArea* area = AreaOf(this))
+        area->activateNextSubWindow();
 }
 
 void CMDIFrameWnd::MDIIconArrange() {
     // Minimised child frames line up along the bottom of the area.
     QMdiArea* area = AreaOf(this);
-    if (!area) return;
+    if (!area)
+        return;
     int x = 0;
     for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sub->isMinimized()) continue;
+        if (!sub->isMinimized())
+            continue;
         QSize s = sub->size();
         sub->move(x, area->viewport()->height() - s.height());
         x += s.width();
@@ -192,14 +211,17 @@ CDocument* CMDIFrameWnd::GetActiveDocument() {
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     // The active child frame routes through its view and document first.
-    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CMDIFrameWnd::TranslateAccelerators(const MSG* pMsg) {
-    if (CMDIChildWnd* child = MDIGetActive(); child && child->CFrameWnd::TranslateAccelerators(pMsg)) return TRUE;
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->CFrameWnd::TranslateAccelerators(pMsg))
+        return TRUE;
     return CFrameWnd::TranslateAccelerators(pMsg);
 }
 
@@ -210,25 +232,31 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
 
 void CMDIFrameWnd::UpdateMenuForActiveChild() {
     auto* main = qobject_cast<QMainWindow*>(GetWidget());
-    if (!main) return;
+    if (!main)
+        return;
     CMDIChildWnd* child = MDIGetActive();
     AfxMenu* menu = child && child->m_hMenuShared ? child->m_hMenuShared : m_hMenuDefault;
-    if (menu == m_pMenuShown) return;
+    if (menu == m_pMenuShown)
+        return;
     m_pMenuShown = menu;
     QMenuBar* bar = main->menuBar();
     bar->clear();
-    if (!menu) return;
+    if (!menu)
+        return;
     if (menu->barMenus.empty() || !menu->barMenus.front()) {
         menu->barMenus.clear();
         HWND h = m_hWnd;
         auto onCommand = [h](UINT id) {
-            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h))) f->ExecuteCommand(id);
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+                f->ExecuteCommand(id);
         };
         auto onShow = [h](QMenu* q) {
             auto* f = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(h));
-            if (!f) return;
+            if (!f)
+                return;
             FillRecentFiles(q, f);
-            if (IsWindowMenu(q)) FillWindowList(q, f);
+            if (IsWindowMenu(q))
+                FillWindowList(q, f);
             AfxUpdateMenuCommands(q, f, TRUE);
         };
         for (const AfxMenuItem& it : menu->items) {
@@ -239,11 +267,13 @@ void CMDIFrameWnd::UpdateMenuForActiveChild() {
             for (QAction* a : q->actions())
                 QObject::connect(a, &QAction::hovered, [h, a]() {
                     auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h));
-                    if (UINT id = AfxActionCommand(a); f && id) f->SetMessageText(id);
+                    if (UINT id = AfxActionCommand(a); f && id)
+                        f->SetMessageText(id);
                 });
     }
     for (QPointer<QMenu>& q : menu->barMenus)
-        if (q) bar->addMenu(q);
+        if (q)
+            bar->addMenu(q);
 }
 
 void CMDIFrameWnd::OnWindowNew() {
@@ -251,15 +281,18 @@ void CMDIFrameWnd::OnWindowNew() {
     CMDIChildWnd* active = MDIGetActive();
     CDocument* pDoc = active ? active->GetActiveDocument() : nullptr;
     CDocTemplate* pTemplate = pDoc ? pDoc->GetDocTemplate() : nullptr;
-    if (!pTemplate) return;
+    if (!pTemplate)
+        return;
     CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, active);
-    if (pFrame) pTemplate->InitialUpdateFrame(pFrame, pDoc);
+    if (pFrame)
+        pTemplate->InitialUpdateFrame(pFrame, pDoc);
 }
 
 void CMDIFrameWnd::OnWindowActivateChild(UINT nID) {
     CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
     WindowRecord* r = client ? AfxRecord(client->m_hWnd) : nullptr;
-    if (!r) return;
+    if (!r)
+        return;
     size_t index = nID - AFX_IDM_FIRST_MDICHILD, k = 0;
     for (HWND h : r->children)
         if (auto* c = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(h))) {
@@ -288,7 +321,8 @@ QWidget* CMDIChildWnd::CreateFrameWidget(const CREATESTRUCT&, QWidget*) {
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
     auto* main = dynamic_cast<CMDIFrameWnd*>(pParentWnd ? pParentWnd : AfxGetMainWnd());
-    if (!main || !main->m_hWndMDIClient) return FALSE;
+    if (!main || !main->m_hWndMDIClient)
+        return FALSE;
     m_nIDHelp = nIDResource;
     if (pContext && pContext->m_pNewDocTemplate) {
         m_hMenuShared = pContext->m_pNewDocTemplate->m_hMenuShared;
@@ -300,7 +334,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     cs.lpCreateParams = pContext;
     cs.hwndParent = client->m_hWnd;
     cs.style = LONG(dwDefaultStyle);
-    if (!PreCreateWindow(cs)) return FALSE;
+    if (!PreCreateWindow(cs))
+        return FALSE;
     QWidget* w = CreateFrameWidget(cs, nullptr);
     AttachNewWidget(w, client, 0, "AfxFrameOrView", DWORD(cs.style));
     AfxSetTranslatesInput(m_hWnd, true);
@@ -328,12 +363,14 @@ BOOL CMDIChildWnd::DestroyWindow() {
 }
 
 void CMDIChildWnd::MDIActivate() {
-    if (CMDIFrameWnd* f = GetMDIFrame()) f->MDIActivate(this);
+    if (CMDIFrameWnd* f = GetMDIFrame())
+        f->MDIActivate(this);
 }
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow) {
     QWidget* w = GetWidget();
-    if (!w) return;
+    if (!w)
+        return;
     if (nCmdShow == SW_SHOWMAXIMIZED)
         w->showMaximized();
     else if (nCmdShow == SW_SHOWMINIMIZED)
@@ -341,13 +378,16 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow) {
     else
         w->show();
     MDIActivate();
-    if (CMDIFrameWnd* f = GetMDIFrame()) f->OnUpdateFrameTitle(TRUE);
+    if (CMDIFrameWnd* f = GetMDIFrame())
+        f->OnUpdateFrameTitle(TRUE);
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
-    if (CMDIFrameWnd* f = GetMDIFrame()) f->OnUpdateFrameTitle(bAddToTitle);
+    if (CMDIFrameWnd* f = GetMDIFrame())
+        f->OnUpdateFrameTitle(bAddToTitle);
     CDocument* pDoc = GetActiveDocument();
-    if (!pDoc) return;
+    if (!pDoc)
+        return;
     // Several frames of one document are told apart by a number after the title.
     int n = 0, mine = 0;
     std::vector<CFrameWnd*> frames;
@@ -358,7 +398,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
                 frames.push_back(fr);
     n = int(frames.size());
     for (int i = 0; i < n; ++i)
-        if (frames[size_t(i)] == this) mine = i + 1;
+        if (frames[size_t(i)] == this)
+            mine = i + 1;
     CString title = pDoc->GetTitle();
     if (n > 1) {
         CString num;

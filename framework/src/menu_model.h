@@ -28,12 +28,16 @@ struct AfxMenuItem {
 
 struct AfxMenu {
     std::vector<AfxMenuItem> items;
-    std::unique_ptr<CMenu> wrapper;          // the CMenu handed out for this menu when nobody owns one
-    std::vector<QPointer<QMenu>> barMenus;   // the pop-ups as a frame's menu bar shows them
+    std::unique_ptr<CMenu> wrapper;        // the CMenu handed out for this menu when nobody owns one
+    std::vector<QPointer<QMenu>> barMenus; // the pop-ups as a frame's menu bar shows them
 };
 
-inline HMENU AfxMenuHandle(AfxMenu* m) { return reinterpret_cast<HMENU>(m); }
-inline AfxMenu* AfxMenuOf(HMENU h) { return reinterpret_cast<AfxMenu*>(h); }
+inline HMENU AfxMenuHandle(AfxMenu* m) {
+    return reinterpret_cast<HMENU>(m);
+}
+inline AfxMenu* AfxMenuOf(HMENU h) {
+    return reinterpret_cast<AfxMenu*>(h);
+}
 
 std::unique_ptr<AfxMenu> AfxMenuFromTemplate(const MenuTemplate& mt);
 std::unique_ptr<AfxMenu> AfxLoadMenu(UINT nIDResource);

@@ -10,7 +10,9 @@ std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool SameName(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 } // namespace
 
 std::vector<ProfileFile::Section> ProfileFile::Read() const {
@@ -19,13 +21,15 @@ std::vector<ProfileFile::Section> ProfileFile::Read() const {
     std::string line;
     while (std::getline(in, line)) {
         std::string t = Trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (t.empty() || t[0] == ';' || t[0] == '#')
+            continue;
         if (t.front() == '[' && t.back() == ']') {
             out.push_back({Trim(t.substr(1, t.size() - 2)), {}});
             continue;
         }
         size_t eq = t.find('=');
-        if (eq == std::string::npos || out.empty()) continue;
+        if (eq == std::string::npos || out.empty())
+            continue;
         out.back().entries.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
     }
     return out;
@@ -35,16 +39,19 @@ bool ProfileFile::Write(const std::vector<Section>& sections) const {
     std::ostringstream text;
     for (const Section& s : sections) {
         text << '[' << s.name << "]\n";
-        for (const auto& e : s.entries) text << e.first << '=' << e.second << '\n';
+        for (const auto& e : s.entries)
+            text << e.first << '=' << e.second << '\n';
         text << '\n';
     }
     // Written beside the file and renamed over it, so that a reader never sees half a file.
     std::string tmp = m_path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out << text.str();
-        if (!out.flush()) return false;
+        if (!out.flush())
+            return false;
     }
     if (std::rename(tmp.c_str(), m_path.c_str()) != 0) {
         std::remove(tmp.c_str());
@@ -68,9 +75,11 @@ bool ProfileFile::Set(const std::string& section, const std::string& key, const 
     std::vector<Section> all = Read();
     Section* sec = nullptr;
     for (Section& s : all)
-        if (SameName(s.name, section)) sec = &s;
+        if (SameName(s.name, section))
+            sec = &s;
     if (!sec) {
-        if (erase) return true;
+        if (erase)
+            return true;
         all.push_back({section, {}});
         sec = &all.back();
     }
@@ -82,6 +91,7 @@ bool ProfileFile::Set(const std::string& section, const std::string& key, const 
                 it->second = value;
             return Write(all);
         }
-    if (!erase) sec->entries.emplace_back(key, value);
+    if (!erase)
+        sec->entries.emplace_back(key, value);
     return Write(all);
 }

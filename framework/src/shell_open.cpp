@@ -2,11 +2,11 @@
 // registration of file types with the desktop (freedesktop MIME type and desktop entry).
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <cctype>
 #include <strings.h>
 #include <unistd.h>
 
@@ -24,23 +24,29 @@ namespace {
 const char kTopic[] = "System";
 const DWORD kHandOverTimeoutMs = 5000;
 
-bool IsSwitch(const char* arg, const char* name) { return strcasecmp(arg, name) == 0; }
+bool IsSwitch(const char* arg, const char* name) {
+    return strcasecmp(arg, name) == 0;
+}
 
 // A path of the command line as an absolute path, so that another instance can open it.
 std::string Absolute(const std::string& p) {
-    if (p.empty() || p[0] == '/') return p;
+    if (p.empty() || p[0] == '/')
+        return p;
     char buf[MAX_PATH];
     return getcwd(buf, sizeof buf) ? std::string(buf) + "/" + p : p;
 }
 
-std::string OpenCommand(const std::string& path) { return "[open(\"" + path + "\")]"; }
+std::string OpenCommand(const std::string& path) {
+    return "[open(\"" + path + "\")]";
+}
 
 // The path inside [open("...")]; false for any other command.
 bool ParseOpenCommand(const std::string& cmd, std::string& path) {
     const std::string head = "[open(\"", tail = "\")]";
     if (cmd.size() < head.size() + tail.size() || strncasecmp(cmd.c_str(), head.c_str(), head.size()) != 0)
         return false;
-    if (cmd.compare(cmd.size() - tail.size(), tail.size(), tail) != 0) return false;
+    if (cmd.compare(cmd.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
     path = cmd.substr(head.size(), cmd.size() - head.size() - tail.size());
     return !path.empty();
 }
@@ -57,10 +63,12 @@ void WatchFd(void*, int fd, BOOL bAdd) {
         Notifiers().erase(fd);
         return;
     }
-    if (Notifiers().count(fd)) return;
+    if (Notifiers().count(fd))
+        return;
     auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(n.get(), &QSocketNotifier::activated, []() {
-        if (s_serverInst) DdeProcessPending(s_serverInst);
+        if (s_serverInst)
+            DdeProcessPending(s_serverInst);
     });
     Notifiers()[fd] = std::move(n);
 }
@@ -77,17 +85,20 @@ HDDEDATA ServerCallback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, 
         BYTE* data = DdeAccessData(hdata, &size);
         std::string cmd(reinterpret_cast<const char*>(data), size);
         DdeUnaccessData(hdata);
-        while (!cmd.empty() && cmd.back() == '\0') cmd.pop_back();
+        while (!cmd.empty() && cmd.back() == '\0')
+            cmd.pop_back();
         std::string path;
         CWinApp* app = AfxGetApp();
-        if (!app || !ParseOpenCommand(cmd, path)) return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FNOTPROCESSED));
+        if (!app || !ParseOpenCommand(cmd, path))
+            return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FNOTPROCESSED));
         // The file opens here, after the answer has gone back: the sender does not wait for the document.
         std::string p = path;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [p]() {
                 CWinApp* a = AfxGetApp();
-                if (!a) return;
+                if (!a)
+                    return;
                 a->OpenDocumentFile(p.c_str());
                 if (a->m_pMainWnd) {
                     a->m_pMainWnd->ShowWindow(a->m_pMainWnd->IsIconic() ? SW_RESTORE : SW_SHOW);
@@ -97,11 +108,14 @@ HDDEDATA ServerCallback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, 
             Qt::QueuedConnection);
         return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FACK));
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
-HDDEDATA ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+HDDEDATA ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+    return nullptr;
+}
 
 // Writes a file only when its content differs; true when it was written.
 bool WriteIfChanged(const std::string& path, const std::string& content) {
@@ -109,14 +123,17 @@ bool WriteIfChanged(const std::string& path, const std::string& content) {
     if (in) {
         std::ostringstream old;
         old << in.rdbuf();
-        if (old.str() == content) return false;
+        if (old.str() == content)
+            return false;
     }
     std::string tmp = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out << content;
-        if (!out.flush()) return false;
+        if (!out.flush())
+            return false;
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
@@ -129,11 +146,20 @@ std::string XmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -172,8 +198,10 @@ std::vector<FileType> TemplateFileTypes(const CWinApp* app) {
     for (POSITION pos = app->GetFirstDocTemplatePosition(); pos;) {
         CDocTemplate* t = app->GetNextDocTemplate(pos);
         CString ext, id, name;
-        if (!t->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty()) continue;
-        if (!t->GetDocString(id, CDocTemplate::regFileTypeId) || id.IsEmpty()) continue;
+        if (!t->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty())
+            continue;
+        if (!t->GetDocString(id, CDocTemplate::regFileTypeId) || id.IsEmpty())
+            continue;
         t->GetDocString(name, CDocTemplate::regFileTypeName);
         out.push_back({MimeTypeName(id.str()), name.IsEmpty() ? id.str() : name.str(), ext.str()});
     }
@@ -204,15 +232,16 @@ void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
     }
     if (m_strFileName.IsEmpty()) {
         m_strFileName = pszParam;
-        if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
+        if (m_nShellCommand == FileNew)
+            m_nShellCommand = FileOpen;
     } else if (m_nShellCommand == FilePrintTo && m_strPrinterName.IsEmpty()) {
         m_strPrinterName = pszParam;
     }
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
-    static const char* const kSlashSwitches[] = {"dde", "p", "pt", "register", "regserver", "unregister",
-                                                 "unregserver", "embedding", "automation"};
+    static const char* const kSlashSwitches[] = {"dde",        "p",           "pt",        "register",  "regserver",
+                                                 "unregister", "unregserver", "embedding", "automation"};
     for (size_t i = 0; i < m_argv.size(); ++i) {
         const std::string& a = m_argv[i];
         bool flag = false;
@@ -222,28 +251,35 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
             ++param;
         } else if (a.size() > 1 && a[0] == '/') {
             for (const char* s : kSlashSwitches)
-                if (IsSwitch(a.c_str() + 1, s)) flag = true;
-            if (flag) ++param;
+                if (IsSwitch(a.c_str() + 1, s))
+                    flag = true;
+            if (flag)
+                ++param;
         }
         rCmdInfo.ParseParam(param, flag, i + 1 == m_argv.size());
     }
 }
 
-CString CWinApp::GetShellServiceName() const { return CString(m_pszExeName ? m_pszExeName : "tolvane"); }
+CString CWinApp::GetShellServiceName() const {
+    return CString(m_pszExeName ? m_pszExeName : "tolvane");
+}
 
-void CWinApp::EnableShellOpen() { m_bShellOpen = TRUE; }
+void CWinApp::EnableShellOpen() {
+    m_bShellOpen = TRUE;
+}
 
 BOOL CWinApp::HandOverToRunningInstance(const char* lpszFileName) {
     DWORD inst = 0;
-    if (DdeInitializeA(&inst, &ClientCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return FALSE;
+    if (DdeInitializeA(&inst, &ClientCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
+        return FALSE;
     CString service = GetShellServiceName();
     HSZ hszService = DdeCreateStringHandleA(inst, service, CP_WINANSI);
     HSZ hszTopic = DdeCreateStringHandleA(inst, kTopic, CP_WINANSI);
     BOOL handed = FALSE;
     if (HCONV conv = DdeConnect(inst, hszService, hszTopic, nullptr)) {
         std::string cmd = OpenCommand(Absolute(lpszFileName));
-        handed = DdeClientTransaction(reinterpret_cast<const BYTE*>(cmd.c_str()), DWORD(cmd.size() + 1), conv,
-                                      nullptr, CF_TEXT, XTYP_EXECUTE, kHandOverTimeoutMs, nullptr) != nullptr;
+        handed = DdeClientTransaction(reinterpret_cast<const BYTE*>(cmd.c_str()), DWORD(cmd.size() + 1), conv, nullptr,
+                                      CF_TEXT, XTYP_EXECUTE, kHandOverTimeoutMs, nullptr) != nullptr;
         DdeDisconnect(conv);
     }
     DdeFreeStringHandle(inst, hszService);
@@ -253,13 +289,16 @@ BOOL CWinApp::HandOverToRunningInstance(const char* lpszFileName) {
 }
 
 BOOL CWinApp::StartShellServer() {
-    if (!m_bShellOpen || s_serverInst) return TRUE;
+    if (!m_bShellOpen || s_serverInst)
+        return TRUE;
     DWORD inst = 0;
-    if (DdeInitializeA(&inst, &ServerCallback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) return FALSE;
+    if (DdeInitializeA(&inst, &ServerCallback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR)
+        return FALSE;
     s_serverInst = inst;
     m_ddeServer = inst;
     DdeSetWatchCallback(inst, &WatchFd, nullptr);
-    for (int fd : DdeGetWatchFds(inst)) WatchFd(nullptr, fd, TRUE);
+    for (int fd : DdeGetWatchFds(inst))
+        WatchFd(nullptr, fd, TRUE);
     HSZ hszService = DdeCreateStringHandleA(inst, GetShellServiceName(), CP_WINANSI);
     // Another instance that serves already keeps the requests; this one just opens its own files.
     BOOL ok = DdeNameService(inst, hszService, nullptr, DNS_REGISTER) != nullptr;
@@ -271,18 +310,23 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
     BOOL bResult = TRUE;
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
-        if (!OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr)) OnFileNew();
-        if (!m_pMainWnd) bResult = FALSE;
+        if (!OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr))
+            OnFileNew();
+        if (!m_pMainWnd)
+            bResult = FALSE;
         break;
     case CCommandLineInfo::FileOpen:
         // A plain start with a file always opens it in this process.
-        if (!OpenDocumentFile(rCmdInfo.m_strFileName)) bResult = FALSE;
+        if (!OpenDocumentFile(rCmdInfo.m_strFileName))
+            bResult = FALSE;
         break;
     case CCommandLineInfo::FileDDE:
         // The desktop's open request: a running instance gets the file; without one this process opens it.
         if (!rCmdInfo.m_strFileName.IsEmpty()) {
-            if (HandOverToRunningInstance(rCmdInfo.m_strFileName)) return FALSE;
-            if (!OpenDocumentFile(rCmdInfo.m_strFileName)) bResult = FALSE;
+            if (HandOverToRunningInstance(rCmdInfo.m_strFileName))
+                return FALSE;
+            if (!OpenDocumentFile(rCmdInfo.m_strFileName))
+                bResult = FALSE;
         }
         break;
     case CCommandLineInfo::AppRegister:
@@ -292,19 +336,24 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         UnregisterShellFileTypes();
         return FALSE;
     case CCommandLineInfo::FilePrint:
-    case CCommandLineInfo::FilePrintTo: return FALSE;
-    default: break;
+    case CCommandLineInfo::FilePrintTo:
+        return FALSE;
+    default:
+        break;
     }
-    if (bResult) StartShellServer();
+    if (bResult)
+        StartShellServer();
     return bResult;
 }
 
 void CWinApp::RegisterShellFileTypes(BOOL) {
     std::vector<FileType> types = TemplateFileTypes(this);
-    if (types.empty()) return;
+    if (types.empty())
+        return;
     std::string data = XdgDataHome();
     std::string mimeDir = data + "/mime", packages = mimeDir + "/packages", apps = data + "/applications";
-    if (!MakeDirectories(packages, 0755) || !MakeDirectories(apps, 0755)) return;
+    if (!MakeDirectories(packages, 0755) || !MakeDirectories(apps, 0755))
+        return;
     std::string exe = m_pszExeName ? m_pszExeName : "tolvane";
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, sizeof self);
@@ -333,8 +382,10 @@ void CWinApp::RegisterShellFileTypes(BOOL) {
             << "Terminal=false\n";
     bool desktopChanged = WriteIfChanged(apps + "/" + exe + ".desktop", desktop.str());
     // The desktop's databases are brought up to date in the background: start-up does not wait.
-    if (mimeChanged) StartProcess("update-mime-database", {mimeDir}, TRUE, nullptr);
-    if (desktopChanged) StartProcess("update-desktop-database", {apps}, TRUE, nullptr);
+    if (mimeChanged)
+        StartProcess("update-mime-database", {mimeDir}, TRUE, nullptr);
+    if (desktopChanged)
+        StartProcess("update-desktop-database", {apps}, TRUE, nullptr);
 }
 
 void CWinApp::UnregisterShellFileTypes() {
@@ -342,8 +393,10 @@ void CWinApp::UnregisterShellFileTypes() {
     std::string exe = m_pszExeName ? m_pszExeName : "tolvane";
     bool removed = false;
     for (const FileType& t : TemplateFileTypes(this))
-        removed |= std::remove((data + "/mime/packages/" + exe + "-" + t.mime.substr(t.mime.find('/') + 1) + ".xml")
-                                   .c_str()) == 0;
+        removed |=
+            std::remove(
+                (data + "/mime/packages/" + exe + "-" + t.mime.substr(t.mime.find('/') + 1) + ".xml").c_str()) == 0;
     std::remove((data + "/applications/" + exe + ".desktop").c_str());
-    if (removed) StartProcess("update-mime-database", {data + "/mime"}, TRUE, nullptr);
+    if (removed)
+        StartProcess("update-mime-database", {data + "/mime"}, TRUE, nullptr);
 }

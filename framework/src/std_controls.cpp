@@ -31,19 +31,28 @@ struct ProgramChange {
 
 bool ButtonProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     auto* b = qobject_cast<QAbstractButton*>(w);
-    if (!b) return false;
+    if (!b)
+        return false;
     switch (message) {
-    case BM_GETCHECK: result = b->isCheckable() && b->isChecked() ? BST_CHECKED : BST_UNCHECKED; return true;
+    case BM_GETCHECK:
+        result = b->isCheckable() && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        return true;
     case BM_SETCHECK:
-        if (b->isCheckable()) b->setChecked(wParam == BST_CHECKED);
+        if (b->isCheckable())
+            b->setChecked(wParam == BST_CHECKED);
         result = 0;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-QComboBox* ComboOf(const CWnd* w) { return qobject_cast<QComboBox*>(w->GetWidget()); }
-QListWidget* ListOf(const CWnd* w) { return qobject_cast<QListWidget*>(w->GetWidget()); }
+QComboBox* ComboOf(const CWnd* w) {
+    return qobject_cast<QComboBox*>(w->GetWidget());
+}
+QListWidget* ListOf(const CWnd* w) {
+    return qobject_cast<QListWidget*>(w->GetWidget());
+}
 
 } // namespace
 
@@ -55,7 +64,8 @@ QWidget* AfxCreateButtonWidget(QWidget* parent, DWORD style, HWND* pAfterRegiste
     case 2:
     case BS_AUTOCHECKBOX:
     case 5:
-    case 6: return new QCheckBox(parent);
+    case 6:
+        return new QCheckBox(parent);
     case 4:
     case BS_AUTORADIOBUTTON: {
         auto* r = new QRadioButton(parent);
@@ -91,7 +101,9 @@ QWidget* AfxCreateStaticWidget(QWidget* parent, DWORD style) {
     }
     auto* l = new QLabel(parent);
     UINT align = style & 0x03;
-    l->setAlignment((align == SS_CENTER ? Qt::AlignHCenter : align == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+    l->setAlignment((align == SS_CENTER  ? Qt::AlignHCenter
+                     : align == SS_RIGHT ? Qt::AlignRight
+                                         : Qt::AlignLeft) |
                     Qt::AlignTop);
     l->setWordWrap((style & 0x0F) != SS_LEFTNOWORDWRAP);
     l->setTextFormat(Qt::PlainText);
@@ -109,9 +121,11 @@ QWidget* AfxCreateComboWidget(QWidget* parent, DWORD style) {
 
 void AfxConnectComboNotifications(QWidget* w, HWND h) {
     auto* c = qobject_cast<QComboBox*>(w);
-    if (!c) return;
+    if (!c)
+        return;
     QObject::connect(c, &QComboBox::currentIndexChanged, [h](int) {
-        if (!s_programmaticChange) AfxCommandParent(h, CBN_SELCHANGE);
+        if (!s_programmaticChange)
+            AfxCommandParent(h, CBN_SELCHANGE);
     });
     if (QLineEdit* e = c->lineEdit()) {
         // The edit field of an editable combo box is an edit control of its own, as the system has it.
@@ -121,13 +135,17 @@ void AfxConnectComboNotifications(QWidget* w, HWND h) {
     }
 }
 
-QWidget* AfxCreateListWidget(QWidget* parent, DWORD) { return new QListWidget(parent); }
+QWidget* AfxCreateListWidget(QWidget* parent, DWORD) {
+    return new QListWidget(parent);
+}
 
 void AfxConnectListNotifications(QWidget* w, HWND h) {
     auto* l = qobject_cast<QListWidget*>(w);
-    if (!l) return;
+    if (!l)
+        return;
     QObject::connect(l, &QListWidget::currentRowChanged, [h](int) {
-        if (!s_programmaticChange) AfxCommandParent(h, LBN_SELCHANGE);
+        if (!s_programmaticChange)
+            AfxCommandParent(h, LBN_SELCHANGE);
     });
     QObject::connect(l, &QListWidget::itemDoubleClicked, [h]() { AfxCommandParent(h, LBN_DBLCLK); });
 }
@@ -135,64 +153,75 @@ void AfxConnectListNotifications(QWidget* w, HWND h) {
 // ---- CButton, CStatic ----------------------------------------------------------------------------------
 
 BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd) return FALSE;
+    if (!pParentWnd)
+        return FALSE;
     QWidget* w = AfxCreateButtonWidget(AfxChildContainer(pParentWnd), dwStyle, nullptr);
     AttachNewWidget(w, pParentWnd, nID, "Button", dwStyle);
     AfxSetWidgetText(w, lpszCaption);
     AfxConnectButtonNotifications(w, m_hWnd);
     MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE) w->show();
+    if (dwStyle & WS_VISIBLE)
+        w->show();
     return TRUE;
 }
 
 BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd) return FALSE;
+    if (!pParentWnd)
+        return FALSE;
     QWidget* w = AfxCreateStaticWidget(AfxChildContainer(pParentWnd), dwStyle);
     AttachNewWidget(w, pParentWnd, nID, "Static", dwStyle);
     AfxSetWidgetText(w, lpszText);
     MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE) w->show();
+    if (dwStyle & WS_VISIBLE)
+        w->show();
     return TRUE;
 }
 
 // ---- CComboBox -----------------------------------------------------------------------------------------
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd) return FALSE;
+    if (!pParentWnd)
+        return FALSE;
     QWidget* w = AfxCreateComboWidget(AfxChildContainer(pParentWnd), dwStyle);
     AttachNewWidget(w, pParentWnd, nID, "ComboBox", dwStyle);
     AfxConnectComboNotifications(w, m_hWnd);
     MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE) w->show();
+    if (dwStyle & WS_VISIBLE)
+        w->show();
     return TRUE;
 }
 
 int CComboBox::InsertString(int nIndex, const char* lpszString) {
     QComboBox* c = ComboOf(this);
-    if (!c) return CB_ERR;
+    if (!c)
+        return CB_ERR;
     ProgramChange guard;
     int before = c->currentIndex();
     int at = nIndex < 0 || nIndex > c->count() ? c->count() : nIndex;
     c->insertItem(at, AfxQ(lpszString));
     // A new entry selects nothing by itself.
-    if (before < 0 && c->currentIndex() >= 0) c->setCurrentIndex(-1);
+    if (before < 0 && c->currentIndex() >= 0)
+        c->setCurrentIndex(-1);
     return at;
 }
 
 int CComboBox::AddString(const char* lpszString) {
     QComboBox* c = ComboOf(this);
-    if (!c) return CB_ERR;
+    if (!c)
+        return CB_ERR;
     int at = c->count();
     if (c->property("afxSorted").toBool()) {
         at = 0;
-        while (at < c->count() && AfxCompareTextNoCase(AfxC(c->itemText(at)), lpszString) <= 0) ++at;
+        while (at < c->count() && AfxCompareTextNoCase(AfxC(c->itemText(at)), lpszString) <= 0)
+            ++at;
     }
     return InsertString(at, lpszString);
 }
 
 int CComboBox::DeleteString(UINT nIndex) {
     QComboBox* c = ComboOf(this);
-    if (!c || int(nIndex) >= c->count()) return CB_ERR;
+    if (!c || int(nIndex) >= c->count())
+        return CB_ERR;
     ProgramChange guard;
     c->removeItem(int(nIndex));
     return c->count();
@@ -217,53 +246,62 @@ int CComboBox::GetCurSel() const {
 
 int CComboBox::SetCurSel(int nSelect) {
     QComboBox* c = ComboOf(this);
-    if (!c) return CB_ERR;
+    if (!c)
+        return CB_ERR;
     ProgramChange guard;
-    if (nSelect < -1 || nSelect >= c->count()) nSelect = -1;
+    if (nSelect < -1 || nSelect >= c->count())
+        nSelect = -1;
     c->setCurrentIndex(nSelect);
     return nSelect;
 }
 
 DWORD_PTR CComboBox::GetItemData(int nIndex) const {
     QComboBox* c = ComboOf(this);
-    if (!c || nIndex < 0 || nIndex >= c->count()) return DWORD_PTR(CB_ERR);
+    if (!c || nIndex < 0 || nIndex >= c->count())
+        return DWORD_PTR(CB_ERR);
     return DWORD_PTR(c->itemData(nIndex).toULongLong());
 }
 
 int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
     QComboBox* c = ComboOf(this);
-    if (!c || nIndex < 0 || nIndex >= c->count()) return CB_ERR;
+    if (!c || nIndex < 0 || nIndex >= c->count())
+        return CB_ERR;
     c->setItemData(nIndex, QVariant(qulonglong(dwItemData)));
     return 0;
 }
 
 int CComboBox::GetLBText(int nIndex, CString& rString) const {
     QComboBox* c = ComboOf(this);
-    if (!c || nIndex < 0 || nIndex >= c->count()) return CB_ERR;
+    if (!c || nIndex < 0 || nIndex >= c->count())
+        return CB_ERR;
     rString = AfxC(c->itemText(nIndex));
     return rString.GetLength();
 }
 
 int CComboBox::FindStringExact(int nIndexStart, const char* lpszFind) const {
     QComboBox* c = ComboOf(this);
-    if (!c) return CB_ERR;
+    if (!c)
+        return CB_ERR;
     for (int k = 0; k < c->count(); ++k) {
         int i = (nIndexStart + 1 + k) % c->count();
-        if (AfxCompareTextNoCase(AfxC(c->itemText(i)), lpszFind) == 0) return i;
+        if (AfxCompareTextNoCase(AfxC(c->itemText(i)), lpszFind) == 0)
+            return i;
     }
     return CB_ERR;
 }
 
 void CComboBox::LimitText(int nMaxChars) {
     if (QComboBox* c = ComboOf(this))
-        if (QLineEdit* e = c->lineEdit()) SendMessageA(AfxHandleOf(e), EM_LIMITTEXT, WPARAM(nMaxChars));
+        if (QLineEdit* e = c->lineEdit())
+            SendMessageA(AfxHandleOf(e), EM_LIMITTEXT, WPARAM(nMaxChars));
 }
 
 // ---- CListBox ------------------------------------------------------------------------------------------
 
 int CListBox::AddString(const char* lpszString) {
     QListWidget* l = ListOf(this);
-    if (!l) return LB_ERR;
+    if (!l)
+        return LB_ERR;
     ProgramChange guard;
     l->addItem(AfxQ(lpszString));
     return l->count() - 1;
@@ -278,7 +316,8 @@ int CListBox::GetCurSel() const {
 }
 int CListBox::SetCurSel(int nSelect) {
     QListWidget* l = ListOf(this);
-    if (!l) return LB_ERR;
+    if (!l)
+        return LB_ERR;
     ProgramChange guard;
     l->setCurrentRow(nSelect);
     return nSelect;
@@ -289,7 +328,8 @@ DWORD_PTR CListBox::GetItemData(int nIndex) const {
 }
 int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
     QListWidget* l = ListOf(this);
-    if (!l || !l->item(nIndex)) return LB_ERR;
+    if (!l || !l->item(nIndex))
+        return LB_ERR;
     l->item(nIndex)->setData(Qt::UserRole, QVariant(qulonglong(dwItemData)));
     return 0;
 }

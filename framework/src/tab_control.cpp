@@ -17,11 +17,13 @@ public:
         m_bar->setExpanding(false);
         setFocusProxy(m_bar);
         connect(m_bar, &QTabBar::currentChanged, [this](int) {
-            if (m_programmatic) return;
+            if (m_programmatic)
+                return;
             HWND h = AfxHandleOf(this);
             NMHDR hdr{};
             AfxNotifyParent(h, TCN_SELCHANGING, &hdr);
-            if (AfxRecord(h)) AfxNotifyParent(h, TCN_SELCHANGE, &hdr);
+            if (AfxRecord(h))
+                AfxNotifyParent(h, TCN_SELCHANGE, &hdr);
         });
     }
     QTabBar* Bar() const { return m_bar; }
@@ -47,7 +49,9 @@ private:
 };
 
 namespace {
-AfxTabWidget* TabOf(const CWnd* w) { return dynamic_cast<AfxTabWidget*>(w->GetWidget()); }
+AfxTabWidget* TabOf(const CWnd* w) {
+    return dynamic_cast<AfxTabWidget*>(w->GetWidget());
+}
 struct Programmatic {
     AfxTabWidget* t;
     explicit Programmatic(AfxTabWidget* tab) : t(tab) { t->m_programmatic = true; }
@@ -55,29 +59,35 @@ struct Programmatic {
 };
 } // namespace
 
-QWidget* AfxCreateTabWidget(QWidget* parent, DWORD) { return new AfxTabWidget(parent); }
+QWidget* AfxCreateTabWidget(QWidget* parent, DWORD) {
+    return new AfxTabWidget(parent);
+}
 
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd) return FALSE;
+    if (!pParentWnd)
+        return FALSE;
     QWidget* w = AfxCreateTabWidget(AfxChildContainer(pParentWnd), dwStyle);
     AttachNewWidget(w, pParentWnd, nID, "SysTabControl32", dwStyle);
     MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE) w->show();
+    if (dwStyle & WS_VISIBLE)
+        w->show();
     return TRUE;
 }
 
 LONG CTabCtrl::InsertItem(int nItem, TCITEM* pItem) {
     AfxTabWidget* t = TabOf(this);
-    if (!t || !pItem) return -1;
+    if (!t || !pItem)
+        return -1;
     Programmatic guard(t);
     QTabBar* bar = t->Bar();
     int at = nItem < 0 || nItem > bar->count() ? bar->count() : nItem;
     QString text = (pItem->mask & TCIF_TEXT) ? AfxQ(pItem->pszText) : QString();
     at = bar->insertTab(at, text);
     int image = (pItem->mask & TCIF_IMAGE) ? pItem->iImage : -1;
-    bar->setTabData(at, QVariant::fromValue(QList<qlonglong>{image, qlonglong((pItem->mask & TCIF_PARAM) ? pItem->lParam : 0)}));
-    if (t->images && image >= 0) bar->setTabIcon(at, t->images->Icon(image));
-    bar->setAccessibleName(AfxStripMnemonic(text));
+    bar->setTabData(
+        at, QVariant::fromValue(QList<qlonglong>{image, qlonglong((pItem->mask & TCIF_PARAM) ? pItem->lParam : 0)}));
+    if (t->images && image >= 0)
+        bar->setTabIcon(at, t->images->Icon(image));
     return at;
 }
 
@@ -93,7 +103,8 @@ LONG CTabCtrl::InsertItem(int nItem, const char* lpszItem, int nImage) {
 
 BOOL CTabCtrl::DeleteItem(int nItem) {
     AfxTabWidget* t = TabOf(this);
-    if (!t || nItem < 0 || nItem >= t->Bar()->count()) return FALSE;
+    if (!t || nItem < 0 || nItem >= t->Bar()->count())
+        return FALSE;
     Programmatic guard(t);
     t->Bar()->removeTab(nItem);
     return TRUE;
@@ -101,9 +112,11 @@ BOOL CTabCtrl::DeleteItem(int nItem) {
 
 BOOL CTabCtrl::DeleteAllItems() {
     AfxTabWidget* t = TabOf(this);
-    if (!t) return FALSE;
+    if (!t)
+        return FALSE;
     Programmatic guard(t);
-    while (t->Bar()->count()) t->Bar()->removeTab(0);
+    while (t->Bar()->count())
+        t->Bar()->removeTab(0);
     return TRUE;
 }
 
@@ -119,7 +132,8 @@ int CTabCtrl::GetCurSel() const {
 
 int CTabCtrl::SetCurSel(int nItem) {
     AfxTabWidget* t = TabOf(this);
-    if (!t || nItem < 0 || nItem >= t->Bar()->count()) return -1;
+    if (!t || nItem < 0 || nItem >= t->Bar()->count())
+        return -1;
     Programmatic guard(t);
     int old = t->Bar()->currentIndex();
     t->Bar()->setCurrentIndex(nItem);
@@ -128,14 +142,18 @@ int CTabCtrl::SetCurSel(int nItem) {
 
 BOOL CTabCtrl::GetItem(int nItem, TCITEM* pItem) const {
     AfxTabWidget* t = TabOf(this);
-    if (!t || !pItem || nItem < 0 || nItem >= t->Bar()->count()) return FALSE;
+    if (!t || !pItem || nItem < 0 || nItem >= t->Bar()->count())
+        return FALSE;
     QList<qlonglong> data = t->Bar()->tabData(nItem).value<QList<qlonglong>>();
-    if ((pItem->mask & TCIF_IMAGE) && data.size() > 0) pItem->iImage = int(data[0]);
-    if ((pItem->mask & TCIF_PARAM) && data.size() > 1) pItem->lParam = LPARAM(data[1]);
+    if ((pItem->mask & TCIF_IMAGE) && data.size() > 0)
+        pItem->iImage = int(data[0]);
+    if ((pItem->mask & TCIF_PARAM) && data.size() > 1)
+        pItem->lParam = LPARAM(data[1]);
     if ((pItem->mask & TCIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0) {
         CString s = AfxC(t->Bar()->tabText(nItem));
         int n = std::min(s.GetLength(), pItem->cchTextMax - 1);
-        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            --n;
         std::copy(s.GetString(), s.GetString() + n, pItem->pszText);
         pItem->pszText[n] = 0;
     }
@@ -144,11 +162,13 @@ BOOL CTabCtrl::GetItem(int nItem, TCITEM* pItem) const {
 
 CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
     AfxTabWidget* t = TabOf(this);
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     CImageList* old = t->images;
     t->images = pImageList;
     int cx = 16, cy = 16;
-    if (pImageList) pImageList->GetImageSize(&cx, &cy);
+    if (pImageList)
+        pImageList->GetImageSize(&cx, &cy);
     t->Bar()->setIconSize(QSize(cx, cy));
     for (int i = 0; i < t->Bar()->count(); ++i) {
         QList<qlonglong> data = t->Bar()->tabData(i).value<QList<qlonglong>>();

@@ -27,16 +27,21 @@ int FoldCompare(const QString& a, const QString& b) {
     while (i < a.size() && j < b.size()) {
         char32_t ca = QChar::toCaseFolded(CodePointAt(a, i));
         char32_t cb = QChar::toCaseFolded(CodePointAt(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return 0;
 }
 
 } // namespace
 
-int AfxCompareTextNoCase(const char* a, const char* b) { return FoldCompare(AfxQ(a), AfxQ(b)); }
+int AfxCompareTextNoCase(const char* a, const char* b) {
+    return FoldCompare(AfxQ(a), AfxQ(b));
+}
 
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(parent), m_style(dwStyle) {
     setColumnCount(1);
@@ -50,27 +55,34 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(paren
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QTreeWidget::itemExpanded, [](QTreeWidgetItem* i) {
-        if (i->type() == QTreeWidgetItem::UserType) static_cast<AfxTreeItem*>(i)->state |= TVIS_EXPANDED;
+        if (i->type() == QTreeWidgetItem::UserType)
+            static_cast<AfxTreeItem*>(i)->state |= TVIS_EXPANDED;
     });
     connect(this, &QTreeWidget::itemCollapsed, [](QTreeWidgetItem* i) {
-        if (i->type() == QTreeWidgetItem::UserType) static_cast<AfxTreeItem*>(i)->state &= ~TVIS_EXPANDED;
+        if (i->type() == QTreeWidgetItem::UserType)
+            static_cast<AfxTreeItem*>(i)->state &= ~TVIS_EXPANDED;
     });
 }
 
-LRESULT AfxTreeWidget::Notify(UINT code, NMHDR* hdr) { return AfxNotifyParent(AfxHandleOf(this), code, hdr); }
+LRESULT AfxTreeWidget::Notify(UINT code, NMHDR* hdr) {
+    return AfxNotifyParent(AfxHandleOf(this), code, hdr);
+}
 
 bool AfxTreeWidget::IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
     for (const QTreeWidgetItem* p = item; p; p = p->parent())
-        if (p == ancestor) return true;
+        if (p == ancestor)
+            return true;
     return false;
 }
 
 void AfxTreeWidget::SetImages(CImageList* list) {
     m_images = list;
     int cx = 16, cy = 16;
-    if (list) list->GetImageSize(&cx, &cy);
+    if (list)
+        list->GetImageSize(&cx, &cy);
     setIconSize(QSize(cx, cy));
-    for (QTreeWidgetItemIterator it(this); *it; ++it) ApplyImage(static_cast<AfxTreeItem*>(*it));
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        ApplyImage(static_cast<AfxTreeItem*>(*it));
 }
 
 void AfxTreeWidget::ApplyImage(AfxTreeItem* item) {
@@ -81,10 +93,13 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     QTreeWidgetItem* parent = (is.hParent == TVI_ROOT || !is.hParent) ? invisibleRootItem() : Item(is.hParent);
     auto* item = new AfxTreeItem;
     const TVITEM& tv = is.item;
-    if (tv.mask & TVIF_TEXT) item->setText(0, AfxQ(tv.pszText));
-    if (tv.mask & TVIF_IMAGE) item->image = tv.iImage;
+    if (tv.mask & TVIF_TEXT)
+        item->setText(0, AfxQ(tv.pszText));
+    if (tv.mask & TVIF_IMAGE)
+        item->image = tv.iImage;
     item->selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : item->image;
-    if (tv.mask & TVIF_PARAM) item->data = tv.lParam;
+    if (tv.mask & TVIF_PARAM)
+        item->data = tv.lParam;
     UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
     item->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
     if (state & TVIS_BOLD) {
@@ -112,22 +127,28 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
         pos = lo;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         int after = parent->indexOfChild(Item(is.hInsertAfter));
-        if (after >= 0) pos = after + 1;
+        if (after >= 0)
+            pos = after + 1;
     }
     parent->insertChild(pos, item);
     if (parent != invisibleRootItem()) {
         auto* p = static_cast<AfxTreeItem*>(parent);
-        if ((p->state & TVIS_EXPANDED) && !p->isExpanded()) p->setExpanded(true);
+        if ((p->state & TVIS_EXPANDED) && !p->isExpanded())
+            p->setExpanded(true);
     }
-    if ((item->state & TVIS_EXPANDED) && item->childCount() > 0) item->setExpanded(true);
-    if (state & TVIS_SELECTED) SetSelectedLook(item, true);
+    if ((item->state & TVIS_EXPANDED) && item->childCount() > 0)
+        item->setExpanded(true);
+    if (state & TVIS_SELECTED)
+        SetSelectedLook(item, true);
     return Handle(item);
 }
 
 void AfxTreeWidget::Delete(AfxTreeItem* item) {
     // The caret and the highlight of a deleted item are simply gone; no notification follows.
-    if (m_caret && IsWithin(m_caret, item)) m_caret = nullptr;
-    if (m_drop && IsWithin(m_drop, item)) m_drop = nullptr;
+    if (m_caret && IsWithin(m_caret, item))
+        m_caret = nullptr;
+    if (m_drop && IsWithin(m_drop, item))
+        m_drop = nullptr;
     if (m_pressItem && IsWithin(m_pressItem, item)) {
         m_pressItem = nullptr;
         m_dragArmed = false;
@@ -142,17 +163,20 @@ void AfxTreeWidget::DeleteAll() {
 }
 
 void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
-    if (!item) return;
+    if (!item)
+        return;
     if (on)
         item->state |= TVIS_SELECTED;
     else
         item->state &= ~TVIS_SELECTED;
-    if (item->isSelected() != on) item->setSelected(on);
+    if (item->isSelected() != on)
+        item->setSelected(on);
 }
 
 void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
     out = TVITEM{};
-    if (!item) return;
+    if (!item)
+        return;
     out.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     out.hItem = Handle(item);
     out.state = item->state | (item->isExpanded() ? TVIS_EXPANDED : 0) | (item == m_caret ? TVIS_FOCUSED : 0) |
@@ -165,14 +189,17 @@ void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
 }
 
 bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
-    if (item == m_caret) return true;
+    if (item == m_caret)
+        return true;
     NMTREEVIEW nm{};
     nm.action = action;
     FillItem(m_caret, nm.itemOld);
     FillItem(item, nm.itemNew);
-    if (Notify(TVN_SELCHANGING, &nm.hdr)) return false;
+    if (Notify(TVN_SELCHANGING, &nm.hdr))
+        return false;
     AfxTreeItem* old = m_caret;
-    if (old) SetSelectedLook(old, false); // the item losing the caret loses its selected look
+    if (old)
+        SetSelectedLook(old, false); // the item losing the caret loses its selected look
     m_caret = item;
     if (item) {
         SetSelectedLook(item, true);
@@ -188,7 +215,8 @@ bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
 }
 
 void AfxTreeWidget::SetDropTarget(AfxTreeItem* item) {
-    if (item == m_drop) return;
+    if (item == m_drop)
+        return;
     QPalette pal = palette();
     if (m_drop) {
         m_drop->setBackground(0, QBrush());
@@ -202,9 +230,11 @@ void AfxTreeWidget::SetDropTarget(AfxTreeItem* item) {
 }
 
 void AfxTreeWidget::SetExpanded(AfxTreeItem* item, UINT code) {
-    if (!item) return;
+    if (!item)
+        return;
     bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !item->isExpanded());
-    if (code == TVE_COLLAPSE) expand = false;
+    if (code == TVE_COLLAPSE)
+        expand = false;
     if (expand)
         item->state |= TVIS_EXPANDED;
     else
@@ -214,15 +244,18 @@ void AfxTreeWidget::SetExpanded(AfxTreeItem* item, UINT code) {
 
 QRect AfxTreeWidget::LabelRect(AfxTreeItem* item) const {
     QRect row = visualItemRect(item);
-    if (row.isEmpty()) return row;
+    if (row.isEmpty())
+        return row;
     int left = row.left() + 2;
-    if (!item->icon(0).isNull()) left += iconSize().width() + 4;
+    if (!item->icon(0).isNull())
+        left += iconSize().width() + 4;
     int width = fontMetrics().horizontalAdvance(item->text(0)) + 4;
     return QRect(left, row.top(), width, row.height());
 }
 
 bool AfxTreeWidget::OnExpandButton(AfxTreeItem* item, const QPoint& pos) const {
-    if (!item || item->childCount() == 0) return false;
+    if (!item || item->childCount() == 0)
+        return false;
     QRect row = visualItemRect(item);
     return pos.x() < row.left() && pos.x() >= row.left() - indentation();
 }
@@ -252,14 +285,16 @@ AfxTreeItem* AfxTreeWidget::HitTest(const QPoint& pt, UINT* flags) const {
         else
             f = TVHT_ONITEMRIGHT;
     }
-    if (flags) *flags = f;
+    if (flags)
+        *flags = f;
     return (f & (TVHT_ONITEM | TVHT_ONITEMINDENT | TVHT_ONITEMBUTTON | TVHT_ONITEMRIGHT)) ? item : nullptr;
 }
 
 void AfxTreeWidget::mousePressEvent(QMouseEvent* e) {
     QPoint pos = e->position().toPoint();
     auto* item = static_cast<AfxTreeItem*>(itemAt(pos));
-    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
     m_dragStarted = false;
     if (e->button() != Qt::LeftButton) {
         m_pressItem = nullptr;
@@ -275,13 +310,16 @@ void AfxTreeWidget::mousePressEvent(QMouseEvent* e) {
     m_pressPos = pos;
     m_dragArmed = item && !(m_style & TVS_DISABLEDRAGDROP);
     // The caret moves on the press; a press on the caret item changes nothing.
-    if (item) MoveCaret(item, TVC_BYMOUSE);
+    if (item)
+        MoveCaret(item, TVC_BYMOUSE);
 }
 
 void AfxTreeWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (!m_dragArmed || !m_pressItem || !(e->buttons() & Qt::LeftButton)) return;
+    if (!m_dragArmed || !m_pressItem || !(e->buttons() & Qt::LeftButton))
+        return;
     QPoint pos = e->position().toPoint();
-    if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+    if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
     m_dragArmed = false;
     m_dragStarted = true;
     NMTREEVIEW nm{};
@@ -298,27 +336,37 @@ void AfxTreeWidget::mouseReleaseEvent(QMouseEvent* e) {
         m_dragArmed = false;
         m_dragStarted = false;
         m_pressItem = nullptr;
-        if (!dragged) Notify(NM_CLICK, &hdr);
+        // The caret moved on the press already; the release is the click.
+        if (!dragged)
+            Notify(NM_CLICK, &hdr);
     } else if (e->button() == Qt::RightButton) {
         Notify(NM_RCLICK, &hdr);
     }
 }
 
 void AfxTreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton)
+        return;
     QPoint pos = e->position().toPoint();
     auto* item = static_cast<AfxTreeItem*>(itemAt(pos));
     if (OnExpandButton(item, pos)) {
         SetExpanded(item, TVE_TOGGLE);
         return;
     }
-    if (item) MoveCaret(item, TVC_BYMOUSE);
+    // The second press of a double-click acts as a press first.
+    if (item)
+        MoveCaret(item, TVC_BYMOUSE);
     NMHDR hdr{};
-    if (Notify(NM_DBLCLK, &hdr) == 0 && item && item->childCount() > 0) SetExpanded(item, TVE_TOGGLE);
+    if (Notify(NM_DBLCLK, &hdr) == 0 && item && item->childCount() > 0)
+        SetExpanded(item, TVE_TOGGLE);
 }
 
-QTreeWidgetItem* AfxTreeWidget::NextVisible(QTreeWidgetItem* item) const { return itemBelow(item); }
-QTreeWidgetItem* AfxTreeWidget::PrevVisible(QTreeWidgetItem* item) const { return itemAbove(item); }
+QTreeWidgetItem* AfxTreeWidget::NextVisible(QTreeWidgetItem* item) const {
+    return itemBelow(item);
+}
+QTreeWidgetItem* AfxTreeWidget::PrevVisible(QTreeWidgetItem* item) const {
+    return itemAbove(item);
+}
 
 void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
     UINT vk = AfxVirtualKeyOf(e->key());
@@ -329,15 +377,23 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
     NMTVKEYDOWN kd{};
     kd.wVKey = WORD(vk);
     Notify(TVN_KEYDOWN, &kd.hdr);
-    if (!AfxHandleOf(this)) return; // the parent may have gone
+    if (!AfxHandleOf(this))
+        return; // the parent may have gone
     AfxTreeItem* c = m_caret;
     QTreeWidgetItem* target = nullptr;
     switch (vk) {
-    case VK_UP: target = c ? PrevVisible(c) : topLevelItem(0); break;
-    case VK_DOWN: target = c ? NextVisible(c) : topLevelItem(0); break;
-    case VK_HOME: target = topLevelItem(0); break;
+    case VK_UP:
+        target = c ? PrevVisible(c) : topLevelItem(0);
+        break;
+    case VK_DOWN:
+        target = c ? NextVisible(c) : topLevelItem(0);
+        break;
+    case VK_HOME:
+        target = topLevelItem(0);
+        break;
     case VK_END:
-        for (QTreeWidgetItem* i = topLevelItem(0); i; i = NextVisible(i)) target = i;
+        for (QTreeWidgetItem* i = topLevelItem(0); i; i = NextVisible(i))
+            target = i;
         break;
     case VK_PRIOR:
     case VK_NEXT: {
@@ -345,7 +401,8 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
         target = c;
         for (int k = 0; target && k < rows; ++k) {
             QTreeWidgetItem* n = vk == VK_NEXT ? NextVisible(target) : PrevVisible(target);
-            if (!n) break;
+            if (!n)
+                break;
             target = n;
         }
         break;
@@ -364,8 +421,12 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
                 target = c->child(0);
         }
         break;
-    case VK_ADD: SetExpanded(c, TVE_EXPAND); break;
-    case VK_SUBTRACT: SetExpanded(c, TVE_COLLAPSE); break;
+    case VK_ADD:
+        SetExpanded(c, TVE_EXPAND);
+        break;
+    case VK_SUBTRACT:
+        SetExpanded(c, TVE_COLLAPSE);
+        break;
     case VK_MULTIPLY:
         if (c) {
             SetExpanded(c, TVE_EXPAND);
@@ -378,7 +439,9 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
         Notify(NM_RETURN, &hdr);
         break;
     }
-    default: break;
+    default:
+        break;
     }
-    if (target) MoveCaret(static_cast<AfxTreeItem*>(target), TVC_BYKEYBOARD);
+    if (target)
+        MoveCaret(static_cast<AfxTreeItem*>(target), TVC_BYKEYBOARD);
 }

@@ -24,25 +24,33 @@ void SetLabelText(QLabel* label, const QString& text) {
 } // namespace
 
 CString AfxGetWidgetText(QWidget* w) {
-    if (!w) return CString();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return AfxC(e->text());
+    if (!w)
+        return CString();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return AfxC(e->text());
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
         // Multi-line edits hand out their lines separated the way the system's edit control does.
         QString s = e->toPlainText();
         s.replace(u'\n', QLatin1String("\r\n"));
         return AfxC(s);
     }
-    if (auto* c = qobject_cast<QComboBox*>(w)) return AfxC(c->currentText());
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return AfxC(c->currentText());
     QVariant raw = w->property(kRawText);
-    if (raw.isValid()) return AfxC(raw.toString());
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return AfxC(b->text());
-    if (auto* g = qobject_cast<QGroupBox*>(w)) return AfxC(g->title());
-    if (auto* l = qobject_cast<QLabel*>(w)) return AfxC(l->text());
+    if (raw.isValid())
+        return AfxC(raw.toString());
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return AfxC(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return AfxC(g->title());
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return AfxC(l->text());
     return AfxC(w->windowTitle());
 }
 
 void AfxSetWidgetText(QWidget* w, const char* pszText) {
-    if (!w) return;
+    if (!w)
+        return;
     QString text = AfxQ(pszText);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(text);
@@ -54,7 +62,8 @@ void AfxSetWidgetText(QWidget* w, const char* pszText) {
         return;
     }
     if (auto* c = qobject_cast<QComboBox*>(w)) {
-        if (c->isEditable()) c->setEditText(text);
+        if (c->isEditable())
+            c->setEditText(text);
         return;
     }
     if (auto* l = qobject_cast<QLabel*>(w)) {

@@ -18,26 +18,31 @@ HWND WindowHandleTable::Add(void* native, HWND parent, int id, const std::string
     r.className = className;
     r.style = style;
     m_byNative[native] = hWnd;
-    if (WindowRecord* p = Find(parent)) p->children.push_back(hWnd);
+    if (WindowRecord* p = Find(parent))
+        p->children.push_back(hWnd);
     return hWnd;
 }
 
 void WindowHandleTable::Remove(HWND hWnd) {
     auto it = m_records.find(hWnd);
-    if (it == m_records.end()) return;
+    if (it == m_records.end())
+        return;
     if (WindowRecord* p = Find(it->second.parent)) {
         auto& c = p->children;
         c.erase(std::remove(c.begin(), c.end(), hWnd), c.end());
     }
     for (HWND child : it->second.children)
-        if (WindowRecord* c = Find(child)) c->parent = nullptr;
+        if (WindowRecord* c = Find(child))
+            c->parent = nullptr;
     auto n = m_byNative.find(it->second.native);
-    if (n != m_byNative.end() && n->second == hWnd) m_byNative.erase(n);
+    if (n != m_byNative.end() && n->second == hWnd)
+        m_byNative.erase(n);
     m_records.erase(it);
 }
 
 WindowRecord* WindowHandleTable::Find(HWND hWnd) {
-    if (!hWnd) return nullptr;
+    if (!hWnd)
+        return nullptr;
     auto it = m_records.find(hWnd);
     return it == m_records.end() ? nullptr : &it->second;
 }
@@ -49,11 +54,13 @@ HWND WindowHandleTable::FromNative(void* native) const {
 
 void WindowHandleTable::SetParent(HWND hWnd, HWND parent) {
     WindowRecord* r = Find(hWnd);
-    if (!r || r->parent == parent) return;
+    if (!r || r->parent == parent)
+        return;
     if (WindowRecord* p = Find(r->parent)) {
         auto& c = p->children;
         c.erase(std::remove(c.begin(), c.end(), hWnd), c.end());
     }
     r->parent = parent;
-    if (WindowRecord* p = Find(parent)) p->children.push_back(hWnd);
+    if (WindowRecord* p = Find(parent))
+        p->children.push_back(hWnd);
 }

@@ -12,13 +12,13 @@
 class CWnd;
 
 struct WindowRecord {
-    void* native = nullptr;        // the object that implements the window
-    CWnd* permanent = nullptr;     // the framework object attached to it, if any
-    CWnd* temporary = nullptr;     // a wrapper made on demand for a window nobody attached
+    void* native = nullptr;    // the object that implements the window
+    CWnd* permanent = nullptr; // the framework object attached to it, if any
+    CWnd* temporary = nullptr; // a wrapper made on demand for a window nobody attached
     HWND parent = nullptr;
-    std::vector<HWND> children;    // creation order
-    int id = 0;                    // control id
-    std::string className;         // "Edit", "Button", "AfxFrameOrView", ...
+    std::vector<HWND> children; // creation order
+    int id = 0;                 // control id
+    std::string className;      // "Edit", "Button", "AfxFrameOrView", ...
     DWORD style = 0;
 };
 

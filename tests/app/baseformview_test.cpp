@@ -131,11 +131,12 @@ TEST_F(FormTest, TheFocusedControlScrollsIntoViewAtIdleTime) {
 
     // Idle passes without a change of focus leave the form where it is.
     pView->ScrollToPosition(CPoint(0, 0));
-    fprintf(stderr, "pos before pump %d %d\n", (int)pView->GetScrollPosition().x, (int)pView->GetScrollPosition().y);
     m_session.Pump();
     EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 0));
-    // A visible control needs no scrolling.
-    pView->ShowFocusCtrl(pView->GetDlgItem(IDC_LICENSE_PAGE0)->m_hWnd);
+    // A visible control needs no scrolling: the label after the page's frame, at the top left.
+    CWnd* pNameLabel = pView->GetDlgItem(IDC_LICENSE_PAGE0)->GetWindow(GW_HWNDNEXT);
+    ASSERT_NE(pNameLabel, nullptr);
+    pView->ShowFocusCtrl(pNameLabel->m_hWnd);
     EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 0));
 }
 

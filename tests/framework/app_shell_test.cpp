@@ -20,7 +20,8 @@ std::string ReadFile(const std::string& path) {
 // Waits, within a generous bound, for another process to leave a file behind.
 bool WaitForFile(const std::string& path) {
     for (int i = 0; i < 400; ++i) {
-        if (QFileInfo::exists(QString::fromStdString(path))) return true;
+        if (QFileInfo::exists(QString::fromStdString(path)))
+            return true;
         QThread::msleep(25);
     }
     return false;
@@ -92,7 +93,8 @@ TEST_F(AppShellTest, RecentFileListKeepsTheNewestFourInTheInitialisationFile) {
     reread.ReadList();
     ASSERT_EQ(reread.GetCount(), 4);
     std::vector<std::string> got;
-    for (int i = 0; i < reread.GetCount(); ++i) got.push_back(reread[i].str());
+    for (int i = 0; i < reread.GetCount(); ++i)
+        got.push_back(reread[i].str());
     EXPECT_EQ(got, (std::vector<std::string>{"/f/3.lcf", "/f/5.lcf", "/f/4.lcf", "/f/2.lcf"}));
 }
 
@@ -109,8 +111,10 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     setenv("PATH", path.c_str(), 1);
 
-    App().AddDocTemplate(new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
-    App().AddDocTemplate(new CMultiDocTemplate(3, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+    App().AddDocTemplate(
+        new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+    App().AddDocTemplate(
+        new CMultiDocTemplate(3, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
     App().RegisterShellFileTypes(FALSE);
 
     std::string data = getenv("XDG_DATA_HOME");
@@ -124,7 +128,8 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     ASSERT_TRUE(WaitForFile(marker));
     EXPECT_EQ(ReadFile(marker), data + "/mime\n");
 
-    struct stat before{}, after{};
+    struct stat before {
+    }, after{};
     stat(xml.c_str(), &before);
     std::remove(marker.c_str());
     App().RegisterShellFileTypes(FALSE);
@@ -142,7 +147,8 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
 // Run as a second process by the test below: serves shell open requests until one arrives.
 TEST(ShellOpenServer, ServesUntilOneFileArrives) {
     const char* dir = getenv("FWTEST_SHELL_SERVER");
-    if (!dir) GTEST_SKIP() << "only as the second process of ShellOpenIsHandedToARunningInstance";
+    if (!dir)
+        GTEST_SKIP() << "only as the second process of ShellOpenIsHandedToARunningInstance";
     TestQtApp();
     ShellApp app;
     AfxInitForTesting(&app);
@@ -195,6 +201,81 @@ TEST_F(AppShellTest, QtsOwnTextsFollowTheChosenLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     EXPECT_FALSE(App().LoadQtTranslations("xx"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+} // namespace
+
+namespace {
+
+// The application of the lifecycle test's second process: records what the framework calls.
+class LifecycleApp : public CWinApp {
+public:
+    LifecycleApp(bool initOk, std::string dir) : m_initOk(initOk), m_dir(std::move(dir)) {}
+    BOOL InitInstance() override {
+        Note("init");
+        return m_initOk;
+    }
+    BOOL OnIdle(LONG lCount) override {
+        Note("idle " + std::to_string(lCount));
+        if (lCount == 1)
+            PostQuitMessage(0);
+        return CWinApp::OnIdle(lCount);
+    }
+    int ExitInstance() override {
+        Note("exit");
+        CWinApp::ExitInstance();
+        return 3;
+    }
+    void Note(const std::string& what) { std::ofstream(m_dir + "/calls", std::ios::app) << what << "\n"; }
+
+private:
+    bool m_initOk;
+    std::string m_dir;
+};
+
+TEST(WinMainChild, RunsTheApplication) {
+    const char* mode = getenv("FWTEST_WINMAIN");
+    const char* dir = getenv("FWTEST_WINMAIN_DIR");
+    if (!mode || !dir)
+        GTEST_SKIP() << "only as the second process of ExitInstanceRunsOnEveryExit";
+    LifecycleApp app(std::string(mode) == "run", dir);
+    char name[] = "lifecycle";
+    char* argv[] = {name, nullptr};
+    int code = AfxWinMain(1, argv);
+    std::ofstream(std::string(dir) + "/code") << code;
+}
+
+TEST(WinMainTest, ExitInstanceRunsOnEveryExit) {
+    QTemporaryDir tmp;
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        std::string d = tmp.path().toStdString() + "/" + v;
+        QDir().mkpath(QString::fromStdString(d));
+        setenv(v, d.c_str(), 1);
+    }
+    struct Case {
+        const char* mode;
+        std::string first; // the calls the framework makes first
+    };
+    // A failed start still ends through ExitInstance; a good one runs the loop with idle passes first.
+    const Case cases[] = {{"fail", "init\nexit\n"}, {"run", "init\nidle 0\nidle 1\n"}};
+    for (const Case& c : cases) {
+        std::string dir = tmp.path().toStdString() + "/" + c.mode;
+        QDir().mkpath(QString::fromStdString(dir));
+        setenv("FWTEST_WINMAIN", c.mode, 1);
+        setenv("FWTEST_WINMAIN_DIR", dir.c_str(), 1);
+        pid_t pid = 0;
+        ASSERT_TRUE(StartProcess("/proc/self/exe", {"--gtest_filter=WinMainChild.*"}, FALSE, &pid));
+        unsetenv("FWTEST_WINMAIN");
+        unsetenv("FWTEST_WINMAIN_DIR");
+        int status = -1;
+        ASSERT_TRUE(WaitForProcess(pid, 60000, &status));
+        EXPECT_EQ(status, 0) << c.mode;
+        std::string calls = ReadFile(dir + "/calls");
+        EXPECT_EQ(calls.substr(0, c.first.size()), c.first) << c.mode;
+        ASSERT_GE(calls.size(), 5u);
+        EXPECT_EQ(calls.substr(calls.size() - 5), "exit\n") << c.mode;
+        EXPECT_EQ(ReadFile(dir + "/code"), "3") << c.mode;
+    }
 }
 
 } // namespace

@@ -113,7 +113,8 @@ protected:
         g_log.clear();
         g_enableGuarded = false;
         m_main = MakeMainFrame<RouteMain>();
-        m_template = new CMultiDocTemplate(2, RUNTIME_CLASS(RouteDoc), RUNTIME_CLASS(RouteChild), RUNTIME_CLASS(RouteView));
+        m_template =
+            new CMultiDocTemplate(2, RUNTIME_CLASS(RouteDoc), RUNTIME_CLASS(RouteChild), RUNTIME_CLASS(RouteView));
         m_pApp->AddDocTemplate(m_template);
         m_doc = m_template->OpenDocumentFile(nullptr);
         ASSERT_NE(m_doc, nullptr);
@@ -159,7 +160,8 @@ TEST_F(CommandRoutingTest, DisabledCommandRunsFromNoSource) {
     for (QAction* top : menuBar->actions())
         if (top->menu())
             for (QAction* a : top->menu()->actions())
-                if (a->property("afxCommandId").toUInt() == kGuarded) menuItem = a;
+                if (a->property("afxCommandId").toUInt() == kGuarded)
+                    menuItem = a;
     ASSERT_NE(menuItem, nullptr);
 
     struct Source {
@@ -217,7 +219,8 @@ TEST_F(CommandRoutingTest, ChildFrameCloseBoxAndSystemMenuOnlyAskTheFrame) {
     Pump();
     QAction* close = nullptr;
     for (QAction* a : sub->systemMenu()->actions())
-        if (a->shortcut() == QKeySequence(QKeySequence::Close)) close = a;
+        if (a->shortcut() == QKeySequence(QKeySequence::Close))
+            close = a;
     ASSERT_NE(close, nullptr);
     close->trigger();
     Pump();
@@ -238,6 +241,34 @@ TEST_F(CommandRoutingTest, NewWindowOpensAFurtherViewThroughTheDocumentsTemplate
     second->GetParentFrame()->CFrameWnd::OnClose();
     Pump();
     EXPECT_EQ(m_doc->GetViewCount(), 1);
+}
+
+TEST_F(CommandRoutingTest, ContextMenuShowsTheEnablingAndPostsTheChosenCommand) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(1));
+    CMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    for (bool enabled : {false, true}) {
+        g_enableGuarded = enabled;
+        g_log.clear();
+        PopupMenuShown seen;
+        AfxSetPopupMenuHook([&](const PopupMenuShown& s) {
+            seen = s;
+            return kGuarded;
+        });
+        ASSERT_TRUE(popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, 40, 50, m_main));
+        // The command arrives after the menu has gone, through the ordinary routing.
+        EXPECT_TRUE(g_log.empty());
+        Pump();
+        EXPECT_EQ(g_log.size(), enabled ? 1u : 0u);
+        EXPECT_EQ(seen.point.x, 40);
+        EXPECT_EQ(seen.point.y, 50);
+        ASSERT_EQ(seen.items.size(), 3u);
+        EXPECT_EQ(seen.items[0].id, kGuarded);
+        EXPECT_EQ(seen.items[0].enabled, enabled);
+        EXPECT_EQ(seen.items[0].text, "&Guarded\tCtrl+G");
+        EXPECT_FALSE(seen.items[1].enabled) << "a command nobody handles is disabled";
+    }
 }
 
 } // namespace

@@ -190,7 +190,8 @@ TEST_F(DialogTest, TemplateControlsKeepTheirOrderClassesAndNames) {
     ASSERT_TRUE(dlg.InitModalIndirect(FormTemplate()));
     AfxSetModalDialogHook([&](CDialog& d) {
         std::vector<int> ids;
-        for (CWnd* c = d.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) ids.push_back(c->GetDlgCtrlID());
+        for (CWnd* c = d.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            ids.push_back(c->GetDlgCtrlID());
         EXPECT_EQ(ids, (std::vector<int>{-1, kName, kCount, kCheck, IDOK, IDCANCEL}));
         char cls[8] = {};
         GetClassNameA(d.GetDlgItem(kCheck)->m_hWnd, cls, sizeof cls);

@@ -11,7 +11,8 @@ const UINT kFormTemplate = 500;
 const int kFirst = 1010, kCombo = 1011, kLast = 1012;
 
 bool FormTemplateFor(UINT id, DialogTemplate& dt) {
-    if (id != kFormTemplate) return false;
+    if (id != kFormTemplate)
+        return false;
     dt = DialogTemplate{};
     dt.style = WS_CHILD | DS_CONTROL;
     dt.cx = 200;
@@ -45,20 +46,45 @@ public:
     TestForm() : CFormView(kFormTemplate) {}
     std::vector<CSize> sizes;
     void OnSize(UINT, int cx, int cy) { sizes.emplace_back(cx, cy); }
+    // Help contexts as a form has them: the template in the high word, the control in the low word.
+    LRESULT OnHelpHitTest(WPARAM, LPARAM lParam) {
+        CPoint pt(LOWORD(lParam), HIWORD(lParam));
+        ClientToScreen(&pt);
+        CWnd* w = CWnd::WindowFromPoint(pt);
+        return 0x80000000u | (kFormTemplate << 16) | (w && w != this ? w->GetDlgCtrlID() : 0);
+    }
+    LRESULT OnCommandHelp(WPARAM, LPARAM) {
+        CWnd* focus = CWnd::GetFocus();
+        AfxGetMainWnd()->WinHelp(0x80000000u | (kFormTemplate << 16) | (focus ? focus->GetDlgCtrlID() : 0));
+        return TRUE;
+    }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(TestForm, CFormView)
 BEGIN_MESSAGE_MAP(TestForm, CFormView)
 ON_WM_SIZE()
+ON_MESSAGE(WM_HELPHITTEST, &TestForm::OnHelpHitTest)
+ON_MESSAGE(WM_COMMANDHELP, &TestForm::OnCommandHelp)
 END_MESSAGE_MAP()
+
+// The main frame that every help request ends in.
+class HelpFrame : public CMDIFrameWnd {
+public:
+    std::vector<std::pair<DWORD_PTR, UINT>> requests;
+    void WinHelp(DWORD_PTR dwData, UINT nCmd) override {
+        ExitHelpMode();
+        requests.emplace_back(dwData, nCmd);
+    }
+};
 
 class FormViewTest : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         AfxSetDialogTemplateProvider(&FormTemplateFor);
-        MakeMainFrame();
-        auto* t = new CMultiDocTemplate(2, RUNTIME_CLASS(FormDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(TestForm));
+        m_main = MakeMainFrame<HelpFrame>();
+        auto* t =
+            new CMultiDocTemplate(2, RUNTIME_CLASS(FormDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(TestForm));
         m_pApp->AddDocTemplate(t);
         CDocument* doc = t->OpenDocumentFile(nullptr);
         ASSERT_NE(doc, nullptr);
@@ -71,6 +97,7 @@ protected:
         FrameworkTest::TearDown();
     }
     TestForm* m_form = nullptr;
+    HelpFrame* m_main = nullptr;
 };
 
 TEST_F(FormViewTest, ControlsAreTheFormsChildrenInTemplateOrder) {
@@ -115,6 +142,26 @@ TEST_F(FormViewTest, TheFormScrollsInClientCoordinatesOfTheVisibleArea) {
     Pump();
     m_form->GetClientRect(&client);
     EXPECT_EQ(client.Size(), total);
+}
+
+TEST_F(FormViewTest, F1AndShiftF1AskTheFormForItsHelpContext) {
+    CWnd* last = m_form->GetDlgItem(kLast);
+    CWnd* first = m_form->GetDlgItem(kFirst);
+    first->SetFocus();
+    QTest::keyClick(first->GetWidget(), Qt::Key_F1);
+    Pump();
+    ASSERT_EQ(m_main->requests.size(), 1u);
+    EXPECT_EQ(m_main->requests[0], std::make_pair(DWORD_PTR(0x81F40000u | kFirst), UINT(HELP_CONTEXT)));
+    // Shift+F1, then a click: the control under the mouse names the context, and the mode ends.
+    m_form->ScrollToPosition(CPoint(0, 10000));
+    QTest::keyClick(first->GetWidget(), Qt::Key_F1, Qt::ShiftModifier);
+    Pump();
+    EXPECT_TRUE(m_main->m_bHelpMode);
+    QTest::mouseClick(last->GetWidget(), Qt::LeftButton, {}, QPoint(3, 3));
+    Pump();
+    ASSERT_EQ(m_main->requests.size(), 2u);
+    EXPECT_EQ(m_main->requests[1], std::make_pair(DWORD_PTR(0x81F40000u | kLast), UINT(HELP_CONTEXT)));
+    EXPECT_FALSE(m_main->m_bHelpMode);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -32,8 +32,11 @@ public:
         Note("changed", p);
         *r = 0;
     }
+    bool clearCaretOnClick = false;
     void OnClick(NMHDR* p, LRESULT* r) {
         Note("click", p);
+        if (clearCaretOnClick)
+            m_tree.SelectItem(nullptr);
         *r = 0;
     }
     void OnBeginDrag(NMHDR* p, LRESULT* r) {
@@ -85,6 +88,15 @@ TEST_F(TreeCtrlTest, PressMovesTheCaretWithNotificationsAndReleaseClicks) {
     m_host.log.clear();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Centre(m_b));
     EXPECT_EQ(m_host.log, std::vector<std::string>{"click"});
+    // The caret taken away during the click stays away, and the next press is a change again.
+    m_host.clearCaretOnClick = true;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, Centre(m_b));
+    EXPECT_EQ(m_host.m_tree.GetSelectedItem(), nullptr);
+    m_host.clearCaretOnClick = false;
+    m_host.log.clear();
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, Centre(m_b));
+    EXPECT_EQ(m_host.log, (std::vector<std::string>{"changing ->b", "changed ->b"}));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, Centre(m_b));
 }
 
 TEST_F(TreeCtrlTest, SelectedLookIsKeptApartFromTheCaret) {
@@ -118,7 +130,8 @@ TEST_F(TreeCtrlTest, SelectedLookIsKeptApartFromTheCaret) {
 TEST_F(TreeCtrlTest, SortedInsertionIgnoresCaseAndKeepsTheLeadingSpaceFirst) {
     HTREEITEM parent = m_host.m_tree.InsertItem("licence");
     const char* names[] = {"bob", " Sales", "Alice", "alex", "Zed", " accounts", "Émile", "carl"};
-    for (const char* n : names) m_host.m_tree.InsertItem(n, parent, TVI_SORT);
+    for (const char* n : names)
+        m_host.m_tree.InsertItem(n, parent, TVI_SORT);
     std::vector<std::string> order;
     for (HTREEITEM h = m_host.m_tree.GetChildItem(parent); h; h = m_host.m_tree.GetNextSiblingItem(h))
         order.push_back(m_host.m_tree.GetItemText(h).str());

@@ -39,7 +39,6 @@ struct IsolatedEnvironment {
     ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
     ScopedEnv configDirs{"XDG_CONFIG_DIRS", dir / "etc-xdg"};
     ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
-    ScopedEnv dataDirs{"XDG_DATA_DIRS", dir / "usr-share"};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", dir / "runtime"};
     ScopedEnv lcAll{"LC_ALL", std::nullopt};
     ScopedEnv lcMessages{"LC_MESSAGES", std::nullopt};

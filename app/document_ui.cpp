@@ -1,0 +1,48 @@
+#include "document_ui.h"
+
+#include "baseformview.h"
+#include "lcfdoc.h"
+#include "lcflogin.h"
+#include "stringdialog.h"
+#include "tolvane.h"
+
+namespace {
+// The application object: theApp in the program, a test's own one in tests.
+CTolvaneApp* TolvaneApp() {
+    return dynamic_cast<CTolvaneApp*>(AfxGetApp());
+}
+} // namespace
+
+CTolvaneDocUI& TolvaneDocUI() {
+    static CTolvaneDocUI s_ui;
+    return s_ui;
+}
+
+unsigned long CTolvaneDocUI::ViewActiveID(CView* pView, int nKind) {
+    auto* pFormView = DYNAMIC_DOWNCAST(CBaseFormView, pView);
+    return pFormView ? pFormView->GetActiveID(nKind) : 0;
+}
+
+CDocTemplate* CTolvaneDocUI::LicenseTemplate() {
+    CTolvaneApp* pApp = TolvaneApp();
+    return pApp ? pApp->m_pLicenseTemplate : nullptr;
+}
+
+CDocTemplate* CTolvaneDocUI::GlobalTemplate() {
+    CTolvaneApp* pApp = TolvaneApp();
+    return pApp ? pApp->m_pGlobalTemplate : nullptr;
+}
+
+void CTolvaneDocUI::RunLogin(CWnd* pParent, CLCFDoc* pDoc) {
+    CLCFLogin dlg(pParent, pDoc);
+    dlg.DoModal();
+}
+
+int CTolvaneDocUI::AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense) {
+    return CStringDialog::GetUserNameA(pParent, rUserName, pszLicense);
+}
+
+void CTolvaneDocUI::RunAddInfobase(CWnd*, CLCFDoc*, unsigned long) {
+    // The add-infobase dialog is attached here by the add-infobase feature; until then the command is
+    // enabled and routed as it should be, and shows nothing.
+}
