@@ -143,10 +143,11 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales) {
                 best = best < 0 ? ms : std::min(best, ms);
             }
             const UINT nItems = pView->m_tree.GetCount();
-            std::printf("%-5s %11ld | %6.1f ms | %4d %9u %7.0f ms %12.0f %7.1fx %6ld MB %6ld MB\n",
-                        nMode == 0 ? (std::to_string(scales[i]) + "x").c_str() : "", nMode == 0 ? plans[i].Memberships() : 0L,
-                        sql, nMode, nItems, best, nItems / (best / 1000.0), best / sql, ResidentKilobytes() / 1024,
-                        PeakKilobytes() / 1024);
+            const std::string size = nMode == 0 ? std::to_string(scales[i]) + "x" : "";
+            const std::string memberships = nMode == 0 ? std::to_string(plans[i].Memberships()) : "";
+            std::printf("%-5s %11s | %6.1f ms | %4d %9u %7.0f ms %12.0f %7.1fx %6ld MB %6ld MB\n", size.c_str(),
+                        memberships.c_str(), sql, nMode, nItems, best, nItems / (best / 1000.0), best / sql,
+                        ResidentKilobytes() / 1024, PeakKilobytes() / 1024);
             std::fflush(stdout);
         }
     }

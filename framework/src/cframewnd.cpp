@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,7 +60,13 @@ BOOL CFrameWnd::Create(const char*, const char* lpszWindowName, DWORD dwStyle, c
     if (lpszWindowName && m_strTitle.IsEmpty())
         m_strTitle = lpszWindowName;
     RECT r = rect;
-    return CWnd::Create("AfxFrameOrView", lpszWindowName, dwStyle & ~DWORD(WS_VISIBLE), r, pParentWnd, 0, pContext);
+    if (!CWnd::Create("AfxFrameOrView", lpszWindowName, dwStyle & ~DWORD(WS_VISIBLE), r, pParentWnd, 0, pContext))
+        return FALSE;
+    // A top-level frame without a size of its own gets the system's default: most of the screen.
+    QWidget* w = GetWidget();
+    if (w && w->isWindow() && CRect(rect).IsRectEmpty())
+        if (QScreen* screen = w->screen()) w->resize(screen->availableGeometry().size() * 3 / 4);
+    return TRUE;
 }
 
 BOOL CFrameWnd::LoadFrameResources(UINT nIDResource) {

@@ -601,8 +601,24 @@ BOOL CWnd::IsChild(const CWnd* pWnd) const {
 }
 
 CWnd* CWnd::WindowFromPoint(POINT point) {
-    QWidget* w = QApplication::widgetAt(QPoint(point.x, point.y));
-    return w ? CWnd::FromHandle(AfxHandleOf(w)) : nullptr;
+    // Top-level windows from the one in front: pop-ups, the modal dialog, the active and the main window,
+    // then the others (the offscreen platform keeps no stacking order of its own).
+    QPoint p(point.x, point.y);
+    std::vector<QWidget*> candidates;
+    if (QWidget* w = QApplication::activePopupWidget()) candidates.push_back(w);
+    if (QWidget* w = QApplication::activeModalWidget()) candidates.push_back(w);
+    if (QWidget* w = QApplication::activeWindow()) candidates.push_back(w);
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd->GetWidget())
+        candidates.push_back(app->m_pMainWnd->GetWidget());
+    for (QWidget* w : QApplication::topLevelWidgets()) candidates.push_back(w);
+    for (QWidget* top : candidates) {
+        if (!top->isVisible()) continue;
+        QPoint local = top->mapFromGlobal(p);
+        if (!top->rect().contains(local)) continue;
+        QWidget* child = top->childAt(local);
+        if (HWND h = AfxHandleOf(child ? child : top)) return CWnd::FromHandle(h);
+    }
+    return nullptr;
 }
 
 CWnd* CWnd::ChildWindowFromPoint(POINT point) const {

@@ -342,8 +342,10 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     auto* area = static_cast<QMdiArea*>(client->GetWidget());
     auto* sub = static_cast<QMdiSubWindow*>(w);
     area->addSubWindow(sub);
-    QSize s = area->viewport()->size();
-    sub->resize(std::max(200, s.width() * 2 / 3), std::max(150, s.height() * 2 / 3));
+    // A new child frame takes two thirds of the area; before the main window is laid out the area has no
+    // size yet, so the main window's is used.
+    QSize s = area->isVisible() ? area->viewport()->size() : main->GetWidget()->size();
+    sub->resize(std::max(320, s.width() * 2 / 3), std::max(240, s.height() * 2 / 3));
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;

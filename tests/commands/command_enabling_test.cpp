@@ -16,13 +16,19 @@ using Buttons = std::string;
 
 struct EnablingCase {
     const char* name;
-    int nLevel;                          // 0: not logged in
+    int nLevel;                         // 0: not logged in
     std::vector<std::string> selection; // tree path of the item clicked; {} is the control-file item
     Buttons expected;
 };
 
+// Names the row in test output instead of its bytes.
+void PrintTo(const EnablingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void LogIn(CLCFDoc* pDoc, int nLevel) {
-    if (nLevel == 0) return;
+    if (nLevel == 0)
+        return;
     ASSERT_EQ(pDoc->LcfLogin(nLevel, nLevel == 1 ? kAdminPassword : kUsersPassword), 0);
 }
 
@@ -30,14 +36,15 @@ class EnablingTest : public CommandTest, public ::testing::WithParamInterface<En
 protected:
     Buttons States() {
         Buttons states;
-        for (UINT nID : kCommands) states += ButtonEnabled(nID) ? '1' : '0';
+        for (UINT nID : kCommands)
+            states += ButtonEnabled(nID) ? '1' : '0';
         return states;
     }
 };
 
 } // namespace
 
-//                                            login new edit settings addnfo adduser
+// Expected buttons: log in, new licence, edit licence, settings, add infobases, add user.
 const EnablingCase kEnablingCases[] = {
     {"Level0NoLicence", 0, {}, "100100"},
     {"Level0Licence", 0, {"Sales"}, "101100"},

@@ -5,8 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 
 #include "childfrm.h"
 #include "mainfrm.h"
@@ -65,7 +65,8 @@ void CommandTest::Select(const std::vector<std::string>& path) {
 QAction* CommandTest::ToolbarAction(UINT nID) {
     for (QToolBar* pBar : m_session.MainFrame()->GetWidget()->findChildren<QToolBar*>())
         for (QAction* pAction : pBar->actions())
-            if (pAction->property("afxCommandId").toUInt() == nID) return pAction;
+            if (pAction->property("afxCommandId").toUInt() == nID)
+                return pAction;
     ADD_FAILURE() << "no toolbar button for command " << nID;
     return nullptr;
 }
@@ -78,7 +79,8 @@ bool CommandTest::ButtonEnabled(UINT nID) {
 
 void CommandTest::Press(UINT nID) {
     m_session.m_app.RunIdle();
-    if (QAction* pAction = ToolbarAction(nID)) pAction->trigger();
+    if (QAction* pAction = ToolbarAction(nID))
+        pAction->trigger();
     m_session.Pump();
 }
 
@@ -95,7 +97,9 @@ std::vector<CChildFrame*> CommandTest::ChildFrames() const {
     return frames;
 }
 
-void CommandTest::AnswerDialogs(std::vector<std::function<void(CDialog&)>> steps) { m_steps = std::move(steps); }
+void CommandTest::AnswerDialogs(std::vector<std::function<void(CDialog&)>> steps) {
+    m_steps = std::move(steps);
+}
 
 namespace {
 int CollectName(long lContext, const char* pszName) {
@@ -110,8 +114,7 @@ std::vector<std::string> CommandTest::UsersInFileAfterClose(const char* pszLicen
     EXPECT_EQ(RM_Initialize(RM_INTERFACE_VERSION), 0);
     HLCF hLCF = 0;
     EXPECT_EQ(RM_OpenLCFA(m_path.c_str(), &hLCF), 0) << RM_GetErrorA();
-    EXPECT_EQ(RM_IterateLicenseUsersA(hLCF, pszLicense, "*", "", 0, 1, CollectName, reinterpret_cast<long>(&users)),
-              0)
+    EXPECT_EQ(RM_IterateLicenseUsersA(hLCF, pszLicense, "*", "", 0, 1, CollectName, reinterpret_cast<long>(&users)), 0)
         << RM_GetErrorA();
     RM_CloseLCF(hLCF);
     RM_Terminate();

@@ -1,0 +1,134 @@
+// What the document's commands do: adding a user with the retry on a refused name, the further windows of
+// the licence editor, and the login dialog.
+#include <QAbstractScrollArea>
+#include <QTest>
+
+#include "childfrm.h"
+#include "command_fixture.h"
+#include "lcflogin.h"
+#include "licenseview.h"
+#include "resource.h"
+#include "tree_text.h"
+
+namespace {
+std::string UserPrompt(const char* pszLicense) {
+    CString prompt;
+    AfxFormatString1(prompt, IDS_USERNAME_PROMPT, pszLicense);
+    return prompt.str();
+}
+
+std::vector<std::string> Children(const CTreeCtrl& tree, const std::vector<std::string>& path) {
+    std::vector<std::string> texts;
+    for (HTREEITEM h = tree.GetChildItem(FindTreeItem(tree, path)); h; h = tree.GetNextSiblingItem(h))
+        texts.push_back(tree.GetItemText(h).str());
+    return texts;
+}
+} // namespace
+
+using CommandActionTest = CommandTest;
+
+TEST_F(CommandActionTest, AddUserAttachesTheNamedUserAndTellsEveryView) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_USERS, kUsersPassword), 0);
+    Select({"Accounting"});
+    AnswerDialogs({[](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_GETUSERNAME));
+        EXPECT_EQ(ItemText(d, IDC_PROMPT), UserPrompt("Accounting"));
+        Type(d, IDC_VALUE, "dave");
+        Click(d, IDOK);
+    }});
+    Press(ID_LICENSE_ADDUSER);
+
+    EXPECT_EQ(m_nDialogsShown, 1);
+    EXPECT_TRUE(m_session.m_boxes.empty());
+    const DWORD dwAccounting = m_pDoc->GetLicenseID("Accounting");
+    const DWORD dwDave = m_pDoc->GetUserID("dave");
+    // No sender: every view hears of it, the tree view too.
+    EXPECT_EQ(m_recorder.m_hints, (std::vector<HintRecorder::Hint>{{nullptr, LCFHINT_ITEM_ADD, LCFITEM_LICENSE,
+                                                                    dwAccounting, LCFITEM_USER, dwDave}}));
+    EXPECT_EQ(Children(m_pView->m_tree, {"Accounting"}),
+              (std::vector<std::string>{" Ledger", " Stock", "alice", "bob", "dave"}));
+
+    EXPECT_EQ(UsersInFileAfterClose("Accounting"), (std::vector<std::string>{"alice", "bob", "dave"}));
+}
+
+TEST_F(CommandActionTest, ARefusedNameShowsTheStoresReasonAndAsksAgainAndCancelChangesNothing) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_USERS, kUsersPassword), 0);
+    Select({"Sales", "carol"});
+    AnswerDialogs({[](CDialog& d) {
+                       Type(d, IDC_VALUE, "alice");
+                       Click(d, IDOK);
+                   },
+                   [this](CDialog& d) {
+                       // Asked again, after the store's reason was shown, for the same licence.
+                       EXPECT_EQ(m_session.m_boxes.size(), 1u);
+                       EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_GETUSERNAME));
+                       EXPECT_EQ(ItemText(d, IDC_PROMPT), UserPrompt("Sales"));
+                       Type(d, IDC_VALUE, "erin");
+                       Click(d, IDCANCEL);
+                   }});
+    Press(ID_LICENSE_ADDUSER);
+
+    EXPECT_EQ(m_nDialogsShown, 2);
+    ASSERT_EQ(m_session.m_boxes.size(), 1u);
+    EXPECT_EQ(m_session.m_boxes[0].text, "User \"alice\" is already in licence \"Sales\" of " + m_path + ".");
+    EXPECT_EQ(m_session.m_boxes[0].type & MB_TYPEMASK, MB_OK);
+    EXPECT_EQ(m_session.m_boxes[0].helpId, 208u);
+    EXPECT_TRUE(m_recorder.m_hints.empty());
+    EXPECT_EQ(Children(m_pView->m_tree, {"Sales"}), (std::vector<std::string>{" Ledger", "alice", "carol"}));
+
+    EXPECT_EQ(UsersInFileAfterClose("Sales"), (std::vector<std::string>{"alice", "carol"}));
+}
+
+TEST_F(CommandActionTest, EachEditOrNewLicenceCommandOpensAnEditorOfItsOwnForTheLicenceMeantForIt) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    CChildFrame* pTreeFrame = ChildFrames().at(0);
+    Select({"Sales"});
+    Press(ID_LICENSE_EDIT);
+    ASSERT_EQ(ChildFrames().size(), 2u);
+    EXPECT_EQ(m_session.ActiveChild(), ChildFrames()[1]);
+
+    // The second through the tree's double-click, which posts the same command to the view.
+    Activate(pTreeFrame);
+    HTREEITEM hSales = FindTreeItem(m_pView->m_tree, {"Sales"});
+    CRect rect;
+    ASSERT_TRUE(m_pView->m_tree.GetItemRect(hSales, &rect, TRUE));
+    QTest::mouseDClick(qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget())->viewport(), Qt::LeftButton,
+                       Qt::NoModifier, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    m_session.Pump();
+    ASSERT_EQ(ChildFrames().size(), 3u);
+
+    Activate(pTreeFrame);
+    Press(ID_LICENSE_NEW);
+    const std::vector<CChildFrame*> frames = ChildFrames();
+    ASSERT_EQ(frames.size(), 4u);
+
+    const unsigned long dwSales = m_pDoc->GetLicenseID("Sales");
+    const unsigned long expected[] = {dwSales, dwSales, 0};
+    for (size_t i = 1; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* pEditor = dynamic_cast<CLicenseView*>(frames[i]->GetActiveView());
+        ASSERT_NE(pEditor, nullptr);
+        EXPECT_EQ(pEditor->m_dwLicenseID, expected[i - 1]);
+        EXPECT_TRUE(frames[i]->IsWindowVisible());
+    }
+    EXPECT_NE(frames[1], frames[2]);
+}
+
+TEST_F(CommandActionTest, TheLoginCommandRunsTheLoginDialogOnTheDocument) {
+    Select({"Sales"});
+    ASSERT_FALSE(ButtonEnabled(ID_LICENSE_ADDUSER));
+    AnswerDialogs({[this](CDialog& d) {
+        auto* pLogin = dynamic_cast<CLCFLogin*>(&d);
+        ASSERT_NE(pLogin, nullptr);
+        EXPECT_EQ(pLogin->m_pDoc, m_pDoc);
+        Type(d, IDC_PASSWORD, kUsersPassword);
+        Click(d, IDOK);
+    }});
+    Press(ID_FILE_LOGIN);
+
+    EXPECT_EQ(m_nDialogsShown, 1);
+    EXPECT_EQ(m_pDoc->GetAccessMask(), LCFACCESS_USERS);
+    ASSERT_EQ(m_recorder.m_hints.size(), 1u);
+    EXPECT_EQ(m_recorder.m_hints[0].lHint, LCFHINT_LOGIN);
+    EXPECT_TRUE(ButtonEnabled(ID_LICENSE_ADDUSER));
+}
