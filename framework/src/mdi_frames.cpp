@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -346,6 +347,10 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     // size yet, so the main window's is used.
     QSize s = area->isVisible() ? area->viewport()->size() : main->GetWidget()->size();
     sub->resize(std::max(320, s.width() * 2 / 3), std::max(240, s.height() * 2 / 3));
+    // New child frames cascade from the top left, one title bar further each, as the system places them.
+    int others = int(area->subWindowList().size()) - 1;
+    int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
+    sub->move((others % 8) * step, (others % 8) * step);
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;

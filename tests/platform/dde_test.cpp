@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <strings.h>
@@ -367,7 +368,9 @@ TEST_F(DdeTest, AProcessOfAnotherUserIsRefused) {
         if (poll(&p, 1, 10000) != 1)
             _exit(2);
         char c;
-        _exit(recv(fd, &c, 1, 0) == 0 ? 0 : 1); // 0: closed without an answer
+        // Closed without an answer: an orderly end, or a reset because the server dropped our unread frame.
+        ssize_t n = recv(fd, &c, 1, 0);
+        _exit(n == 0 || (n < 0 && errno == ECONNRESET) ? 0 : 1);
     }
     int status = 0;
     bool ended = PumpUntil(server, [&] { return waitpid(child, &status, WNOHANG) == child; });
