@@ -56,6 +56,20 @@ public:
                               unsigned long dwID);
     void CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge);
 
+    // Editing memberships in the tree: the view's clipboard, delete, drag and drop. Each returns nonzero for
+    // success; every change goes through the document and is announced to the other views.
+    int CopySelection(CopyBuf& list);
+    int PasteSelection(CopyBuf& list);
+    int PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTargetID, int nKind, HTREEITEM hSource,
+                  unsigned long dwID);
+    int DeleteSelection(CopyBuf& list, int bSilent);
+    int PromptDeleteItem(int nKind, HTREEITEM hItem, int nParentKind, HTREEITEM hParent);
+    int LCFDeleteItem(int nKind, unsigned long dwID, int nParentKind, unsigned long dwParentID);
+    // The item a drag would drop on at a point of the view's client area, or null.
+    HTREEITEM FindDropTarget(CPoint point);
+    // Single-item drag cursors: the copy cursors of kinds 0 to 3, then the move cursors of kinds 0 to 3.
+    static const UINT idCursors[8];
+
     // What an item stands for, read back from the item itself.
     int TreeItemKind(HTREEITEM hItem) const;
     unsigned long TreeItemID(HTREEITEM hItem) const;
@@ -82,6 +96,8 @@ public:
     // control moves the caret on the press and reports the click on release, so a Ctrl-click only counts
     // as a click on the caret item when the press found the caret there already.
     HTREEITEM m_hCaretByPress = nullptr;
+    // A drop is under way: the drop releases the capture itself, which is no reason to cancel the drag.
+    BOOL m_bDropping = FALSE;
 
 protected:
     // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).
@@ -97,6 +113,30 @@ protected:
     void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnClickTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblclkTree(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // Whether the current login may change entries of the kind: users with level 1 or 2, the rest with 1.
+    BOOL HasEditAccess(int nKind) const;
+    // Drag feedback for the item under the mouse: its drop highlight and the copy or move cursor by the keys
+    // held, or no highlight and the no-drop cursor.
+    void ShowDragFeedback(HTREEITEM hTarget);
+    // Ends a drag whose capture was taken away: no drop, the highlight gone and the cursor as it was.
+    void CancelDrag();
+    // Shows the context menu of the item's kind at the top-right corner of its label.
+    void ShowContextMenu(HTREEITEM hItem);
+
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditDelete();
+    void OnUpdateEditCopyDelete(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    void OnEditContextMenu();
+    void OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnCaptureChanged(CWnd* pWnd);
+    void OnRclickTree(NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()
 };

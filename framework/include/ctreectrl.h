@@ -3,7 +3,9 @@
 // view can show a selection of several items. Notifications come to the parent as a tree control sends
 // them: on a mouse press the caret moves (TVN_SELCHANGING, the old caret item loses its selected look,
 // TVN_SELCHANGED), NM_CLICK follows on release; a press and a move beyond the drag distance sends
-// TVN_BEGINDRAG; NM_DBLCLK, NM_RCLICK (on release of the right button), TVN_KEYDOWN.
+// TVN_BEGINDRAG; NM_DBLCLK, NM_RCLICK (on release of the right button), TVN_KEYDOWN. A press on an item
+// that shows the selected look but is not the caret moves the caret on the release instead, and not at all
+// when a drag begins, so that a selection of several items can be dragged from any of them.
 #pragma once
 
 #include "cwnd.h"

@@ -26,6 +26,7 @@
 #define MB_DEFBUTTON2 0x0100u
 #define MB_DEFBUTTON3 0x0200u
 #define MB_DEFMASK 0x0F00u
+#define MB_TASKMODAL 0x2000u // modal for every window of the program (all boxes are, here)
 
 #define IDOK 1
 #define IDCANCEL 2

@@ -152,6 +152,7 @@ void AfxTreeWidget::Delete(AfxTreeItem* item) {
     if (m_pressItem && IsWithin(m_pressItem, item)) {
         m_pressItem = nullptr;
         m_dragArmed = false;
+        m_caretOnRelease = false;
     }
     delete item;
 }
@@ -159,6 +160,7 @@ void AfxTreeWidget::Delete(AfxTreeItem* item) {
 void AfxTreeWidget::DeleteAll() {
     m_caret = m_drop = m_pressItem = nullptr;
     m_dragArmed = false;
+    m_caretOnRelease = false;
     clear();
 }
 
@@ -296,6 +298,7 @@ void AfxTreeWidget::mousePressEvent(QMouseEvent* e) {
     if (focusPolicy() != Qt::NoFocus)
         setFocus(Qt::MouseFocusReason);
     m_dragStarted = false;
+    m_caretOnRelease = false;
     if (e->button() != Qt::LeftButton) {
         m_pressItem = nullptr;
         m_dragArmed = false;
@@ -309,8 +312,11 @@ void AfxTreeWidget::mousePressEvent(QMouseEvent* e) {
     m_pressItem = item;
     m_pressPos = pos;
     m_dragArmed = item && !(m_style & TVS_DISABLEDRAGDROP);
-    // The caret moves on the press; a press on the caret item changes nothing.
-    if (item)
+    // The caret moves on the press; a press on the caret item changes nothing. A press on another item
+    // that shows the selected look waits for the release: should it begin a drag, the selection is dragged
+    // as it stands, and the caret does not move at all.
+    m_caretOnRelease = item && item != m_caret && (item->state & TVIS_SELECTED);
+    if (item && !m_caretOnRelease)
         MoveCaret(item, TVC_BYMOUSE);
 }
 
@@ -333,12 +339,20 @@ void AfxTreeWidget::mouseReleaseEvent(QMouseEvent* e) {
     NMHDR hdr{};
     if (e->button() == Qt::LeftButton) {
         bool dragged = m_dragStarted;
+        AfxTreeItem* pressed = m_caretOnRelease ? m_pressItem : nullptr;
         m_dragArmed = false;
         m_dragStarted = false;
+        m_caretOnRelease = false;
         m_pressItem = nullptr;
-        // The caret moved on the press already; the release is the click.
-        if (!dragged)
+        // The caret moved on the press already (or moves now, for a press on the selection); the release
+        // is the click.
+        if (!dragged) {
+            if (pressed)
+                MoveCaret(pressed, TVC_BYMOUSE);
+            if (!AfxHandleOf(this))
+                return; // the parent may have gone
             Notify(NM_CLICK, &hdr);
+        }
     } else if (e->button() == Qt::RightButton) {
         Notify(NM_RCLICK, &hdr);
     }

@@ -63,5 +63,6 @@ private:
     QPoint m_pressPos;
     bool m_dragArmed = false;
     bool m_dragStarted = false;
+    bool m_caretOnRelease = false; // the press was on the selection: the caret moves on the release
     CImageList* m_images = nullptr;
 };

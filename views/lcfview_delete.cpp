@@ -1,0 +1,95 @@
+// Deleting from the tree: an item directly under the control-file item is deleted from the control file; an
+// item under a licence, or a licence under an infobase or a user, loses only that one membership.
+#include <utility>
+
+#include "lcfdoc.h"
+#include "lcfview.h"
+#include "msgbox.h"
+#include "resource.h"
+
+namespace {
+CString ResourceText(UINT nID) {
+    CString strText;
+    strText.LoadString(nID);
+    return strText;
+}
+} // namespace
+
+void CLCFView::OnEditDelete() {
+    CopyBuf list;
+    if (CopySelection(list)) DeleteSelection(list, FALSE);
+}
+
+int CLCFView::DeleteSelection(CopyBuf& list, int bSilent) {
+    if (list.m_nCount == 0 || !list.m_pItems) return FALSE;
+    const int nKind = list.m_nType;
+    if (!HasEditAccess(nKind)) {
+        AfxMessageBox(nKind == LCFITEM_USER ? IDS_NOACCESS_DELETE_USERS : IDS_NOACCESS_DELETE, MB_OK);
+        return FALSE;
+    }
+    HTREEITEM hParent = m_tree.GetParentItem(list.m_pItems[0]);
+    if (!hParent) return FALSE; // the control-file item is never deleted
+    const int nParentKind = TreeItemKind(hParent);
+    const unsigned long dwParentID = TreeItemID(hParent);
+    if (!bSilent && !PromptDeleteItem(nKind, list.m_nCount == 1 ? list.m_pItems[0] : nullptr, nParentKind, hParent))
+        return FALSE;
+
+    for (int i = 0; i < list.m_nCount; ++i) {
+        HTREEITEM hItem = list.m_pItems[i];
+        const unsigned long dwID = TreeItemID(hItem);
+        if (!LCFDeleteItem(nKind, dwID, nParentKind, dwParentID)) return FALSE; // the ones before stay deleted
+        CleanDeleteItem(hItem, nKind, dwID, nParentKind == LCFITEM_FILE);
+    }
+    return TRUE;
+}
+
+int CLCFView::LCFDeleteItem(int nKind, unsigned long dwID, int nParentKind, unsigned long dwParentID) {
+    // A licence listed under an infobase or a user: the membership is the member's in that licence.
+    if (nKind == LCFITEM_LICENSE && nParentKind != LCFITEM_FILE) {
+        std::swap(nKind, nParentKind);
+        std::swap(dwID, dwParentID);
+    }
+    CLCFDoc* pDoc = GetDocument();
+    if (nParentKind == LCFITEM_FILE) {
+        if (pDoc->LcfItemDelete(nKind, dwID) != 0) {
+            CLCFDoc::DisplayLastError();
+            return FALSE;
+        }
+        CLCFDocUpdate update(nKind, DWORD(dwID));
+        pDoc->UpdateAllViews(this, LCFHINT_ITEM_DELETE, &update);
+        return TRUE;
+    }
+    if (pDoc->LcfLicenseItemRemove(dwParentID, nKind, dwID) != 0) {
+        CLCFDoc::DisplayLastError();
+        return FALSE;
+    }
+    CLCFDocUpdate update(LCFITEM_LICENSE, DWORD(dwParentID), nKind, DWORD(dwID));
+    pDoc->UpdateAllViews(this, LCFHINT_ITEM_REMOVE, &update);
+    return TRUE;
+}
+
+int CLCFView::PromptDeleteItem(int nKind, HTREEITEM hItem, int nParentKind, HTREEITEM hParent) {
+    // Licences under an infobase or a user: the question names the member and the licences it leaves.
+    if (nKind == LCFITEM_LICENSE && nParentKind != LCFITEM_FILE) {
+        std::swap(nKind, nParentKind);
+        std::swap(hItem, hParent);
+    }
+    // The pieces carry their own spaces.
+    CString strText = ResourceText(nKind == LCFITEM_LICENSE ? IDS_DELETE_LICENSES : IDS_REMOVE_ITEMS);
+    if (hItem)
+        strText += ResourceText(IDS_NOUN_LICENSE + nKind) + m_tree.GetItemText(hItem);
+    else
+        strText += ResourceText(IDS_NOUN_LICENSES + nKind);
+    if (nKind != LCFITEM_LICENSE) {
+        strText += ResourceText(IDS_REMOVE_FROM);
+        if (hParent) {
+            strText += ResourceText(IDS_NOUN_LICENSE + nParentKind);
+            if (nParentKind != LCFITEM_FILE) strText += m_tree.GetItemText(hParent);
+        } else {
+            strText += ResourceText(IDS_NOUN_LICENSES + nParentKind);
+        }
+    }
+    strText += "?";
+    const int nAnswer = AfxMessageBox(strText, MB_YESNO, IDS_NOUN_LICENSE);
+    return nAnswer == IDYES || nAnswer == IDOK;
+}

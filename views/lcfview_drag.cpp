@@ -1,0 +1,119 @@
+// Drag and drop in the tree: infobases and users are dropped on licences, licences on infobases and users.
+// The view captures the mouse for the whole drag; Shift or Ctrl makes the drop a copy, else it moves.
+#include "cwinapp.h"
+#include "cursors.h"
+#include "lcfitem.h"
+#include "lcfview.h"
+#include "resource.h"
+
+const UINT CLCFView::idCursors[8] = {
+    IDC_DRAG_LICENSE_COPY, IDC_DRAG_NFO_COPY, IDC_DRAG_USER_COPY, IDC_DRAG_NODROP,
+    IDC_DRAG_LICENSE_MOVE, IDC_DRAG_NFO_MOVE, IDC_DRAG_USER_MOVE, IDC_DRAG_NODROP,
+};
+
+namespace {
+bool CopyKeysHeld() { return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0; }
+} // namespace
+
+void CLCFView::OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 1;
+    auto* pNMTreeView = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
+    HTREEITEM hDragged = pNMTreeView->itemNew.hItem;
+    if (!hDragged) return;
+    if (!HasSelectedLook(hDragged)) m_tree.SelectItem(hDragged);
+
+    HTREEITEM hReference = m_hFirstSelected ? m_hFirstSelected : hDragged;
+    m_nDragType = TreeItemKind(hReference);
+    CWinApp* pApp = AfxGetApp();
+    if (m_nDragType == LCFITEM_FILE || m_nDragType == m_nViewBy) {
+        // The control-file item and the top-level entries stay where they are.
+        m_nDragType = LCFITEM_FILE;
+        m_hCursorCopy = m_hCursorMove = pApp->LoadCursor(IDC_DRAG_NODROP);
+    } else if (m_hFirstSelected) {
+        m_hCursorCopy = pApp->LoadCursor(IDC_DRAG_MULTI_COPY);
+        m_hCursorMove = pApp->LoadCursor(IDC_DRAG_MULTI_MOVE);
+    } else {
+        m_hCursorCopy = pApp->LoadCursor(idCursors[m_nDragType]);
+        m_hCursorMove = pApp->LoadCursor(idCursors[4 + m_nDragType]);
+    }
+    m_hCursorNoDrop = pApp->LoadCursor(IDC_DRAG_NODROP);
+    m_hCursorSaved = SetCursor(CopyKeysHeld() ? m_hCursorCopy : m_hCursorMove);
+    SetCapture();
+    m_bDragging = TRUE;
+}
+
+HTREEITEM CLCFView::FindDropTarget(CPoint point) {
+    if (m_nDragType == LCFITEM_FILE) return nullptr;
+    ClientToScreen(&point);
+    m_tree.ScreenToClient(&point);
+    // Infobases and users go to the licence they are dropped on or under; licences to the nearest entry
+    // that is not a licence.
+    const bool bDraggingLicences = m_nDragType == LCFITEM_LICENSE;
+    for (HTREEITEM h = m_tree.HitTest(point); h; h = m_tree.GetParentItem(h))
+        if ((TreeItemKind(h) == LCFITEM_LICENSE) != bDraggingLicences) return h;
+    return nullptr;
+}
+
+void CLCFView::ShowDragFeedback(HTREEITEM hTarget) {
+    m_tree.SelectDropTarget(hTarget);
+    if (!hTarget)
+        SetCursor(m_hCursorNoDrop);
+    else
+        SetCursor(CopyKeysHeld() ? m_hCursorCopy : m_hCursorMove);
+}
+
+void CLCFView::OnMouseMove(UINT nFlags, CPoint point) {
+    if (m_bDragging) ShowDragFeedback(FindDropTarget(point));
+    CBaseFormView::OnMouseMove(nFlags, point);
+}
+
+void CLCFView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    // Shift and Ctrl switch between copy and move at once, without waiting for the mouse to move.
+    if (m_bDragging && (nChar == VK_SHIFT || nChar == VK_CONTROL)) ShowDragFeedback(m_tree.GetDropHilightItem());
+    CBaseFormView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CLCFView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_bDragging && (nChar == VK_SHIFT || nChar == VK_CONTROL)) ShowDragFeedback(m_tree.GetDropHilightItem());
+    CBaseFormView::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bDragging) {
+        m_bDropping = TRUE;
+        m_tree.SelectDropTarget(nullptr);
+        ReleaseCapture();
+        SetCursor(m_hCursorSaved);
+
+        if (HTREEITEM hTarget = FindDropTarget(point)) {
+            const bool bCopy = CopyKeysHeld();
+            CopyBuf list;
+            const BOOL bTaken = CopySelection(list);
+            // While the drag lasts this is a plain selection: it ends any multiple selection.
+            m_tree.SelectItem(hTarget);
+            if (bTaken && PasteSelection(list) && !bCopy) {
+                // Dropped on the entry they are listed under (perhaps another listing of it): the paste
+                // found them attached already, and detaching them now would lose the membership.
+                HTREEITEM hFrom = list.m_pItems ? m_tree.GetParentItem(list.m_pItems[0]) : nullptr;
+                const bool bOwnParent = hFrom && TreeItemKind(hFrom) == TreeItemKind(hTarget) &&
+                                        TreeItemID(hFrom) == TreeItemID(hTarget);
+                if (!bOwnParent) DeleteSelection(list, TRUE);
+            }
+        }
+        m_bDragging = FALSE;
+        m_bDropping = FALSE;
+    }
+    CBaseFormView::OnLButtonUp(nFlags, point);
+}
+
+void CLCFView::CancelDrag() {
+    m_tree.SelectDropTarget(nullptr);
+    SetCursor(m_hCursorSaved);
+    m_bDragging = FALSE;
+}
+
+void CLCFView::OnCaptureChanged(CWnd* pWnd) {
+    // Another window took the mouse (a menu, a box, the system): the drag is over, nothing is dropped.
+    if (m_bDragging && !m_bDropping) CancelDrag();
+    CBaseFormView::OnCaptureChanged(pWnd);
+}
