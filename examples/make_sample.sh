@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the bundled sample control file and its infobase files with lcftool.
-#   make_sample.sh LCFTOOL SPEC.json OUTDIR
+#   make_sample.sh LCFTOOL CONTENT.json OUTDIR
 # Demo passwords: level 1 "admin-demo", level 2 "users-demo", every infobase "nfo-demo".
 set -euo pipefail
 lcftool=$1
-spec=$2
+content=$2
 out=$3
 
 # Infobase files of the sample: file name and title.
@@ -25,8 +25,8 @@ for entry in "${infobases[@]}"; do
   printf 'nfo-demo\n' | "$lcftool" mkinfobase "$out/${entry%%|*}" --title "${entry#*|}"
 done
 
-# The spec names its infobase files relative to itself, so it sits beside them.
-cp "$spec" "$out/sample.json"
+# The content file names its infobase files relative to itself, so it sits beside them.
+cp "$content" "$out/sample.json"
 printf 'admin-demo\nusers-demo\n' | "$lcftool" create "$out/sample.lcf.new"
 printf 'admin-demo\n' | "$lcftool" populate "$out/sample.lcf.new" "$out/sample.json" >/dev/null
 "$lcftool" check "$out/sample.lcf.new" >/dev/null

@@ -6,6 +6,6 @@
 
 int RunCreate(const std::string& lcfPath);
 int RunMkInfobase(const std::string& infobasePath, const std::string& title);
-int RunPopulate(const std::string& lcfPath, const std::string& specPath);
+int RunPopulate(const std::string& lcfPath, const std::string& contentPath);
 int RunDump(const std::string& lcfPath);
 int RunCheck(const std::string& lcfPath);

@@ -7,6 +7,6 @@
 // Prints "lcftool: MESSAGE" on standard error and returns exit code 1.
 int Fail(const std::string& message);
 
-// A name or path from a spec or the store, quoted for a message: control characters become "?", and a
+// A name or path from a content file or the store, quoted for a message: control characters become "?", and a
 // very long text is cut (at a UTF-8 character boundary) and marked with "...".
 std::string Quoted(std::string_view text);

@@ -19,7 +19,7 @@ constexpr const char kUsage[] =
     "                                         level-2 password from standard input\n"
     "  lcftool mkinfobase FILE --title TITLE  make a new infobase file; reads its password from\n"
     "                                         standard input\n"
-    "  lcftool populate FILE SPEC.json        add the licences, users and infobases of SPEC.json;\n"
+    "  lcftool populate FILE CONTENT.json        add the licences, users and infobases of CONTENT.json;\n"
     "                                         reads the level-1 password from standard input\n"
     "  lcftool dump FILE                      print the control file as JSON\n"
     "  lcftool check FILE                     check the control file; exit status 0 when sound\n"
@@ -41,7 +41,7 @@ struct Command {
 const Command kCommands[] = {
     {"create", 1, {}, "FILE"},
     {"mkinfobase", 1, {"--title"}, "FILE --title TITLE"},
-    {"populate", 2, {}, "FILE SPEC.json"},
+    {"populate", 2, {}, "FILE CONTENT.json"},
     {"dump", 1, {}, "FILE"},
     {"check", 1, {}, "FILE"},
 };

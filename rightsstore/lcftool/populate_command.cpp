@@ -1,4 +1,4 @@
-// lcftool populate FILE SPEC.json: adds the spec's licences with their texts, users and infobases, logged
+// lcftool populate FILE CONTENT.json: adds the content's licences with their texts, users and infobases, logged
 // in at level 1, and commits once at the end. Any failure leaves the file at its last committed state.
 #include <algorithm>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include "commands.h"
 #include "console_text.h"
 #include "password_input.h"
-#include "populate_spec.h"
+#include "populate_content.h"
 #include "store_session.h"
 
 namespace {
 
-// Copies text into a record field; the spec reader has made sure that it fits.
+// Copies text into a record field; the content reader has made sure that it fits.
 void PutField(char* field, size_t fieldSize, const std::string& text) {
     size_t n = std::min(text.size(), fieldSize - 1);
     std::memcpy(field, text.data(), n);
@@ -24,7 +24,7 @@ struct Counts {
 };
 
 // Adds one licence with its members. On failure sets error naming the entry and the store's reason.
-bool AddLicence(HLCF handle, const SpecLicence& licence, Counts& counts, std::string& error) {
+bool AddLicence(HLCF handle, const ContentLicence& licence, Counts& counts, std::string& error) {
     const std::string where = "licence " + Quoted(licence.name);
     RMLICENSEA record;
     std::memset(&record, 0, sizeof record);
@@ -46,7 +46,7 @@ bool AddLicence(HLCF handle, const SpecLicence& licence, Counts& counts, std::st
         }
         ++counts.users;
     }
-    for (const SpecInfobase& infobase : licence.infobases) {
+    for (const ContentInfobase& infobase : licence.infobases) {
         NFOID id = {};
         int rc = RM_AddInfobaseA(handle, licence.name.c_str(), infobase.path.c_str(), infobase.password.c_str(), &id);
         if (rc != RM_OK) {
@@ -60,10 +60,10 @@ bool AddLicence(HLCF handle, const SpecLicence& licence, Counts& counts, std::st
 
 } // namespace
 
-int RunPopulate(const std::string& lcfPath, const std::string& specPath) {
+int RunPopulate(const std::string& lcfPath, const std::string& contentPath) {
     std::string error;
-    PopulateSpec spec;
-    if (!LoadPopulateSpec(specPath, spec, error))
+    PopulateContent content;
+    if (!LoadPopulateContent(contentPath, content, error))
         return Fail(error);
 
     SecretLine password;
@@ -80,7 +80,7 @@ int RunPopulate(const std::string& lcfPath, const std::string& specPath) {
         return Fail("Login at level 1 to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc));
 
     Counts counts;
-    for (const SpecLicence& licence : spec.licences)
+    for (const ContentLicence& licence : content.licences)
         if (!AddLicence(file.Handle(), licence, counts, error))
             return Fail(error + " Nothing was changed in " + Quoted(lcfPath) + ".");
     if (file.CommitAndClose(error) != RM_OK)

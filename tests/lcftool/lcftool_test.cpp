@@ -83,8 +83,8 @@ TEST_F(LcftoolTest, PopulateThenDumpGivesBackEverything) {
     const std::string stock = MakeInfobase("nfo/stock.nfo", "Stock");
     const std::string longTexts[4] = {std::string(127, 'a'), std::string(127, 'b'), std::string(255, 'c'),
                                       std::string(1023, 'd')};
-    // Infobase paths are relative to the spec's own folder, not to the working directory.
-    json spec = {{"licences",
+    // Infobase paths are relative to the content's own folder, not to the working directory.
+    json content = {{"licences",
                   {{{"name", "Accounting 2026"},
                     {"texts", {"Finance", "ACC-1"}},
                     {"users", {"Jürgen Weiß", "Guest"}},
@@ -95,9 +95,9 @@ TEST_F(LcftoolTest, PopulateThenDumpGivesBackEverything) {
                     {"users", {"Guest", "Tomas Lind"}},
                     {"infobases", {{{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
                    {{"name", "Full texts"}, {"texts", longTexts}}}}};
-    const std::string specPath = Write("specs/spec.json", spec.dump());
+    const std::string contentPath = Write("content files/content.json", content.dump());
 
-    ToolResult populate = RunLcftool({"populate", lcf, specPath}, "admin-pw\n");
+    ToolResult populate = RunLcftool({"populate", lcf, contentPath}, "admin-pw\n");
     ASSERT_EQ(populate.exitCode, 0) << populate.err;
 
     ToolResult dumpRun = RunLcftool({"dump", lcf});
@@ -148,9 +148,9 @@ TEST_F(LcftoolTest, CreateTakesLevelOneThenLevelTwoAndMakesAPrivateFile) {
     ASSERT_EQ(stat(lcf.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    const std::string spec = Write("spec.json", R"({"licences":[{"name":"L"}]})");
-    EXPECT_EQ(RunLcftool({"populate", lcf, spec}, "users-pw\n").exitCode, 1);   // level 2's is not level 1's
-    EXPECT_EQ(RunLcftool({"populate", lcf, spec}, "admin-pw\r\n").exitCode, 0); // CR LF line end
+    const std::string content = Write("content.json", R"({"licences":[{"name":"L"}]})");
+    EXPECT_EQ(RunLcftool({"populate", lcf, content}, "users-pw\n").exitCode, 1);   // level 2's is not level 1's
+    EXPECT_EQ(RunLcftool({"populate", lcf, content}, "admin-pw\r\n").exitCode, 0); // CR LF line end
 }
 
 TEST_F(LcftoolTest, OnATerminalPasswordsAreAskedOnStandardErrorWithoutEcho) {
@@ -163,7 +163,7 @@ TEST_F(LcftoolTest, OnATerminalPasswordsAreAskedOnStandardErrorWithoutEcho) {
     EXPECT_THAT(echo, Not(HasSubstr("admin-pw")));
     EXPECT_THAT(echo, Not(HasSubstr("users-pw")));
     EXPECT_THAT(r.out + r.err, Not(HasSubstr("-pw")));
-    EXPECT_EQ(RunLcftool({"populate", Path("t.lcf"), Write("spec.json", R"({"licences":[]})")}, "admin-pw\n").exitCode,
+    EXPECT_EQ(RunLcftool({"populate", Path("t.lcf"), Write("content.json", R"({"licences":[]})")}, "admin-pw\n").exitCode,
               0);
 }
 
@@ -178,13 +178,13 @@ TEST_F(LcftoolTest, CreateNeverOverwrites) {
         EXPECT_EQ(Read(existing), before);
     }
     // The first passwords still hold.
-    EXPECT_EQ(RunLcftool({"populate", lcf, Write("spec.json", R"({"licences":[]})")}, "admin-pw\n").exitCode, 0);
+    EXPECT_EQ(RunLcftool({"populate", lcf, Write("content.json", R"({"licences":[]})")}, "admin-pw\n").exitCode, 0);
 }
 
 TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
     const std::string lcf = MakeControlFile();
     MakeInfobase("ledger.nfo", "Ledger");
-    // Every spec starts with a licence that would succeed; the failure comes after it.
+    // Every content file starts with a licence that would succeed; the failure comes after it.
     const std::string good = R"({"name":"Good","users":["Anna"],"infobases":[{"path":"ledger.nfo","password":")" +
                              std::string(kInfobasePassword) + R"("}]})";
     struct Case {
@@ -205,8 +205,8 @@ TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string spec = Write("spec.json", R"({"licences":[)" + good + "," + c.second + "]}");
-        ToolResult r = RunLcftool({"populate", lcf, spec}, "admin-pw\n");
+        const std::string content = Write("content.json", R"({"licences":[)" + good + "," + c.second + "]}");
+        ToolResult r = RunLcftool({"populate", lcf, content}, "admin-pw\n");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_FALSE(r.Crashed()) << r.err;
         for (const std::string& name : c.named)
@@ -244,11 +244,11 @@ TEST_F(LcftoolTest, UsageErrorsExitTwo) {
 TEST_F(LcftoolTest, BadInputsFailWithoutCrashing) {
     const std::string lcf = MakeControlFile();
     const std::string nfo = MakeInfobase("ledger.nfo", "Ledger");
-    const std::string validSpec = Write("valid.json", R"({"licences":[{"name":"A"}]})");
-    const std::string secret = "spec-secret-41";
+    const std::string validContent = Write("valid.json", R"({"licences":[{"name":"A"}]})");
+    const std::string secret = "content-secret-41";
     struct Case {
         const char* label;
-        std::string spec; // the populate spec; empty: the row runs its own command
+        std::string content; // the populate content; empty: the row runs its own command
         std::vector<std::string> args = {};
         std::string input = "admin-pw\n";
     } cases[] = {
@@ -277,9 +277,9 @@ TEST_F(LcftoolTest, BadInputsFailWithoutCrashing) {
          R"({"licences":[{"name":"A","texts":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}]}"},
         {"wrong level-1 password", R"({"licences":[]})", {}, "users-pw\n"},
         {"no password on stdin", R"({"licences":[]})", {}, ""},
-        {"missing spec file", "", {"populate", lcf, Path("none.json")}},
-        {"spec is a folder", "", {"populate", lcf, Path("")}},
-        {"populate a missing control file", "", {"populate", Path("none.lcf"), validSpec}},
+        {"missing content file", "", {"populate", lcf, Path("none.json")}},
+        {"content is a folder", "", {"populate", lcf, Path("")}},
+        {"populate a missing control file", "", {"populate", Path("none.lcf"), validContent}},
         {"dump a missing file", "", {"dump", Path("none.lcf")}},
         {"dump an infobase file", "", {"dump", nfo}},
         {"dump a folder", "", {"dump", Path("")}},
@@ -293,8 +293,8 @@ TEST_F(LcftoolTest, BadInputsFailWithoutCrashing) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (!c.spec.empty())
-            c.args = {"populate", lcf, Write("spec.json", c.spec)};
+        if (!c.content.empty())
+            c.args = {"populate", lcf, Write("content.json", c.content)};
         ToolResult r = RunLcftool(c.args, c.input);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_FALSE(r.Crashed()) << r.err;
@@ -313,11 +313,11 @@ TEST_F(LcftoolTest, CheckPassesASoundFileAndFailsDamagedCopies) {
     json users = json::array();
     for (int i = 0; i < 400; ++i)
         users.push_back("user " + std::to_string(i));
-    json spec = {{"licences",
+    json content = {{"licences",
                   {{{"name", "Big"},
                     {"users", users},
                     {"infobases", {{{"path", "ledger.nfo"}, {"password", kInfobasePassword}}}}}}}};
-    ASSERT_EQ(RunLcftool({"populate", lcf, Write("spec.json", spec.dump())}, "admin-pw\n").exitCode, 0);
+    ASSERT_EQ(RunLcftool({"populate", lcf, Write("content.json", content.dump())}, "admin-pw\n").exitCode, 0);
     ToolResult sound = RunLcftool({"check", lcf});
     EXPECT_EQ(sound.exitCode, 0) << sound.err;
 

@@ -1,4 +1,4 @@
-#include "populate_spec.h"
+#include "populate_content.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-// Spec files are small; this bound keeps a mistaken device or giant file from eating all memory.
-constexpr size_t kSpecBytesMax = 64u << 20;
+// Content files are small; this bound keeps a mistaken device or giant file from eating all memory.
+constexpr size_t kContentBytesMax = 64u << 20;
 
 // Sizes of the licence record's text fields, terminating NUL included.
 constexpr size_t kTextFieldSizes[4] = {sizeof(RMLICENSEA::szText1), sizeof(RMLICENSEA::szText2),
@@ -31,15 +31,15 @@ struct WipedText {
 bool ReadWholeFile(const std::string& path, WipedText& out, std::string& error) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
-        error = "Cannot open spec file " + Quoted(path) + ": " + std::strerror(errno) + ".";
+        error = "Cannot open content file " + Quoted(path) + ": " + std::strerror(errno) + ".";
         return false;
     }
     char chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (out.text.size() + n > kSpecBytesMax) {
+        if (out.text.size() + n > kContentBytesMax) {
             WipeSecret(chunk, sizeof chunk);
-            error = "Spec file " + Quoted(path) + " is larger than " + std::to_string(kSpecBytesMax >> 20) + " MiB.";
+            error = "Content file " + Quoted(path) + " is larger than " + std::to_string(kContentBytesMax >> 20) + " MiB.";
             return false;
         }
         out.text.append(chunk, n);
@@ -48,7 +48,7 @@ bool ReadWholeFile(const std::string& path, WipedText& out, std::string& error) 
     }
     WipeSecret(chunk, sizeof chunk);
     if (std::ferror(file.get())) {
-        error = "Cannot read spec file " + Quoted(path) + ": " + std::strerror(errno) + ".";
+        error = "Cannot read content file " + Quoted(path) + ": " + std::strerror(errno) + ".";
         return false;
     }
     return true;
@@ -66,10 +66,10 @@ std::string ParseErrorText(const json::parse_error& e) {
 }
 
 // Walks the parsed document and collects the licences; the first fault ends the walk.
-class SpecReader {
+class ContentReader {
 public:
-    SpecReader(const std::string& specPath, PopulateSpec& spec, std::string& error)
-        : m_specPath(specPath), m_specFolder(std::filesystem::path(specPath).parent_path()), m_spec(spec),
+    ContentReader(const std::string& contentPath, PopulateContent& content, std::string& error)
+        : m_contentPath(contentPath), m_contentFolder(std::filesystem::path(contentPath).parent_path()), m_content(content),
           m_error(error) {}
 
     bool Read(const json& root) {
@@ -80,7 +80,7 @@ public:
         auto licences = root.find("licences");
         if (licences == root.end() || !licences->is_array())
             return Refuse("there is no \"licences\" list");
-        m_spec.licences.reserve(licences->size());
+        m_content.licences.reserve(licences->size());
         for (size_t i = 0; i < licences->size(); ++i)
             if (!ReadLicence((*licences)[i], i + 1))
                 return false;
@@ -89,7 +89,7 @@ public:
 
 private:
     bool Refuse(const std::string& what) {
-        m_error = "Spec file " + Quoted(m_specPath) + ": " + what + ".";
+        m_error = "Content file " + Quoted(m_contentPath) + ": " + what + ".";
         return false;
     }
 
@@ -137,7 +137,7 @@ private:
         auto name = entry.find("name");
         if (name == entry.end())
             return Refuse(where + " has no \"name\"");
-        SpecLicence& licence = m_spec.licences.emplace_back();
+        ContentLicence& licence = m_content.licences.emplace_back();
         if (!TextValue(*name, where + ": the name", licence.name))
             return false;
         where = "licence " + Quoted(licence.name);
@@ -179,7 +179,7 @@ private:
         return ok;
     }
 
-    bool ReadInfobase(const json& entry, const std::string& where, SpecLicence& licence) {
+    bool ReadInfobase(const json& entry, const std::string& where, ContentLicence& licence) {
         if (!entry.is_object())
             return Refuse(where + " is not an object");
         if (!OnlyKeys(entry, {"path", "password"}, where))
@@ -190,7 +190,7 @@ private:
             return Refuse(where + " has no \"path\"");
         if (password == entry.end())
             return Refuse(where + " has no \"password\"");
-        SpecInfobase& infobase = licence.infobases.emplace_back();
+        ContentInfobase& infobase = licence.infobases.emplace_back();
         std::string relative;
         if (!TextValue(*path, where + ": the path", relative))
             return false;
@@ -198,7 +198,7 @@ private:
             return Refuse(where + ": the path is empty");
         std::filesystem::path resolved(relative);
         if (resolved.is_relative())
-            resolved = (m_specFolder / resolved).lexically_normal();
+            resolved = (m_contentFolder / resolved).lexically_normal();
         infobase.path = resolved.string();
         std::string named = "licence " + Quoted(licence.name) + ", infobase " + Quoted(relative);
         // Never quoted in a message: only its kind and emptiness are told.
@@ -212,14 +212,14 @@ private:
         return true;
     }
 
-    const std::string& m_specPath;
-    std::filesystem::path m_specFolder;
-    PopulateSpec& m_spec;
+    const std::string& m_contentPath;
+    std::filesystem::path m_contentFolder;
+    PopulateContent& m_content;
     std::string& m_error;
 };
 
 // Wipes every string in the parsed document: the infobase passwords live in some of them. Iterative,
-// because a hostile spec may nest deeper than the stack would allow.
+// because a hostile content file may nest deeper than the stack would allow.
 void WipeStrings(json& root) {
     std::vector<json*> pending{&root};
     while (!pending.empty()) {
@@ -237,24 +237,24 @@ void WipeStrings(json& root) {
 
 } // namespace
 
-PopulateSpec::~PopulateSpec() {
-    for (SpecLicence& licence : licences)
-        for (SpecInfobase& infobase : licence.infobases)
+PopulateContent::~PopulateContent() {
+    for (ContentLicence& licence : licences)
+        for (ContentInfobase& infobase : licence.infobases)
             WipeSecret(infobase.password.data(), infobase.password.size());
 }
 
-bool LoadPopulateSpec(const std::string& specPath, PopulateSpec& spec, std::string& error) {
+bool LoadPopulateContent(const std::string& contentPath, PopulateContent& content, std::string& error) {
     WipedText raw;
-    if (!ReadWholeFile(specPath, raw, error))
+    if (!ReadWholeFile(contentPath, raw, error))
         return false;
     json root;
     try {
         root = json::parse(raw.text);
     } catch (const json::parse_error& e) {
-        error = "Spec file " + Quoted(specPath) + " is not valid JSON: " + ParseErrorText(e) + ".";
+        error = "Content file " + Quoted(contentPath) + " is not valid JSON: " + ParseErrorText(e) + ".";
         return false;
     }
-    bool ok = SpecReader(specPath, spec, error).Read(root);
+    bool ok = ContentReader(contentPath, content, error).Read(root);
     WipeStrings(root);
     return ok;
 }
