@@ -143,6 +143,8 @@ protected:
     // Lets the frame make its own native window for Create and LoadFrame.
     virtual QWidget* CreateFrameWidget(const CREATESTRUCT& cs, QWidget* pParentWidget);
     BOOL LoadFrameResources(UINT nIDResource);
+    // The frame's window icon from the icon resource of that number, when there is one.
+    void LoadFrameIcon(UINT nIDResource);
 
     CView* m_pViewActive = nullptr;
     std::unique_ptr<std::vector<AcceleratorEntry>> m_ownAccelerators;

@@ -88,22 +88,26 @@ BOOL CFrameWnd::LoadFrameResources(UINT nIDResource) {
     return TRUE;
 }
 
+void CFrameWnd::LoadFrameIcon(UINT nIDResource) {
+    std::vector<ImageResource> icons;
+    if (!LoadIconResource(AfxGetResourceHandle(), nIDResource, icons))
+        return;
+    QIcon icon;
+    for (const ImageResource& r : icons) {
+        QImage img;
+        if (img.loadFromData(r.png, int(r.pngSize), "PNG"))
+            icon.addPixmap(QPixmap::fromImage(img));
+    }
+    GetWidget()->setWindowIcon(icon);
+}
+
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
     m_nIDHelp = nIDResource;
     if (!LoadFrameResources(nIDResource))
         return FALSE;
     if (!Create(nullptr, m_strTitle, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext))
         return FALSE;
-    std::vector<ImageResource> icons;
-    if (LoadIconResource(AfxGetResourceHandle(), nIDResource, icons)) {
-        QIcon icon;
-        for (const ImageResource& r : icons) {
-            QImage img;
-            if (img.loadFromData(r.png, int(r.pngSize), "PNG"))
-                icon.addPixmap(QPixmap::fromImage(img));
-        }
-        GetWidget()->setWindowIcon(icon);
-    }
+    LoadFrameIcon(nIDResource);
     if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(this))
         mdi->UpdateMenuForActiveChild();
     if (!pContext)
