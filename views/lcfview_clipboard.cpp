@@ -82,15 +82,17 @@ int CLCFView::PasteSelection(CopyBuf& list) {
 int CLCFView::PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTargetID, int nKind, HTREEITEM hSource,
                         unsigned long dwID) {
     // Already listed under the target: nothing to do. An infobase is attached by copying its entry from a
-    // licence that includes it; under an infobase or a user, the first licence listed is one.
+    // licence that includes it; under an infobase or a user, the first licence listed is one. (A licence
+    // never lists licences, so only other targets are searched for one.)
+    const bool bSourceAmongChildren = nTargetKind != LCFITEM_LICENSE;
     bool bHaveSource = false;
     unsigned long dwCopySource = 0;
     for (HTREEITEM h = m_tree.GetChildItem(hTarget); h; h = m_tree.GetNextSiblingItem(h)) {
-        const int nChildKind = TreeItemKind(h);
-        if (nChildKind == nKind && TreeItemID(h) == dwID) return TRUE;
-        if (!bHaveSource && nChildKind == LCFITEM_LICENSE) {
+        const unsigned long dwChildID = TreeItemID(h);
+        if (dwChildID == dwID && TreeItemKind(h) == nKind) return TRUE;
+        if (bSourceAmongChildren && !bHaveSource && TreeItemKind(h) == LCFITEM_LICENSE) {
             bHaveSource = true;
-            dwCopySource = TreeItemID(h);
+            dwCopySource = dwChildID;
         }
     }
 

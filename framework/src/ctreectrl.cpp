@@ -101,7 +101,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
         if (!i)
             return nullptr;
         QTreeWidgetItem* p = i->parent() ? i->parent() : t->invisibleRootItem();
-        int k = p->indexOfChild(i) + (nCode == TVGN_NEXT ? 1 : -1);
+        int k = t->RowOf(i) + (nCode == TVGN_NEXT ? 1 : -1);
         return k >= 0 && k < p->childCount() ? H(p->child(k)) : nullptr;
     }
     case TVGN_NEXTVISIBLE:

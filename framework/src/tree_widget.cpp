@@ -46,7 +46,8 @@ int AfxCompareTextNoCase(const char* a, const char* b) {
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(parent), m_style(dwStyle) {
     setColumnCount(1);
     header()->hide();
-    setSelectionMode(QAbstractItemView::MultiSelection);
+    // The selected look is the items' own state (SetSelectedLook), never Qt's selection.
+    setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     setSortingEnabled(false);
@@ -167,12 +168,22 @@ void AfxTreeWidget::DeleteAll() {
 void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
     if (!item)
         return;
+    const bool was = (item->state & TVIS_SELECTED) != 0;
     if (on)
         item->state |= TVIS_SELECTED;
     else
         item->state &= ~TVIS_SELECTED;
-    if (item->isSelected() != on)
-        item->setSelected(on);
+    if (was != on)
+        ApplyLook(item);
+}
+
+void AfxTreeWidget::ApplyLook(AfxTreeItem* item) {
+    // Painted on the item itself rather than kept in Qt's selection model: that model holds a range per
+    // selected row and walks them all whenever a row comes or goes, which makes a large selection slow.
+    const bool highlighted = (item->state & TVIS_SELECTED) || item == m_drop;
+    const QPalette pal = palette();
+    item->setBackground(0, highlighted ? pal.brush(QPalette::Active, QPalette::Highlight) : QBrush());
+    item->setForeground(0, highlighted ? pal.brush(QPalette::Active, QPalette::HighlightedText) : QBrush());
 }
 
 void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
@@ -219,16 +230,12 @@ bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
 void AfxTreeWidget::SetDropTarget(AfxTreeItem* item) {
     if (item == m_drop)
         return;
-    QPalette pal = palette();
-    if (m_drop) {
-        m_drop->setBackground(0, QBrush());
-        m_drop->setForeground(0, QBrush());
-    }
+    AfxTreeItem* old = m_drop;
     m_drop = item;
-    if (m_drop) {
-        m_drop->setBackground(0, pal.brush(QPalette::Active, QPalette::Highlight));
-        m_drop->setForeground(0, pal.brush(QPalette::Active, QPalette::HighlightedText));
-    }
+    if (old)
+        ApplyLook(old);
+    if (m_drop)
+        ApplyLook(m_drop);
 }
 
 void AfxTreeWidget::SetExpanded(AfxTreeItem* item, UINT code) {

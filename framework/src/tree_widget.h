@@ -32,6 +32,8 @@ public:
     bool MoveCaret(AfxTreeItem* item, UINT action);
     AfxTreeItem* Caret() const { return m_caret; }
     void SetSelectedLook(AfxTreeItem* item, bool on);
+    // Paints the item for its selected look and the drop highlight.
+    void ApplyLook(AfxTreeItem* item);
     void SetDropTarget(AfxTreeItem* item);
     AfxTreeItem* DropTarget() const { return m_drop; }
     void SetExpanded(AfxTreeItem* item, UINT code);
@@ -42,6 +44,9 @@ public:
     void ApplyImage(AfxTreeItem* item);
     void FillItem(AfxTreeItem* item, TVITEM& out) const;
     static bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor);
+    // The item's place among its siblings. The model remembers where it last found each item, so walking
+    // the siblings in order costs one step each (QTreeWidgetItem::indexOfChild searches the whole list).
+    int RowOf(QTreeWidgetItem* item) const { return indexFromItem(item).row(); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -1,0 +1,286 @@
+// bench_edit: editing through the tree view against the same store calls made directly. In the benchmark
+// file (500 licences, 5,000 users, 200 infobases), 1,000 users are pasted into a licence and deleted from
+// it again through the view, first with the view alone and then with a second tree view of the document
+// open in each of the three modes, which follows every change through its update hint.
+#include <unistd.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "bench_plan.h"
+#include "cdoctemplate.h"
+#include "cframewnd.h"
+#include "lcfdoc.h"
+#include "lcfview.h"
+#include "msgbox.h"
+#include "stopwatch.h"
+#include "tolvane.h"
+
+namespace {
+constexpr int kLicences = 500, kUsers = 5000, kInfobases = 200;
+constexpr int kPasted = 1000;
+constexpr int kRepeats = 3; // each measurement is made this often; the best run counts
+constexpr const char* kSourceLicence = "Pasted users";
+
+// The program as main() starts it, on one control file, inside this process.
+class Program {
+public:
+    explicit Program(const std::string& path) : m_args{"tolvane", path} {
+        for (std::string& a : m_args) m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        AfxInitForTesting(&m_app, 2, m_argv.data());
+    }
+    ~Program() {
+        if (m_bStarted) {
+            if (m_app.m_pMainWnd) m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+            m_app.PumpMessages();
+            m_app.ExitInstance();
+        }
+        AfxTermForTesting();
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    BOOL Start() {
+        m_bStarted = true;
+        return m_app.InitInstance();
+    }
+    CLCFView* TreeView() {
+        auto* pMain = dynamic_cast<CMDIFrameWnd*>(m_app.m_pMainWnd);
+        CMDIChildWnd* pChild = pMain ? pMain->MDIGetActive() : nullptr;
+        return pChild ? dynamic_cast<CLCFView*>(pChild->GetActiveView()) : nullptr;
+    }
+    void Pump() { m_app.PumpMessages(); }
+
+private:
+    CTolvaneApp m_app;
+    std::vector<std::string> m_args;
+    std::vector<char*> m_argv;
+    bool m_bStarted = false;
+};
+
+// The benchmark file, with one more licence that holds the users to paste: users the target licence has not.
+bool MakeFile(const std::string& dir, const std::string& path, std::string& target, std::vector<std::string>& users) {
+    std::printf("Making %d infobase files and the control file...\n", kInfobases);
+    std::fflush(stdout);
+    std::vector<std::string> infobaseFiles = MakeInfobaseFiles(dir, kInfobases);
+    if (infobaseFiles.empty() || RM_Initialize(RM_INTERFACE_VERSION) != 0) return false;
+    const std::string seed = dir + "/seed.lcf";
+    std::vector<NFOID> identities = MakeSeedFile(seed, infobaseFiles);
+    bool bOk = !identities.empty();
+    if (bOk) {
+        BenchPlan plan = MakePlan(kLicences, kUsers, kInfobases, 43u);
+        target = plan.licences.front().name;
+        const std::set<std::string> members(plan.licences.front().users.begin(), plan.licences.front().users.end());
+        LicencePlan source{kSourceLicence, {}, {}};
+        for (int i = 0; int(source.users.size()) < kPasted && i < kUsers; ++i)
+            if (!members.count(BenchUserName(i))) source.users.push_back(BenchUserName(i));
+        users = source.users;
+        plan.licences.push_back(source);
+        std::filesystem::copy_file(seed, path);
+        bOk = BuildPlan(path, plan, identities);
+    }
+    RM_Terminate(); // the program initialises the store itself
+    return bOk;
+}
+
+HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& text) {
+    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
+        if (tree.GetItemText(h).str() == text) return h;
+    return nullptr;
+}
+
+// Selects the children of an item that the test picks, as Ctrl-clicks would: the first is the anchor.
+template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pick pick) {
+    HTREEITEM hFirst = nullptr, hLast = nullptr;
+    int n = 0;
+    for (HTREEITEM h = pView->m_tree.GetChildItem(hParent); h; h = pView->m_tree.GetNextSiblingItem(h)) {
+        if (!pick(h)) continue;
+        if (!hFirst) pView->m_tree.SelectItem(h);
+        pView->SetSelectedLook(h, TRUE);
+        hFirst = hFirst ? hFirst : h;
+        hLast = h;
+        ++n;
+    }
+    pView->m_hFirstSelected = hFirst;
+    pView->m_hLastSelected = hLast;
+    pView->m_nSelected = n;
+    return n;
+}
+
+struct Times {
+    double paste = -1, remove = -1;
+    void Keep(double p, double r) {
+        paste = paste < 0 ? p : std::min(paste, p);
+        remove = remove < 0 ? r : std::min(remove, r);
+    }
+};
+
+// The same attaches and detaches as the view's paste and delete make, straight to the store.
+bool DirectRound(HLCF hLCF, const std::string& target, const std::vector<std::string>& users, Times& times) {
+    Stopwatch add;
+    for (const std::string& user : users)
+        if (RM_AddUserA(hLCF, target.c_str(), user.c_str()) != 0) return false;
+    const double paste = add.Milliseconds();
+    Stopwatch remove;
+    for (const std::string& user : users)
+        if (RM_RemoveUserA(hLCF, target.c_str(), user.c_str()) != 0) return false;
+    times.Keep(paste, remove.Milliseconds());
+    return true;
+}
+
+// In mode 0: copy the users of the source licence, paste them into the target (timed), select them there
+// and delete them with the delete command's two steps (timed). With bForgetItems the clipboard forgets its
+// tree items after the paste, as a rebuilt tree makes it do.
+bool ViewRound(CLCFView* pView, const std::string& target, Times& times, bool bForgetItems = false) {
+    CTreeCtrl& tree = pView->m_tree;
+    HTREEITEM hRoot = tree.GetRootItem();
+    HTREEITEM hSource = ChildByText(tree, hRoot, kSourceLicence);
+    HTREEITEM hTarget = ChildByText(tree, hRoot, target);
+    if (!hSource || !hTarget) return false;
+    if (SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted) return false;
+    if (!pView->CopySelection(pView->m_copyBuf) || pView->m_copyBuf.m_nCount != kPasted) return false;
+    const std::set<DWORD> pasted(pView->m_copyBuf.m_pIDs, pView->m_copyBuf.m_pIDs + kPasted);
+    tree.SelectItem(hTarget); // a plain selection: the multiple selection ends
+
+    Stopwatch paste;
+    if (!pView->PasteSelection(pView->m_copyBuf)) return false;
+    const double msPaste = paste.Milliseconds();
+    if (bForgetItems) pView->m_copyBuf.DropItems();
+
+    if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
+            return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
+        }) != kPasted)
+        return false;
+    Stopwatch remove;
+    CLCFView::CopyBuf list;
+    if (!pView->CopySelection(list) || !pView->DeleteSelection(list, FALSE)) return false;
+    times.Keep(msPaste, remove.Milliseconds());
+    return true;
+}
+
+void PrintRow(const char* pszWhat, const Times& view, const Times& direct) {
+    std::printf("%-32s | %8.1f µs %7.2fx | %8.1f µs %7.2fx | %7.2fx\n", pszWhat, view.paste * 1000 / kPasted,
+                view.paste / direct.paste, view.remove * 1000 / kPasted, view.remove / direct.remove,
+                (view.paste + view.remove) / (direct.paste + direct.remove));
+    std::fflush(stdout);
+}
+
+int Bench(const std::string& path, const std::string& target, const std::vector<std::string>& users) {
+    Program program(path);
+    if (!program.Start() || !program.TreeView()) {
+        std::fprintf(stderr, "bench_edit: the program did not open %s\n", path.c_str());
+        return 1;
+    }
+    CLCFView* pView = program.TreeView();
+    CLCFDoc* pDoc = pView->GetDocument();
+    if (pDoc->LcfLogin(1, kBenchAdminPassword) != 0) {
+        std::fprintf(stderr, "bench_edit: the login failed: %s\n", RM_GetErrorA());
+        return 1;
+    }
+    // The one box a round shows is the delete question: yes. Anything else is a failure.
+    int nOtherBoxes = 0;
+    AfxSetMessageBoxHook([&nOtherBoxes](const MessageBoxShown& box) {
+        if ((box.type & MB_TYPEMASK) == MB_YESNO) return IDYES;
+        std::fprintf(stderr, "bench_edit: unexpected message: %s\n", box.text.c_str());
+        ++nOtherBoxes;
+        return IDOK;
+    });
+
+    Times direct;
+    for (int r = 0; r < kRepeats; ++r)
+        if (!DirectRound(pDoc->m_hLCF, target, users, direct)) {
+            std::fprintf(stderr, "bench_edit: a store call failed: %s\n", RM_GetErrorA());
+            return 1;
+        }
+    auto viewRounds = [&](Times& times, bool bForgetItems = false) {
+        for (int r = 0; r < kRepeats; ++r)
+            if (!ViewRound(pView, target, times, bForgetItems) || nOtherBoxes) return false;
+        return true;
+    };
+
+    std::printf("\n%d users pasted into \"%s\" and deleted again, best of %d; per entry and against the store:\n",
+                kPasted, target.c_str(), kRepeats);
+    std::printf("%-32s | %20s | %20s | %8s\n", "", "paste", "delete", "both");
+    std::printf("%-32s | %8.1f µs %8s | %8.1f µs %8s |\n", "store calls directly", direct.paste * 1000 / kPasted, "",
+                direct.remove * 1000 / kPasted, "");
+    Times alone;
+    if (!viewRounds(alone)) return 1;
+    PrintRow("tree view alone", alone, direct);
+    Times forgotten;
+    if (!viewRounds(forgotten, true)) return 1;
+    PrintRow("  clipboard without items", forgotten, direct);
+
+    // A second tree view, as the Window menu's new window opens one.
+    CDocTemplate* pTemplate = pDoc->GetDocTemplate();
+    CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
+    if (!pFrame) return 1;
+    pTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
+    program.Pump();
+    auto* pOther = dynamic_cast<CLCFView*>(pFrame->GetActiveView());
+    if (!pOther) return 1;
+    for (int nMode = 0; nMode < 3; ++nMode) {
+        pOther->m_tabViewBy.SetCurSel(nMode);
+        pOther->m_nViewBy = nMode;
+        pOther->PopulateTree();
+        const UINT nItems = pOther->m_tree.GetCount();
+        Times times;
+        if (!viewRounds(times)) return 1;
+        char szWhat[64];
+        std::snprintf(szWhat, sizeof szWhat, "+ view in mode %d (%u items)", nMode, nItems);
+        PrintRow(szWhat, times, direct);
+        if (pOther->m_tree.GetCount() != nItems) {
+            std::fprintf(stderr, "bench_edit: the second view did not come back to its %u items\n", nItems);
+            return 1;
+        }
+    }
+    std::printf("\npaste: PasteSelection of the clipboard onto the licence; delete: CopySelection and DeleteSelection\n"
+                "of the pasted users under it, with its question answered; each through the document and the\n"
+                "store, with the hints to the other views. Store calls: RM_AddUserA / RM_RemoveUserA for the same\n"
+                "users on the document's handle. Ratios are view time / store time. \"clipboard without items\": the\n"
+                "same after the clipboard forgot the tree items it was copied from (as a rebuilt tree makes it).\n");
+    AfxSetMessageBoxHook({});
+    return 0;
+}
+
+// Every directory the program writes to (registry, profile, file types, DDE) in the benchmark's own.
+void IsolateEnvironment(const std::string& dir) {
+    for (const char* name : {"config", "data", "runtime"}) std::filesystem::create_directories(dir + "/" + name);
+    std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: bench_edit\n");
+        return 2;
+    }
+    char templ[] = "/tmp/tolvane-bench-edit-XXXXXX";
+    if (!mkdtemp(templ)) {
+        std::perror("bench_edit: mkdtemp");
+        return 1;
+    }
+    IsolateEnvironment(templ);
+    const std::string path = std::string(templ) + "/bench.lcf";
+    std::string target;
+    std::vector<std::string> users;
+    int nResult = 1;
+    // The infobase files are made by worker processes, before any thread of the user interface exists.
+    if (MakeFile(templ, path, target, users)) {
+        QApplication qapp(argc, argv);
+        nResult = Bench(path, target, users);
+    }
+    std::filesystem::remove_all(templ);
+    return nResult;
+}
