@@ -92,14 +92,18 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
 }
 
 void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge) {
-    if (IsItemWithin(m_hLastSelected, hItem)) m_hLastSelected = nullptr;
-    if (IsItemWithin(m_hFirstSelected, hItem)) m_hFirstSelected = nullptr;
-    if (IsItemWithin(m_hCaretByPress, hItem)) m_hCaretByPress = nullptr;
+    // A leaf holds nothing but itself, so a handle lies within it only when it is the leaf: that spares
+    // walking every kept handle's ancestors for each of many deleted members.
+    const bool bLeaf = !m_tree.ItemHasChildren(hItem);
+    auto within = [&](HTREEITEM h) { return bLeaf ? h == hItem : bool(IsItemWithin(h, hItem)); };
+    if (within(m_hLastSelected)) m_hLastSelected = nullptr;
+    if (within(m_hFirstSelected)) m_hFirstSelected = nullptr;
+    if (within(m_hCaretByPress)) m_hCaretByPress = nullptr;
     // Looked at before the delete, while the clipboard's handles still name live items.
     bool bClipboardLosesItem = false;
     if (m_copyBuf.m_pItems)
         for (int i = 0; i < m_copyBuf.m_nCount && !bClipboardLosesItem; ++i)
-            bClipboardLosesItem = IsItemWithin(m_copyBuf.m_pItems[i], hItem);
+            bClipboardLosesItem = within(m_copyBuf.m_pItems[i]);
 
     m_tree.DeleteItem(hItem);
 
