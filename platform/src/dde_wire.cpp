@@ -79,7 +79,7 @@ std::string SocketFileName(std::string_view service) {
         }
     }
     if (name.empty() || name[0] == '.')
-        name.insert(0, "_");
+        name = std::string(1, '_') + name;
     if (name.size() > 48) {
         char buf[24];
         std::snprintf(buf, sizeof buf, "~%016llx", static_cast<unsigned long long>(hash));

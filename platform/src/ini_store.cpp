@@ -195,7 +195,9 @@ std::string SerializeIni(const IniDocument& doc) {
     for (const IniSection& sec : doc.sections) {
         if (!out.empty())
             out += '\n';
-        out += "[" + EscapeSectionName(sec.path) + "]\n";
+        out += '[';
+        out += EscapeSectionName(sec.path);
+        out += "]\n";
         for (const IniValue& v : sec.values) {
             out += v.name.empty() ? std::string("@") : QuoteString(v.name);
             out += '=';
