@@ -1,5 +1,6 @@
 #include "control_factory.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -89,8 +90,11 @@ HWND AfxCreateTemplateControl(CWnd* pParent, const DialogControlTemplate& ctl, i
         w->setFocusPolicy(qobject_cast<QAbstractButton*>(w) ? Qt::TabFocus : Qt::NoFocus);
     w->setEnabled(!(style & WS_DISABLED));
     CWnd* p = CWnd::FromHandle(h);
-    p->MoveWindow(AfxDluToPixelsX(ctl.x, bx), AfxDluToPixelsY(ctl.y, by), AfxDluToPixelsX(ctl.cx, bx),
-                  AfxDluToPixelsY(ctl.cy, by), FALSE);
+    int cy = AfxDluToPixelsY(ctl.cy, by);
+    // A combo box's template height includes its dropped-down list; the closed box keeps its own height.
+    if (std::string(className) == "ComboBox")
+        cy = std::min(cy, w->sizeHint().height());
+    p->MoveWindow(AfxDluToPixelsX(ctl.x, bx), AfxDluToPixelsY(ctl.y, by), AfxDluToPixelsX(ctl.cx, bx), cy, FALSE);
     w->setVisible((style & WS_VISIBLE) != 0);
     return h;
 }

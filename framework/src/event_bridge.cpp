@@ -95,6 +95,15 @@ bool PreTranslate(MSG& msg) {
     return false;
 }
 
+// The framework window that an input event for the widget belongs to, looked for only within the widget's
+// own top-level window: a box or dialog of Qt's own, parented to one of ours, keeps its input to itself
+// (a Return that closes a message box must not also press the default button of the dialog behind it).
+HWND InputHandleOf(QWidget* w) {
+    HWND h = w ? AfxHandleOf(w) : nullptr;
+    QWidget* hw = h ? AfxWidget(h) : nullptr;
+    return hw && hw->window() == w->window() ? h : nullptr;
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* ev) override {
@@ -125,7 +134,7 @@ private:
             return true;
         }
         auto* w = qobject_cast<QWidget*>(receiver);
-        HWND h = w ? AfxHandleOf(w) : nullptr;
+        HWND h = InputHandleOf(w);
         if (h && AfxTranslatesInput(h)) {
             CWnd* p = CWnd::FromHandle(h);
             QWidget* client = p ? p->GetClientWidget() : nullptr;
@@ -150,7 +159,7 @@ private:
             return false;
         }
         auto* w = qobject_cast<QWidget*>(receiver);
-        HWND h = w ? AfxHandleOf(w) : nullptr;
+        HWND h = InputHandleOf(w);
         if (!h || vk == 0)
             return false;
         MSG msg{h, UINT(down ? WM_KEYDOWN : WM_KEYUP), vk, LPARAM(ke->isAutoRepeat() ? 0x40000001 : 1), {0, 0}};
