@@ -1,6 +1,10 @@
 // Dialogs and data exchange: the Fail protocol, the message-box and modal-dialog hooks, edit limits in
 // bytes, the multi-select file dialog's buffer.
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 #include "framework_fixture.h"
 #include "resource_templates.h"
@@ -204,6 +208,40 @@ TEST_F(DialogTest, TemplateControlsKeepTheirOrderClassesAndNames) {
         EXPECT_EQ(d.GetDlgItem(kCheck)->GetWidget()->accessibleName(), QStringLiteral("Active"));
     });
     dlg.DoModal();
+}
+
+// A dialog whose OK shows a real message box, as a refused login does.
+class BoxOnOkDialog : public CDialog {
+public:
+    int oks = 0;
+    void OnOK() override {
+        if (++oks == 1)
+            AfxMessageBox("Refused.", MB_OK);
+        else if (QWidget* box = QApplication::activeModalWidget()) // a second OK: fail, but never hang
+            box->close();
+    }
+};
+
+TEST_F(DialogTest, TheKeyThatClosesAMessageBoxStaysWithTheBox) {
+    BoxOnOkDialog dlg;
+    ASSERT_TRUE(dlg.InitModalIndirect(FormTemplate()));
+    bool boxShown = false;
+    AfxSetModalDialogHook([&](CDialog& d) {
+        AfxSetMessageBoxHook({}); // a real box, answered with the keyboard
+        // The box takes the active window as its parent, as it does on a desktop where the dialog is active.
+        QApplication::setActiveWindow(d.GetWidget());
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            boxShown = box != nullptr;
+            if (box)
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(dlg.oks, 1) << "the Return for the box also pressed the dialog's default button";
 }
 
 } // namespace
