@@ -15,6 +15,7 @@
 
 #include "bench_files.h"
 #include "bench_plan.h"
+#include "bench_program.h"
 #include "cdoctemplate.h"
 #include "cframewnd.h"
 #include "lcfdoc.h"
@@ -28,43 +29,6 @@ constexpr int kLicences = 500, kUsers = 5000, kInfobases = 200;
 constexpr int kPasted = 1000;
 constexpr int kRepeats = 3; // each measurement is made this often; the best run counts
 constexpr const char* kSourceLicence = "Pasted users";
-
-// The program as main() starts it, on one control file, inside this process.
-class Program {
-public:
-    explicit Program(const std::string& path) : m_args{"tolvane", path} {
-        for (std::string& a : m_args) m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        AfxInitForTesting(&m_app, 2, m_argv.data());
-    }
-    ~Program() {
-        if (m_bStarted) {
-            if (m_app.m_pMainWnd) m_app.m_pMainWnd->SendMessage(WM_CLOSE);
-            m_app.PumpMessages();
-            m_app.ExitInstance();
-        }
-        AfxTermForTesting();
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    BOOL Start() {
-        m_bStarted = true;
-        return m_app.InitInstance();
-    }
-    CLCFView* TreeView() {
-        auto* pMain = dynamic_cast<CMDIFrameWnd*>(m_app.m_pMainWnd);
-        CMDIChildWnd* pChild = pMain ? pMain->MDIGetActive() : nullptr;
-        return pChild ? dynamic_cast<CLCFView*>(pChild->GetActiveView()) : nullptr;
-    }
-    void Pump() { m_app.PumpMessages(); }
-
-private:
-    CTolvaneApp m_app;
-    std::vector<std::string> m_args;
-    std::vector<char*> m_argv;
-    bool m_bStarted = false;
-};
 
 // The benchmark file, with one more licence that holds the users to paste: users the target licence has not.
 bool MakeFile(const std::string& dir, const std::string& path, std::string& target, std::vector<std::string>& users) {

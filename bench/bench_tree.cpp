@@ -18,6 +18,7 @@
 
 #include "bench_files.h"
 #include "bench_plan.h"
+#include "bench_program.h"
 #include "cframewnd.h"
 #include "cview.h"
 #include "lcfview.h"
@@ -54,43 +55,6 @@ long ResidentKilobytes() {
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-// The program as main() starts it, on one control file, inside this process.
-class Program {
-public:
-    explicit Program(const std::string& path) : m_args{"tolvane", path} {
-        for (std::string& a : m_args) m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        AfxInitForTesting(&m_app, 2, m_argv.data());
-    }
-    ~Program() {
-        if (m_bStarted) {
-            if (m_app.m_pMainWnd) m_app.m_pMainWnd->SendMessage(WM_CLOSE);
-            m_app.PumpMessages();
-            m_app.ExitInstance();
-        }
-        AfxTermForTesting();
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    BOOL Start() {
-        m_bStarted = true;
-        return m_app.InitInstance();
-    }
-    CLCFView* TreeView() {
-        auto* pMain = dynamic_cast<CMDIFrameWnd*>(m_app.m_pMainWnd);
-        CMDIChildWnd* pChild = pMain ? pMain->MDIGetActive() : nullptr;
-        return pChild ? dynamic_cast<CLCFView*>(pChild->GetActiveView()) : nullptr;
-    }
-    QWidget* MainWidget() const { return m_app.m_pMainWnd ? m_app.m_pMainWnd->GetWidget() : nullptr; }
-
-private:
-    CTolvaneApp m_app;
-    std::vector<std::string> m_args;
-    std::vector<char*> m_argv;
-    bool m_bStarted = false;
-};
 
 bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vector<std::string>& paths,
                std::vector<BenchPlan>& plans) {
