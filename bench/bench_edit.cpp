@@ -214,15 +214,6 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
     return 0;
 }
 
-// Every directory the program writes to (registry, profile, file types, DDE) in the benchmark's own.
-void IsolateEnvironment(const std::string& dir) {
-    for (const char* name : {"config", "data", "runtime"}) std::filesystem::create_directories(dir + "/" + name);
-    std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-}
 } // namespace
 
 int main(int argc, char** argv) {

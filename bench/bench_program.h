@@ -1,6 +1,8 @@
 // The program as main() starts it, on one control file, inside a benchmark's own process.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,3 +46,13 @@ private:
     std::vector<char*> m_argv;
     bool m_bStarted = false;
 };
+
+// Every directory the program writes to (registry, profile, file types, DDE) in the benchmark's own.
+inline void IsolateEnvironment(const std::string& dir) {
+    for (const char* name : {"config", "data", "runtime"}) std::filesystem::create_directories(dir + "/" + name);
+    std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}

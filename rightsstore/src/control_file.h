@@ -94,6 +94,10 @@ private:
     int failed(int rc, const std::string& action);
     int requireLogin(Change change, const std::string& refused) const;
     int beginChange(const std::string& action);
+    // The checks a licence record's creation or rewrite starts with (size, login, fields), then the write
+    // lock; prepares the statement. 0 when the change may go ahead; action names it for later failures.
+    int startLicenceChange(const RMLICENSEA* record, const char* verb, Sql sql, std::string& action,
+                           sqlite3_stmt*& statement);
     int lookUpLicence(const char* name, int64_t& id, const std::string& action);
     int missingLicence(std::string_view name) const;
     int readPasswordHash(int level, std::string& hash, const std::string& action);

@@ -25,20 +25,26 @@ std::string badSize(const RMLICENSEA* record) {
 
 } // namespace
 
-int ControlFile::createLicence(const RMLICENSEA* record) {
+int ControlFile::startLicenceChange(const RMLICENSEA* record, const char* verb, Sql sql, std::string& action,
+                                    sqlite3_stmt*& statement) {
     if (!sizeIsRight(record))
         return fail(RM_E_ARGUMENT, badSize(record));
-    const std::string_view name = recordName(*record);
-    const std::string action = "Licence " + quoted(name) + " cannot be created in " + m_path;
+    action = "Licence " + quoted(recordName(*record)) + " cannot be " + verb + " in " + m_path;
     if (int rc = requireLogin(Change::Licences, action))
         return rc;
     if (const std::string problem = recordProblem(*record); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     if (int rc = beginChange(action))
         return rc;
+    return prepare(sql, statement);
+}
+
+int ControlFile::createLicence(const RMLICENSEA* record) {
+    std::string action;
     sqlite3_stmt* statement = nullptr;
-    if (int rc = prepare(Sql::LicenceInsert, statement))
+    if (int rc = startLicenceChange(record, "created", Sql::LicenceInsert, action, statement))
         return rc;
+    const std::string_view name = recordName(*record);
     Query insert(statement);
     insert.text(1, name).blob(2, record, sizeof *record);
     const int rc = insert.step();
@@ -50,19 +56,11 @@ int ControlFile::createLicence(const RMLICENSEA* record) {
 }
 
 int ControlFile::writeLicence(const RMLICENSEA* record) {
-    if (!sizeIsRight(record))
-        return fail(RM_E_ARGUMENT, badSize(record));
-    const std::string_view name = recordName(*record);
-    const std::string action = "Licence " + quoted(name) + " cannot be rewritten in " + m_path;
-    if (int rc = requireLogin(Change::Licences, action))
-        return rc;
-    if (const std::string problem = recordProblem(*record); !problem.empty())
-        return fail(RM_E_ARGUMENT, problem);
-    if (int rc = beginChange(action))
-        return rc;
+    std::string action;
     sqlite3_stmt* statement = nullptr;
-    if (int rc = prepare(Sql::LicenceUpdate, statement))
+    if (int rc = startLicenceChange(record, "rewritten", Sql::LicenceUpdate, action, statement))
         return rc;
+    const std::string_view name = recordName(*record);
     Query update(statement);
     update.text(1, name).blob(2, record, sizeof *record);
     const int rc = update.step();
