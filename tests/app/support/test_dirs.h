@@ -1,40 +1,23 @@
-// Temporary directories and environment settings that a test makes and undoes itself.
+// The environment a test of the program runs in, made and undone by the test itself.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <sys/stat.h>
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+#include <filesystem>
 
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+#include "test_env.h"
 
-private:
-    std::string m_path;
-};
-
-// Sets (or, with nullopt, unsets) an environment variable and restores the old value afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using test_env::ScopedEnv;
+using test_env::TempDir;
 
 // Every XDG directory (the runtime directory included) in one temporary directory, and English messages,
 // so that parallel tests never see each other's registry, profile, file types or DDE services.
 struct IsolatedEnvironment {
+    IsolatedEnvironment() {
+        // The runtime directory must be private to its user.
+        std::filesystem::create_directories(dir / "runtime");
+        chmod((dir / "runtime").c_str(), 0700);
+    }
     TempDir dir;
     ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
     ScopedEnv configDirs{"XDG_CONFIG_DIRS", dir / "etc-xdg"};
