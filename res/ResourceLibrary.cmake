@@ -5,10 +5,10 @@
 # Builds a resource library <name>.dll from one resource source: rescomp turns the source into a C file that
 # holds the data blob, which is linked into a shared object with no start files, no C library and no
 # sanitizer instrumentation, so nothing of ours runs when it loads. Headers (#include) and pictures are found
-# beside the source, then in INCLUDE_DIRS, then in res/ (resource.h) and framework/resources/
+# beside the source, then in INCLUDE_DIRS, then in res/include/ (resource.h) and framework/resources/include/
 # (resource_symbols.h). The library lands in the build's bin/ unless OUTPUT_DIRECTORY says otherwise; INSTALL
 # installs it beside the executable. DEPENDS names targets or files that produce pictures the source uses.
-set(TOLVANE_RES_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+set(TOLVANE_RES_DIR ${CMAKE_CURRENT_LIST_DIR}/include CACHE INTERNAL "")
 
 function(tolvane_add_resource_library target)
   cmake_parse_arguments(R "INSTALL" "OUTPUT_NAME;SOURCE;OUTPUT_DIRECTORY" "INCLUDE_DIRS;DEPENDS" ${ARGN})
@@ -19,7 +19,7 @@ function(tolvane_add_resource_library target)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.c)
   set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.d)
   set(includes)
-  foreach(dir ${R_INCLUDE_DIRS} ${TOLVANE_RES_DIR} ${CMAKE_SOURCE_DIR}/framework/resources)
+  foreach(dir ${R_INCLUDE_DIRS} ${TOLVANE_RES_DIR} ${CMAKE_SOURCE_DIR}/framework/resources/include)
     get_filename_component(dir ${dir} ABSOLUTE)
     list(APPEND includes -I ${dir})
   endforeach()

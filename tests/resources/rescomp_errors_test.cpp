@@ -31,7 +31,7 @@ protected:
     // Runs rescomp on the source; returns its exit code and what it printed.
     int Compile(const std::string& source, std::string& output) {
         std::ofstream(dir / "test.rc") << source;
-        std::string cmd = std::string("'") + TOLVANE_RESCOMP + "' -I '" + TOLVANE_RES_SOURCE_DIR + "' -o '" +
+        std::string cmd = std::string("'") + TOLVANE_RESCOMP + "' -I '" + TOLVANE_RES_INCLUDE_DIR + "' -o '" +
                           (dir / "out.c").string() + "' '" + (dir / "test.rc").string() + "' 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         output.clear();
