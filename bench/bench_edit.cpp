@@ -35,7 +35,8 @@ bool MakeFile(const std::string& dir, const std::string& path, std::string& targ
     std::printf("Making %d infobase files and the control file...\n", kInfobases);
     std::fflush(stdout);
     std::vector<std::string> infobaseFiles = MakeInfobaseFiles(dir, kInfobases);
-    if (infobaseFiles.empty() || RM_Initialize(RM_INTERFACE_VERSION) != 0) return false;
+    if (infobaseFiles.empty() || RM_Initialize(RM_INTERFACE_VERSION) != 0)
+        return false;
     const std::string seed = dir + "/seed.lcf";
     std::vector<NFOID> identities = MakeSeedFile(seed, infobaseFiles);
     bool bOk = !identities.empty();
@@ -45,7 +46,8 @@ bool MakeFile(const std::string& dir, const std::string& path, std::string& targ
         const std::set<std::string> members(plan.licences.front().users.begin(), plan.licences.front().users.end());
         LicencePlan source{kSourceLicence, {}, {}};
         for (int i = 0; int(source.users.size()) < kPasted && i < kUsers; ++i)
-            if (!members.count(BenchUserName(i))) source.users.push_back(BenchUserName(i));
+            if (!members.count(BenchUserName(i)))
+                source.users.push_back(BenchUserName(i));
         users = source.users;
         plan.licences.push_back(source);
         std::filesystem::copy_file(seed, path);
@@ -57,7 +59,8 @@ bool MakeFile(const std::string& dir, const std::string& path, std::string& targ
 
 HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& text) {
     for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
-        if (tree.GetItemText(h).str() == text) return h;
+        if (tree.GetItemText(h).str() == text)
+            return h;
     return nullptr;
 }
 
@@ -66,8 +69,10 @@ template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pic
     HTREEITEM hFirst = nullptr, hLast = nullptr;
     int n = 0;
     for (HTREEITEM h = pView->m_tree.GetChildItem(hParent); h; h = pView->m_tree.GetNextSiblingItem(h)) {
-        if (!pick(h)) continue;
-        if (!hFirst) pView->m_tree.SelectItem(h);
+        if (!pick(h))
+            continue;
+        if (!hFirst)
+            pView->m_tree.SelectItem(h);
         pView->SetSelectedLook(h, TRUE);
         hFirst = hFirst ? hFirst : h;
         hLast = h;
@@ -91,11 +96,13 @@ struct Times {
 bool DirectRound(HLCF hLCF, const std::string& target, const std::vector<std::string>& users, Times& times) {
     Stopwatch add;
     for (const std::string& user : users)
-        if (RM_AddUserA(hLCF, target.c_str(), user.c_str()) != 0) return false;
+        if (RM_AddUserA(hLCF, target.c_str(), user.c_str()) != 0)
+            return false;
     const double paste = add.Milliseconds();
     Stopwatch remove;
     for (const std::string& user : users)
-        if (RM_RemoveUserA(hLCF, target.c_str(), user.c_str()) != 0) return false;
+        if (RM_RemoveUserA(hLCF, target.c_str(), user.c_str()) != 0)
+            return false;
     times.Keep(paste, remove.Milliseconds());
     return true;
 }
@@ -108,16 +115,21 @@ bool ViewRound(CLCFView* pView, const std::string& target, Times& times, bool bF
     HTREEITEM hRoot = tree.GetRootItem();
     HTREEITEM hSource = ChildByText(tree, hRoot, kSourceLicence);
     HTREEITEM hTarget = ChildByText(tree, hRoot, target);
-    if (!hSource || !hTarget) return false;
-    if (SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted) return false;
-    if (!pView->CopySelection(pView->m_copyBuf) || pView->m_copyBuf.m_nCount != kPasted) return false;
+    if (!hSource || !hTarget)
+        return false;
+    if (SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted)
+        return false;
+    if (!pView->CopySelection(pView->m_copyBuf) || pView->m_copyBuf.m_nCount != kPasted)
+        return false;
     const std::set<DWORD> pasted(pView->m_copyBuf.m_pIDs, pView->m_copyBuf.m_pIDs + kPasted);
     tree.SelectItem(hTarget); // a plain selection: the multiple selection ends
 
     Stopwatch paste;
-    if (!pView->PasteSelection(pView->m_copyBuf)) return false;
+    if (!pView->PasteSelection(pView->m_copyBuf))
+        return false;
     const double msPaste = paste.Milliseconds();
-    if (bForgetItems) pView->m_copyBuf.DropItems();
+    if (bForgetItems)
+        pView->m_copyBuf.DropItems();
 
     if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
             return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
@@ -125,7 +137,8 @@ bool ViewRound(CLCFView* pView, const std::string& target, Times& times, bool bF
         return false;
     Stopwatch remove;
     CLCFView::CopyBuf list;
-    if (!pView->CopySelection(list) || !pView->DeleteSelection(list, FALSE)) return false;
+    if (!pView->CopySelection(list) || !pView->DeleteSelection(list, FALSE))
+        return false;
     times.Keep(msPaste, remove.Milliseconds());
     return true;
 }
@@ -152,7 +165,8 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
     // The one box a round shows is the delete question: yes. Anything else is a failure.
     int nOtherBoxes = 0;
     AfxSetMessageBoxHook([&nOtherBoxes](const MessageBoxShown& box) {
-        if ((box.type & MB_TYPEMASK) == MB_YESNO) return IDYES;
+        if ((box.type & MB_TYPEMASK) == MB_YESNO)
+            return IDYES;
         std::fprintf(stderr, "bench_edit: unexpected message: %s\n", box.text.c_str());
         ++nOtherBoxes;
         return IDOK;
@@ -166,7 +180,8 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
         }
     auto viewRounds = [&](Times& times, bool bForgetItems = false) {
         for (int r = 0; r < kRepeats; ++r)
-            if (!ViewRound(pView, target, times, bForgetItems) || nOtherBoxes) return false;
+            if (!ViewRound(pView, target, times, bForgetItems) || nOtherBoxes)
+                return false;
         return true;
     };
 
@@ -176,27 +191,32 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
     std::printf("%-32s | %8.1f µs %8s | %8.1f µs %8s |\n", "store calls directly", direct.paste * 1000 / kPasted, "",
                 direct.remove * 1000 / kPasted, "");
     Times alone;
-    if (!viewRounds(alone)) return 1;
+    if (!viewRounds(alone))
+        return 1;
     PrintRow("tree view alone", alone, direct);
     Times forgotten;
-    if (!viewRounds(forgotten, true)) return 1;
+    if (!viewRounds(forgotten, true))
+        return 1;
     PrintRow("  clipboard without items", forgotten, direct);
 
     // A second tree view, as the Window menu's new window opens one.
     CDocTemplate* pTemplate = pDoc->GetDocTemplate();
     CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
-    if (!pFrame) return 1;
+    if (!pFrame)
+        return 1;
     pTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
     program.Pump();
     auto* pOther = dynamic_cast<CLCFView*>(pFrame->GetActiveView());
-    if (!pOther) return 1;
+    if (!pOther)
+        return 1;
     for (int nMode = 0; nMode < 3; ++nMode) {
         pOther->m_tabViewBy.SetCurSel(nMode);
         pOther->m_nViewBy = nMode;
         pOther->PopulateTree();
         const UINT nItems = pOther->m_tree.GetCount();
         Times times;
-        if (!viewRounds(times)) return 1;
+        if (!viewRounds(times))
+            return 1;
         char szWhat[64];
         std::snprintf(szWhat, sizeof szWhat, "+ view in mode %d (%u items)", nMode, nItems);
         PrintRow(szWhat, times, direct);

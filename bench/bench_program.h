@@ -13,13 +13,15 @@
 class Program {
 public:
     explicit Program(const std::string& path) : m_args{"tolvane", path} {
-        for (std::string& a : m_args) m_argv.push_back(a.data());
+        for (std::string& a : m_args)
+            m_argv.push_back(a.data());
         m_argv.push_back(nullptr);
         AfxInitForTesting(&m_app, 2, m_argv.data());
     }
     ~Program() {
         if (m_bStarted) {
-            if (m_app.m_pMainWnd) m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+            if (m_app.m_pMainWnd)
+                m_app.m_pMainWnd->SendMessage(WM_CLOSE);
             m_app.PumpMessages();
             m_app.ExitInstance();
         }
@@ -49,7 +51,8 @@ private:
 
 // Every directory the program writes to (registry, profile, file types, DDE) in the benchmark's own.
 inline void IsolateEnvironment(const std::string& dir) {
-    for (const char* name : {"config", "data", "runtime"}) std::filesystem::create_directories(dir + "/" + name);
+    for (const char* name : {"config", "data", "runtime"})
+        std::filesystem::create_directories(dir + "/" + name);
     std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);

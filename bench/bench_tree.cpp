@@ -31,7 +31,7 @@ extern char** environ;
 
 namespace {
 constexpr int kBaseLicences = 500, kBaseUsers = 5000, kInfobases = 200;
-constexpr int kRepeats = 3;     // each tree is built this often; the best run counts
+constexpr int kRepeats = 3;      // each tree is built this often; the best run counts
 constexpr int kStartRepeats = 5; // each program is started this often; the best run counts
 constexpr const char* kStartupChild = "--startup-child";
 
@@ -50,7 +50,8 @@ long PeakKilobytes() {
 long ResidentKilobytes() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
@@ -61,13 +62,16 @@ bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vect
     std::printf("Making %d infobase files and the control files...\n", kInfobases);
     std::fflush(stdout);
     std::vector<std::string> infobaseFiles = MakeInfobaseFiles(dir, kInfobases);
-    if (infobaseFiles.empty()) return false;
-    if (RM_Initialize(RM_INTERFACE_VERSION) != 0) return false;
+    if (infobaseFiles.empty())
+        return false;
+    if (RM_Initialize(RM_INTERFACE_VERSION) != 0)
+        return false;
     const std::string seed = dir + "/seed.lcf";
     std::vector<NFOID> identities = MakeSeedFile(seed, infobaseFiles);
     bool bOk = !identities.empty();
     for (size_t i = 0; bOk && i < scales.size(); ++i) {
-        plans.push_back(MakePlan(kBaseLicences * scales[i], kBaseUsers * scales[i], kInfobases, 42u + unsigned(scales[i])));
+        plans.push_back(
+            MakePlan(kBaseLicences * scales[i], kBaseUsers * scales[i], kInfobases, 42u + unsigned(scales[i])));
         paths.push_back(dir + "/bench" + std::to_string(scales[i]) + "x.lcf");
         std::filesystem::copy_file(seed, paths.back());
         bOk = BuildPlan(paths.back(), plans.back(), identities);
@@ -79,7 +83,8 @@ bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vect
 int BenchTrees(const std::string& dir, const std::vector<int>& scales) {
     std::vector<std::string> paths;
     std::vector<BenchPlan> plans;
-    if (!MakeFiles(dir, scales, paths, plans)) return 1;
+    if (!MakeFiles(dir, scales, paths, plans))
+        return 1;
 
     std::printf("\n%-5s %11s | %9s | %4s %9s %10s %12s %8s %9s %9s\n", "size", "memberships", "SQL read", "mode",
                 "items", "build", "items/s", "vs SQL", "RSS", "peak RSS");
@@ -88,7 +93,8 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales) {
         double sql = -1;
         for (int r = 0; r < kRepeats; ++r) {
             const double ms = WalkThroughSql(paths[i], rows);
-            if (ms < 0) return 1;
+            if (ms < 0)
+                return 1;
             sql = sql < 0 ? ms : std::min(sql, ms);
         }
         Program program(paths[i]);
@@ -146,14 +152,16 @@ int StartupChild(int argc, char** argv, const char* pszPath) {
 // Starts a program and waits for its "shown" line; milliseconds from the start, -1 on failure.
 double TimeToShown(const std::vector<std::string>& args) {
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
+    for (std::string& a : copy)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     Stopwatch watch;
     pid_t pid = 0;
@@ -164,11 +172,14 @@ double TimeToShown(const std::vector<std::string>& args) {
     if (nSpawned == 0) {
         char line[64] = "";
         FILE* f = fdopen(fds[0], "r");
-        if (f && std::fgets(line, sizeof line, f) && std::string(line) == "shown\n") ms = watch.Milliseconds();
-        if (f) std::fclose(f);
+        if (f && std::fgets(line, sizeof line, f) && std::string(line) == "shown\n")
+            ms = watch.Milliseconds();
+        if (f)
+            std::fclose(f);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ms = -1;
     } else {
         close(fds[0]);
     }
@@ -200,7 +211,8 @@ int BenchStartup(const std::string& sample) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == kStartupChild) return StartupChild(argc, argv, argv[2]);
+    if (argc == 3 && std::string(argv[1]) == kStartupChild)
+        return StartupChild(argc, argv, argv[2]);
 
     std::vector<int> scales;
     for (int i = 1; i < argc; ++i) {
@@ -211,7 +223,8 @@ int main(int argc, char** argv) {
         }
         scales.push_back(scale);
     }
-    if (scales.empty()) scales = {1, 2};
+    if (scales.empty())
+        scales = {1, 2};
     const std::string sample = ProgramDir() + "/../examples/sample.lcf";
     if (!std::filesystem::exists(sample)) {
         std::fprintf(stderr, "bench_tree: the sample control file %s is missing; build the target sample\n",
@@ -230,7 +243,8 @@ int main(int argc, char** argv) {
         QApplication qapp(argc, argv);
         nResult = BenchTrees(templ, scales);
     }
-    if (nResult == 0) nResult = BenchStartup(std::filesystem::canonical(sample).string());
+    if (nResult == 0)
+        nResult = BenchStartup(std::filesystem::canonical(sample).string());
     std::filesystem::remove_all(templ);
     return nResult;
 }

@@ -20,9 +20,13 @@ END_MESSAGE_MAP()
 
 CBaseFormView::CBaseFormView(UINT nIDTemplate) : CFormView(nIDTemplate), m_nTemplateID(nIDTemplate) {}
 
-BOOL CBaseFormView::SaveForClose() { return TRUE; }
+BOOL CBaseFormView::SaveForClose() {
+    return TRUE;
+}
 
-unsigned long CBaseFormView::GetActiveID(int) { return 0; }
+unsigned long CBaseFormView::GetActiveID(int) {
+    return 0;
+}
 
 DWORD CBaseFormView::MakeHelpContext(UINT nControlID) const {
     return 0x80000000u | ((DWORD(m_nTemplateID) & 0x7FFFu) << 16) | (DWORD(nControlID) & 0xFFFFu);
@@ -39,11 +43,13 @@ LRESULT CBaseFormView::OnHelpHitTest(WPARAM, LPARAM lParam) {
 LRESULT CBaseFormView::OnCommandHelp(WPARAM, LPARAM) {
     CWnd* pFocus = CWnd::GetFocus();
     const UINT nControlID = pFocus ? UINT(pFocus->GetDlgCtrlID()) : 0;
-    if (CWnd* pMainWnd = AfxGetMainWnd()) pMainWnd->WinHelp(MakeHelpContext(nControlID), HELP_CONTEXT);
+    if (CWnd* pMainWnd = AfxGetMainWnd())
+        pMainWnd->WinHelp(MakeHelpContext(nControlID), HELP_CONTEXT);
     return TRUE; // handled: no other window is asked
 }
 
 void CBaseFormView::OnCmdClose() {
     CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CChildFrame))) static_cast<CChildFrame*>(pFrame)->DoClose();
+    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CChildFrame)))
+        static_cast<CChildFrame*>(pFrame)->DoClose();
 }

@@ -14,7 +14,9 @@ END_MESSAGE_MAP()
 
 CChildFrame::CChildFrame() = default;
 
-BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMDIChildWnd::PreCreateWindow(cs); }
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    return CMDIChildWnd::PreCreateWindow(cs);
+}
 
 void CChildFrame::OnClose() {
     // The view decides; posted, so the close happens after the current message.
@@ -24,14 +26,18 @@ void CChildFrame::OnClose() {
         DoClose(); // nobody to ask
 }
 
-void CChildFrame::DoClose() { CMDIChildWnd::OnClose(); }
+void CChildFrame::DoClose() {
+    CMDIChildWnd::OnClose();
+}
 
 void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
-    if (CMDIFrameWnd* pMainFrame = GetMDIFrame()) pMainFrame->OnUpdateFrameTitle(bAddToTitle);
+    if (CMDIFrameWnd* pMainFrame = GetMDIFrame())
+        pMainFrame->OnUpdateFrameTitle(bAddToTitle);
 
     CView* pView = GetActiveView();
     CDocument* pDocument = pView ? pView->GetDocument() : nullptr;
-    if (!pDocument || !pDocument->IsKindOf(RUNTIME_CLASS(CLCFDoc))) return;
+    if (!pDocument || !pDocument->IsKindOf(RUNTIME_CLASS(CLCFDoc)))
+        return;
     auto* pDoc = static_cast<CLCFDoc*>(pDocument);
 
     CString strTitle = pDoc->GetTitle();

@@ -22,10 +22,13 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
 
-BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMDIFrameWnd::PreCreateWindow(cs); }
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    return CMDIFrameWnd::PreCreateWindow(cs);
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
 
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR) ||
         !m_wndToolBar.LoadToolBar(IDR_MAINTOOLBAR))
@@ -56,5 +59,6 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnFileCloseview() {
-    if (CMDIChildWnd* pActive = MDIGetActive()) pActive->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (CMDIChildWnd* pActive = MDIGetActive())
+        pActive->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }

@@ -36,7 +36,8 @@ public:
         return *this;
     }
     CString& operator+=(const char* psz) {
-        if (psz) m_str += psz;
+        if (psz)
+            m_str += psz;
         return *this;
     }
     CString& operator+=(char ch) {

@@ -10,42 +10,51 @@ IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 CDocument::~CDocument() {
-    for (CView* pView : m_viewList) pView->m_pDocument = nullptr;
-    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    for (CView* pView : m_viewList)
+        pView->m_pDocument = nullptr;
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
 }
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return m_pDocTemplate && m_pDocTemplate->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CDocument::SetTitle(const char* pszTitle) { m_strTitle = pszTitle; }
+void CDocument::SetTitle(const char* pszTitle) {
+    m_strTitle = pszTitle;
+}
 
 void CDocument::SetPathName(const char* pszPathName, BOOL bAddToMRU) {
     m_strPathName = pszPathName;
     if (bAddToMRU)
-        if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(pszPathName);
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(pszPathName);
     std::string path = m_strPathName.str();
     size_t slash = path.find_last_of('/');
     SetTitle(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
 }
 
 void CDocument::AddView(CView* pView) {
-    if (!pView || std::find(m_viewList.begin(), m_viewList.end(), pView) != m_viewList.end()) return;
+    if (!pView || std::find(m_viewList.begin(), m_viewList.end(), pView) != m_viewList.end())
+        return;
     m_viewList.push_back(pView);
     pView->m_pDocument = this;
 }
 
 void CDocument::RemoveView(CView* pView) {
     auto it = std::find(m_viewList.begin(), m_viewList.end(), pView);
-    if (it == m_viewList.end()) return;
+    if (it == m_viewList.end())
+        return;
     m_viewList.erase(it);
     pView->m_pDocument = nullptr;
     OnChangedViewList();
 }
 
 void CDocument::OnChangedViewList() {
-    if (m_viewList.empty() && m_bAutoDelete && !m_bClosing) OnCloseDocument();
+    if (m_viewList.empty() && m_bAutoDelete && !m_bClosing)
+        OnCloseDocument();
 }
 
 POSITION CDocument::GetFirstViewPosition() const {
@@ -66,8 +75,10 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
     // A copy: a view may close itself (and leave the list) in answer to a hint.
     std::vector<CView*> views = m_viewList;
     for (CView* pView : views) {
-        if (pView == pSender) continue;
-        if (std::find(m_viewList.begin(), m_viewList.end(), pView) == m_viewList.end()) continue;
+        if (pView == pSender)
+            continue;
+        if (std::find(m_viewList.begin(), m_viewList.end(), pView) == m_viewList.end())
+            continue;
         pView->OnUpdate(pSender, lHint, pHint);
     }
 }
@@ -98,5 +109,6 @@ void CDocument::OnCloseDocument() {
     }
     m_bClosing = FALSE;
     DeleteContents();
-    if (m_bAutoDelete) delete this;
+    if (m_bAutoDelete)
+        delete this;
 }

@@ -65,7 +65,8 @@ BOOL CFrameWnd::Create(const char*, const char* lpszWindowName, DWORD dwStyle, c
     // A top-level frame without a size of its own gets the system's default: most of the screen.
     QWidget* w = GetWidget();
     if (w && w->isWindow() && CRect(rect).IsRectEmpty())
-        if (QScreen* screen = w->screen()) w->resize(screen->availableGeometry().size() * 3 / 4);
+        if (QScreen* screen = w->screen())
+            w->resize(screen->availableGeometry().size() * 3 / 4);
     return TRUE;
 }
 

@@ -1,6 +1,5 @@
 #include "control_factory.h"
 
-#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -8,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "afx_bridge.h"
 #include "tree_widget.h"

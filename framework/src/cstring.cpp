@@ -6,12 +6,20 @@
 #include <vector>
 
 namespace {
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+int Sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 } // namespace
 
-int CString::Compare(const char* psz) const { return Sign(std::strcmp(m_str.c_str(), psz ? psz : "")); }
+int CString::Compare(const char* psz) const {
+    return Sign(std::strcmp(m_str.c_str(), psz ? psz : ""));
+}
 
 int CString::CompareNoCase(const char* psz) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_str.c_str());
@@ -19,8 +27,10 @@ int CString::CompareNoCase(const char* psz) const {
     for (;; ++a, ++b) {
         int ca = static_cast<unsigned char>(AsciiLower(char(*a)));
         int cb = static_cast<unsigned char>(AsciiLower(char(*b)));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
     }
 }
 
@@ -29,7 +39,9 @@ CString CString::Left(int nCount) const {
     return CString(m_str.substr(0, size_t(nCount)));
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const {
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const {
     nFirst = std::clamp(nFirst, 0, GetLength());
@@ -43,19 +55,22 @@ CString CString::Right(int nCount) const {
 }
 
 int CString::Find(char ch, int nStart) const {
-    if (nStart < 0 || nStart > GetLength()) return -1;
+    if (nStart < 0 || nStart > GetLength())
+        return -1;
     size_t pos = m_str.find(ch, size_t(nStart));
     return pos == std::string::npos ? -1 : int(pos);
 }
 
 int CString::Find(const char* psz, int nStart) const {
-    if (!psz || nStart < 0 || nStart > GetLength()) return -1;
+    if (!psz || nStart < 0 || nStart > GetLength())
+        return -1;
     size_t pos = m_str.find(psz, size_t(nStart));
     return pos == std::string::npos ? -1 : int(pos);
 }
 
 int CString::Replace(const char* pszOld, const char* pszNew) {
-    if (!pszOld || !*pszOld) return 0;
+    if (!pszOld || !*pszOld)
+        return 0;
     std::string from(pszOld), to(pszNew ? pszNew : "");
     int n = 0;
     for (size_t pos = 0; (pos = m_str.find(from, pos)) != std::string::npos; pos += to.size(), ++n)
@@ -63,8 +78,12 @@ int CString::Replace(const char* pszOld, const char* pszNew) {
     return n;
 }
 
-void CString::MakeUpper() { std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiUpper); }
-void CString::MakeLower() { std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiLower); }
+void CString::MakeUpper() {
+    std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiUpper);
+}
+void CString::MakeLower() {
+    std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiLower);
+}
 
 void CString::TrimLeft() {
     size_t i = m_str.find_first_not_of(" \t\r\n");
@@ -98,11 +117,13 @@ void CString::FormatV(const char* pszFormat, va_list args) {
 }
 
 char* CString::GetBuffer(int nMinLength) {
-    if (nMinLength > GetLength()) m_str.resize(size_t(nMinLength));
+    if (nMinLength > GetLength())
+        m_str.resize(size_t(nMinLength));
     return m_str.data();
 }
 
 void CString::ReleaseBuffer(int nNewLength) {
-    if (nNewLength < 0) nNewLength = int(std::strlen(m_str.c_str()));
+    if (nNewLength < 0)
+        nNewLength = int(std::strlen(m_str.c_str()));
     m_str.resize(size_t(std::min(nNewLength, GetLength())));
 }

@@ -75,7 +75,8 @@ BOOL CWinApp::OnIdle(LONG lCount) {
             if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(main))
                 if (CWnd* client = CWnd::FromHandle(mdi->m_hWndMDIClient))
                     for (CWnd* c = client->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-                        if (auto* child = dynamic_cast<CMDIChildWnd*>(c)) child->OnUpdateFrameTitle(TRUE);
+                        if (auto* child = dynamic_cast<CMDIChildWnd*>(c))
+                            child->OnUpdateFrameTitle(TRUE);
         }
         return TRUE;
     }

@@ -605,18 +605,25 @@ CWnd* CWnd::WindowFromPoint(POINT point) {
     // then the others (the offscreen platform keeps no stacking order of its own).
     QPoint p(point.x, point.y);
     std::vector<QWidget*> candidates;
-    if (QWidget* w = QApplication::activePopupWidget()) candidates.push_back(w);
-    if (QWidget* w = QApplication::activeModalWidget()) candidates.push_back(w);
-    if (QWidget* w = QApplication::activeWindow()) candidates.push_back(w);
+    if (QWidget* w = QApplication::activePopupWidget())
+        candidates.push_back(w);
+    if (QWidget* w = QApplication::activeModalWidget())
+        candidates.push_back(w);
+    if (QWidget* w = QApplication::activeWindow())
+        candidates.push_back(w);
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd->GetWidget())
         candidates.push_back(app->m_pMainWnd->GetWidget());
-    for (QWidget* w : QApplication::topLevelWidgets()) candidates.push_back(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        candidates.push_back(w);
     for (QWidget* top : candidates) {
-        if (!top->isVisible()) continue;
+        if (!top->isVisible())
+            continue;
         QPoint local = top->mapFromGlobal(p);
-        if (!top->rect().contains(local)) continue;
+        if (!top->rect().contains(local))
+            continue;
         QWidget* child = top->childAt(local);
-        if (HWND h = AfxHandleOf(child ? child : top)) return CWnd::FromHandle(h);
+        if (HWND h = AfxHandleOf(child ? child : top))
+            return CWnd::FromHandle(h);
     }
     return nullptr;
 }

@@ -2,7 +2,8 @@
 #include "nfohelp.h"
 
 void NFOHelpExit() {
-    if (!bHelpInitialized || idInst == 0) return;
+    if (!bHelpInitialized || idInst == 0)
+        return;
     if (s_hConvSys) {
         DdeDisconnect(s_hConvSys);
         s_hConvSys = nullptr;

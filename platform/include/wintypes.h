@@ -29,7 +29,7 @@ typedef void* HANDLE;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
 // Opaque handles: distinct pointer types so they cannot be mixed up.
-#define TOLVANE_DECLARE_HANDLE(name)                                                                                  \
+#define TOLVANE_DECLARE_HANDLE(name)                                                                                   \
     struct name##__;                                                                                                   \
     typedef struct name##__* name
 TOLVANE_DECLARE_HANDLE(HWND);
@@ -62,9 +62,21 @@ struct RECT {
     LONG bottom;
 };
 
-inline WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-inline WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-inline WORD PRIMARYLANGID(LANGID id) { return static_cast<WORD>(id & 0x3FF); }
-inline LANGID LANGIDFROMLCID(LCID lcid) { return static_cast<LANGID>(lcid & 0xFFFF); }
-inline WORD SUBLANGID(LANGID id) { return static_cast<WORD>(id >> 10); }
-inline LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
+inline WORD LOWORD(uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+inline WORD HIWORD(uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+inline WORD PRIMARYLANGID(LANGID id) {
+    return static_cast<WORD>(id & 0x3FF);
+}
+inline LANGID LANGIDFROMLCID(LCID lcid) {
+    return static_cast<LANGID>(lcid & 0xFFFF);
+}
+inline WORD SUBLANGID(LANGID id) {
+    return static_cast<WORD>(id >> 10);
+}
+inline LANGID MAKELANGID(WORD primary, WORD sub) {
+    return static_cast<LANGID>((sub << 10) | primary);
+}

@@ -39,7 +39,8 @@ bool ReadWholeFile(const std::string& path, WipedText& out, std::string& error) 
         size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
         if (out.text.size() + n > kContentBytesMax) {
             WipeSecret(chunk, sizeof chunk);
-            error = "Content file " + Quoted(path) + " is larger than " + std::to_string(kContentBytesMax >> 20) + " MiB.";
+            error =
+                "Content file " + Quoted(path) + " is larger than " + std::to_string(kContentBytesMax >> 20) + " MiB.";
             return false;
         }
         out.text.append(chunk, n);
@@ -69,8 +70,8 @@ std::string ParseErrorText(const json::parse_error& e) {
 class ContentReader {
 public:
     ContentReader(const std::string& contentPath, PopulateContent& content, std::string& error)
-        : m_contentPath(contentPath), m_contentFolder(std::filesystem::path(contentPath).parent_path()), m_content(content),
-          m_error(error) {}
+        : m_contentPath(contentPath), m_contentFolder(std::filesystem::path(contentPath).parent_path()),
+          m_content(content), m_error(error) {}
 
     bool Read(const json& root) {
         if (!root.is_object())

@@ -22,17 +22,17 @@ extern "C" {
 // Results. 0 and RM_NONE (an enumeration found no entry) are the only results callers rely on.
 #define RM_OK 0
 #define RM_NONE 2
-#define RM_E_NOTINIT 10   // the store was not initialised
-#define RM_E_ARGUMENT 11  // a missing or malformed argument (name too long, bad record, ...)
-#define RM_E_IO 12        // the file could not be read or written
-#define RM_E_FORMAT 13    // the file is not a control file or infobase file, or is damaged
-#define RM_E_ACCESS 14    // the login does not allow the change
-#define RM_E_BUSY 15      // the file is being changed by another program
-#define RM_E_NOTFOUND 16  // no such licence, user, infobase or handle
-#define RM_E_EXISTS 17    // the licence or membership exists already
-#define RM_E_PASSWORD 18  // a password was wrong
-#define RM_E_VERSION 19   // an interface or file format version we do not implement
-#define RM_E_INTERNAL 20  // anything else (out of memory, an unexpected database error)
+#define RM_E_NOTINIT 10  // the store was not initialised
+#define RM_E_ARGUMENT 11 // a missing or malformed argument (name too long, bad record, ...)
+#define RM_E_IO 12       // the file could not be read or written
+#define RM_E_FORMAT 13   // the file is not a control file or infobase file, or is damaged
+#define RM_E_ACCESS 14   // the login does not allow the change
+#define RM_E_BUSY 15     // the file is being changed by another program
+#define RM_E_NOTFOUND 16 // no such licence, user, infobase or handle
+#define RM_E_EXISTS 17   // the licence or membership exists already
+#define RM_E_PASSWORD 18 // a password was wrong
+#define RM_E_VERSION 19  // an interface or file format version we do not implement
+#define RM_E_INTERNAL 20 // anything else (out of memory, an unexpected database error)
 
 // Opaque handle of an open control file; 0 is none.
 typedef uint32_t HLCF;
@@ -133,8 +133,7 @@ RMAPI int RM_WriteLicenseA(HLCF hLCF, const RMLICENSEA* pLicense);
 RMAPI int RM_ReadLicenseA(HLCF hLCF, const char* pszLicense, RMLICENSEA* pLicense);
 RMAPI int RM_RemoveLicenseA(HLCF hLCF, const char* pszLicense);
 
-RMAPI int RM_AddInfobaseA(HLCF hLCF, const char* pszLicense, const char* pszPath, const char* pszPassword,
-                          NFOID* pId);
+RMAPI int RM_AddInfobaseA(HLCF hLCF, const char* pszLicense, const char* pszPath, const char* pszPassword, NFOID* pId);
 RMAPI int RM_ReadInfobaseA(HLCF hLCF, const char* pszLicense, const NFOID* pId, RMINFOBASEA* pInfobase);
 RMAPI int RM_CopyLicenseInfobasesA(HLCF hLCF, const char* pszTarget, const char* pszSource, const NFOID* pId);
 RMAPI int RM_RemoveInfobaseA(HLCF hLCF, const char* pszLicense, const NFOID* pId);

@@ -37,7 +37,8 @@ protected:
 
     template <class T> T* Open(CDocTemplate* pTemplate) {
         CFrameWnd* pFrame = pTemplate->CreateNewFrame(m_pDoc, nullptr);
-        if (!pFrame) return nullptr;
+        if (!pFrame)
+            return nullptr;
         pTemplate->InitialUpdateFrame(pFrame, m_pDoc, TRUE);
         m_session.Pump();
         return dynamic_cast<T*>(pFrame->GetActiveView());

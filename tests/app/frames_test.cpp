@@ -40,7 +40,8 @@ protected:
     // A further frame on the document through a template, as the document's commands open one.
     CChildFrame* OpenFrame(CDocTemplate* pTemplate) {
         CFrameWnd* pFrame = pTemplate->CreateNewFrame(m_pDoc, nullptr);
-        if (!pFrame) return nullptr;
+        if (!pFrame)
+            return nullptr;
         pTemplate->InitialUpdateFrame(pFrame, m_pDoc, TRUE);
         m_session.Pump();
         return dynamic_cast<CChildFrame*>(pFrame);
@@ -145,7 +146,8 @@ TEST_F(FramesTest, ClosingTheMainWindowAsksEveryFormTopmostFirstAndOneRefusalKee
     m_session.Pump();
     EXPECT_TRUE(IsWindow(hMain));
     EXPECT_EQ(AskedView::s_asked, (std::vector<AskedView*>{views[2], views[1]}));
-    for (AskedView* pView : views) EXPECT_TRUE(IsWindow(pView->m_hWnd));
+    for (AskedView* pView : views)
+        EXPECT_TRUE(IsWindow(pView->m_hWnd));
 
     AskedView::s_asked.clear();
     AskedView::s_pRefusing = nullptr;

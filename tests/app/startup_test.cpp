@@ -18,11 +18,14 @@
 namespace {
 
 // Whether the store is initialised: a call on a handle that was never opened says which.
-bool StoreInitialised() { return RM_CloseLCF(0x7FFFFFF0u) != RM_E_NOTINIT; }
+bool StoreInitialised() {
+    return RM_CloseLCF(0x7FFFFFF0u) != RM_E_NOTINIT;
+}
 
 std::vector<UINT> TemplateIds(CWinApp& app) {
     std::vector<UINT> ids;
-    for (POSITION pos = app.GetFirstDocTemplatePosition(); pos;) ids.push_back(app.GetNextDocTemplate(pos)->GetResourceID());
+    for (POSITION pos = app.GetFirstDocTemplatePosition(); pos;)
+        ids.push_back(app.GetNextDocTemplate(pos)->GetResourceID());
     return ids;
 }
 
@@ -51,7 +54,8 @@ TEST(StartUp, WithoutAFileShowsTheMainWindowWithNoDocument) {
     ASSERT_NE(pStatusBar, nullptr);
     ASSERT_EQ(pStatusBar->GetCount(), 4);
     const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(pStatusBar->GetItemID(i), expected[i]) << "pane " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pStatusBar->GetItemID(i), expected[i]) << "pane " << i;
 
     EXPECT_TRUE(StoreInitialised());
     session.End();
@@ -119,8 +123,10 @@ TEST(StartUp, WithoutAResourceLibraryOneBoxNamesTheLastLibraryTried) {
 // The reader's side of a help conversation, served by the test.
 struct FakeReader {
     static HDDEDATA Callback(UINT uType, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
-        if (uType == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
-        if (uType == XTYP_DISCONNECT) ++s_nDisconnects;
+        if (uType == XTYP_CONNECT)
+            return reinterpret_cast<HDDEDATA>(1);
+        if (uType == XTYP_DISCONNECT)
+            ++s_nDisconnects;
         return nullptr;
     }
     static int s_nDisconnects;
@@ -151,7 +157,8 @@ TEST(ShutDown, EndsTheHelpConversationAndTheDdeInstance) {
     EXPECT_FALSE(bHelpInitialized);
     EXPECT_EQ(s_hConvSys, nullptr);
     EXPECT_EQ(DdeCreateStringHandleA(idClient, "x", CP_WINANSI), nullptr) << "the client instance is gone";
-    for (int i = 0; i < 20 && FakeReader::s_nDisconnects == 0; ++i) DdeWaitForActivity(idServer, 100);
+    for (int i = 0; i < 20 && FakeReader::s_nDisconnects == 0; ++i)
+        DdeWaitForActivity(idServer, 100);
     EXPECT_EQ(FakeReader::s_nDisconnects, 1) << "the reader saw the conversation end";
 
     DdeUninitialize(idServer);

@@ -85,16 +85,16 @@ TEST_F(LcftoolTest, PopulateThenDumpGivesBackEverything) {
                                       std::string(1023, 'd')};
     // Infobase paths are relative to the content's own folder, not to the working directory.
     json content = {{"licences",
-                  {{{"name", "Accounting 2026"},
-                    {"texts", {"Finance", "ACC-1"}},
-                    {"users", {"Jürgen Weiß", "Guest"}},
-                    {"infobases",
-                     {{{"path", "../nfo/ledger.nfo"}, {"password", kInfobasePassword}},
-                      {{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
-                   {{"name", "Warehouse"},
-                    {"users", {"Guest", "Tomas Lind"}},
-                    {"infobases", {{{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
-                   {{"name", "Full texts"}, {"texts", longTexts}}}}};
+                     {{{"name", "Accounting 2026"},
+                       {"texts", {"Finance", "ACC-1"}},
+                       {"users", {"Jürgen Weiß", "Guest"}},
+                       {"infobases",
+                        {{{"path", "../nfo/ledger.nfo"}, {"password", kInfobasePassword}},
+                         {{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
+                      {{"name", "Warehouse"},
+                       {"users", {"Guest", "Tomas Lind"}},
+                       {"infobases", {{{"path", "../nfo/stock.nfo"}, {"password", kInfobasePassword}}}}},
+                      {{"name", "Full texts"}, {"texts", longTexts}}}}};
     const std::string contentPath = Write("content files/content.json", content.dump());
 
     ToolResult populate = RunLcftool({"populate", lcf, contentPath}, "admin-pw\n");
@@ -163,8 +163,8 @@ TEST_F(LcftoolTest, OnATerminalPasswordsAreAskedOnStandardErrorWithoutEcho) {
     EXPECT_THAT(echo, Not(HasSubstr("admin-pw")));
     EXPECT_THAT(echo, Not(HasSubstr("users-pw")));
     EXPECT_THAT(r.out + r.err, Not(HasSubstr("-pw")));
-    EXPECT_EQ(RunLcftool({"populate", Path("t.lcf"), Write("content.json", R"({"licences":[]})")}, "admin-pw\n").exitCode,
-              0);
+    EXPECT_EQ(
+        RunLcftool({"populate", Path("t.lcf"), Write("content.json", R"({"licences":[]})")}, "admin-pw\n").exitCode, 0);
 }
 
 TEST_F(LcftoolTest, CreateNeverOverwrites) {
@@ -314,9 +314,9 @@ TEST_F(LcftoolTest, CheckPassesASoundFileAndFailsDamagedCopies) {
     for (int i = 0; i < 400; ++i)
         users.push_back("user " + std::to_string(i));
     json content = {{"licences",
-                  {{{"name", "Big"},
-                    {"users", users},
-                    {"infobases", {{{"path", "ledger.nfo"}, {"password", kInfobasePassword}}}}}}}};
+                     {{{"name", "Big"},
+                       {"users", users},
+                       {"infobases", {{{"path", "ledger.nfo"}, {"password", kInfobasePassword}}}}}}}};
     ASSERT_EQ(RunLcftool({"populate", lcf, Write("content.json", content.dump())}, "admin-pw\n").exitCode, 0);
     ToolResult sound = RunLcftool({"check", lcf});
     EXPECT_EQ(sound.exitCode, 0) << sound.err;

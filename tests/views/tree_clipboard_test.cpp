@@ -6,8 +6,8 @@
 
 #include "cmenu.h"
 #include "msgbox.h"
-#include "rmapi.h"
 #include "resource.h"
+#include "rmapi.h"
 #include "tree_edit_fixture.h"
 
 namespace {
@@ -25,12 +25,14 @@ TEST_F(TreeEditTest, PastingTheSameClipboardTwiceIntoALicenceChangesNothingTheSe
 
     Click(Item({"Warehouse"}));
     Type(Qt::Key_V, Qt::ControlModifier);
-    const std::string after = "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,alice,bob},Warehouse{ Stock,alice,bob,carol}";
+    const std::string after =
+        "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,alice,bob},Warehouse{ Stock,alice,bob,carol}";
     EXPECT_EQ(Shown(), after);
     const DWORD dwWarehouse = DWORD(m_pDoc->GetLicenseID("Warehouse"));
     EXPECT_EQ(m_hintLog.m_hints,
-              (std::vector<HintLog::Hint>{{LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, DWORD(m_pDoc->GetUserID("alice"))},
-                                          {LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, DWORD(m_pDoc->GetUserID("carol"))}}));
+              (std::vector<HintLog::Hint>{
+                  {LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, DWORD(m_pDoc->GetUserID("alice"))},
+                  {LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, DWORD(m_pDoc->GetUserID("carol"))}}));
 
     m_hintLog.m_hints.clear();
     Type(Qt::Key_V, Qt::ControlModifier);
@@ -105,7 +107,9 @@ struct PairingCase {
     const char* onto;
 };
 
-void PrintTo(const PairingCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PairingCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class PairingTest : public TreeEditTest, public ::testing::WithParamInterface<PairingCase> {};
 
@@ -125,7 +129,8 @@ TEST_P(PairingTest, IsRefusedBeforeAnyChange) {
     }
     ASSERT_EQ(m_session.m_boxes.size(), 1u);
     EXPECT_EQ(m_session.m_boxes[0].text, std::string("The paste is refused: licences can only be joined with infobases "
-                                                     "or users.\n\nPasted: ") + c.pasted + "\nTarget: " + c.onto);
+                                                     "or users.\n\nPasted: ") +
+                                             c.pasted + "\nTarget: " + c.onto);
     EXPECT_EQ(m_session.m_boxes[0].type, UINT(MB_OK));
     EXPECT_EQ(m_session.m_boxes[0].helpId, 204u);
     EXPECT_EQ(Shown(), before);
@@ -137,12 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, PairingTest,
     ::testing::Values(
         PairingCase{"a user onto a user", 0, {"Sales", "alice"}, {"Warehouse", "bob"}, false, "user", "user"},
-        PairingCase{"an infobase onto a user", 0, {"Sales", " Ledger"}, {"Warehouse", "bob"}, false, "infobase", "user"},
+        PairingCase{
+            "an infobase onto a user", 0, {"Sales", " Ledger"}, {"Warehouse", "bob"}, false, "infobase", "user"},
         PairingCase{"a licence onto a licence", 0, {"Sales"}, {"Warehouse"}, false, "licence", "licence"},
         PairingCase{"a licence onto the control file", 0, {"Sales"}, {}, false, "licence", "control file"},
         PairingCase{"the control file into a licence", 0, {}, {"Sales"}, false, "control file", "licence"},
-        PairingCase{"a licence dropped on the control file", 1, {"Ledger", "Sales"}, {}, true, "licence",
-                    "control file"}));
+        PairingCase{
+            "a licence dropped on the control file", 1, {"Ledger", "Sales"}, {}, true, "licence", "control file"}));
 
 // ---- Access levels ------------------------------------------------------------------------------------
 
@@ -156,7 +162,9 @@ struct AccessCase {
     const char* fileAfter;
 };
 
-void PrintTo(const AccessCase& c, std::ostream* os) { *os << "level " << c.nLevel; }
+void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << "level " << c.nLevel;
+}
 
 class AccessTest : public TreeEditTest, public ::testing::WithParamInterface<AccessCase> {};
 
@@ -196,8 +204,9 @@ TEST_P(AccessTest, DecidesWhatMayBeCopiedPastedAndDeleted) {
     }
 
     // A delete asks no question without the access it needs.
-    for (const auto& [path, pszRefusal] : {std::pair<ItemPath, const char*>{{"Accounting", "bob"}, c.deleteUser},
-                                           std::pair<ItemPath, const char*>{{"Accounting", " Ledger"}, c.deleteInfobase}}) {
+    for (const auto& [path, pszRefusal] :
+         {std::pair<ItemPath, const char*>{{"Accounting", "bob"}, c.deleteUser},
+          std::pair<ItemPath, const char*>{{"Accounting", " Ledger"}, c.deleteInfobase}}) {
         SCOPED_TRACE(path.back());
         Click(Item(path));
         CLCFView::CopyBuf list;
@@ -213,15 +222,15 @@ TEST_P(AccessTest, DecidesWhatMayBeCopiedPastedAndDeleted) {
     EXPECT_EQ(FileAfterClose().text, c.fileAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, AccessTest,
-    ::testing::Values(AccessCase{0, false, false, false, false, kNoPasteUsers, kNoPaste, kNoDeleteUsers, kNoDelete, kAcmeFile},
-                      AccessCase{1, true, true, true, true, "", "", "", "",
-                                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob} "
-                                 "Warehouse{Ledger,Stock;alice,bob}"},
-                      AccessCase{2, false, false, true, false, "", kNoPaste, "", kNoDelete,
-                                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob} "
-                                 "Warehouse{Stock;alice,bob}"}));
+INSTANTIATE_TEST_SUITE_P(Levels, AccessTest,
+                         ::testing::Values(AccessCase{0, false, false, false, false, kNoPasteUsers, kNoPaste,
+                                                      kNoDeleteUsers, kNoDelete, kAcmeFile},
+                                           AccessCase{1, true, true, true, true, "", "", "", "",
+                                                      "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob} "
+                                                      "Warehouse{Ledger,Stock;alice,bob}"},
+                                           AccessCase{2, false, false, true, false, "", kNoPaste, "", kNoDelete,
+                                                      "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob} "
+                                                      "Warehouse{Stock;alice,bob}"}));
 
 // ---- Context menus and keys ---------------------------------------------------------------------------
 
@@ -247,7 +256,8 @@ protected:
     }
     std::vector<UINT> Commands(size_t nMenu) const {
         std::vector<UINT> ids;
-        for (const PopupMenuShown::Item& item : m_menus.at(nMenu).items) ids.push_back(item.id);
+        for (const PopupMenuShown::Item& item : m_menus.at(nMenu).items)
+            ids.push_back(item.id);
         return ids;
     }
     void RightClick(const ItemPath& path, Qt::KeyboardModifiers keys = Qt::NoModifier) {
@@ -315,8 +325,7 @@ TEST_F(ContextMenuTest, OpensAtTheItemsLabelByMouseAndKeysAndItsCommandsAct) {
     EXPECT_TRUE(TakeBoxes().empty());
 
     EXPECT_EQ(Shown(), "Sales{ Ledger,carol},Accounting{ Ledger, Stock,alice},Warehouse{ Stock,bob,carol}");
-    EXPECT_EQ(FileAfterClose().text,
-              "Sales{Ledger;carol} Accounting{Ledger,Stock;alice} Warehouse{Stock;bob,carol}");
+    EXPECT_EQ(FileAfterClose().text, "Sales{Ledger;carol} Accounting{Ledger,Stock;alice} Warehouse{Stock;bob,carol}");
 }
 
 TEST_F(ContextMenuTest, ARightClickOnAnItemTheSelectionCannotTakeShowsNoMenu) {

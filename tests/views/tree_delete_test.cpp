@@ -20,7 +20,9 @@ struct DeleteCase {
     const char* file;
 };
 
-void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class TreeDeleteTest : public TreeEditTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -39,46 +41,70 @@ TEST_P(TreeDeleteTest, AsksTheQuestionOfTheSelectionAndDeletesWhatItNames) {
     EXPECT_EQ(m_session.m_boxes[0].helpId, 147u);
     EXPECT_EQ(Shown(), c.shown);
     std::vector<LPARAM> hints;
-    for (const HintLog::Hint& h : m_hintLog.m_hints) hints.push_back(h.lHint);
+    for (const HintLog::Hint& h : m_hintLog.m_hints)
+        hints.push_back(h.lHint);
     EXPECT_EQ(hints, c.hints);
     EXPECT_EQ(FileAfterClose().text, c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TreeDeleteTest,
-    ::testing::Values(
-        DeleteCase{"a licence under the control file", 0, {{"Warehouse"}}, "Delete the licence Warehouse?",
-                   "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,alice,bob}", {LCFHINT_ITEM_DELETE},
-                   "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob}"},
-        DeleteCase{"two licences under the control file", 0, {{"Sales"}, {"Warehouse"}}, "Delete the selected licences?",
-                   "Accounting{ Ledger, Stock,alice,bob}", {LCFHINT_ITEM_DELETE, LCFHINT_ITEM_DELETE},
-                   "Accounting{Ledger,Stock;alice,bob}"},
-        DeleteCase{"an infobase under the control file leaves every licence", 1, {{"Stock"}},
-                   "Remove the infobase Stock from the control file?", "Ledger{Sales{alice,carol},Accounting{alice,bob}}",
-                   {LCFHINT_ITEM_DELETE}, "Sales{Ledger;alice,carol} Accounting{Ledger;alice,bob} Warehouse{;bob}"},
-        DeleteCase{"two users under the control file", 2, {{"alice"}, {"bob"}},
-                   "Remove the selected users from the control file?", "carol{Sales{Ledger}}",
-                   {LCFHINT_ITEM_DELETE, LCFHINT_ITEM_DELETE},
-                   "Sales{Ledger;carol} Accounting{Ledger,Stock;} Warehouse{Stock;}"},
-        DeleteCase{"a user under a licence leaves that licence only", 0, {{"Accounting", "alice"}},
-                   "Remove the user alice from the licence Accounting?",
-                   "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,bob},Warehouse{ Stock,bob}",
-                   {LCFHINT_ITEM_REMOVE}, "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
-        DeleteCase{"two infobases under a licence leave that licence only", 0,
-                   {{"Accounting", " Ledger"}, {"Accounting", " Stock"}},
-                   "Remove the selected infobases from the licence Accounting?",
-                   "Sales{ Ledger,alice,carol},Accounting{alice,bob},Warehouse{ Stock,bob}",
-                   {LCFHINT_ITEM_REMOVE, LCFHINT_ITEM_REMOVE},
-                   "Sales{Ledger;alice,carol} Accounting{;alice,bob} Warehouse{Stock;bob}"},
-        DeleteCase{"a licence under an infobase: the infobase leaves the licence", 1, {{"Ledger", "Accounting"}},
-                   "Remove the infobase Ledger from the licence Accounting?",
-                   "Ledger{Sales{alice,carol}},Stock{Accounting{alice,bob},Warehouse{bob}}", {LCFHINT_ITEM_REMOVE},
-                   "Sales{Ledger;alice,carol} Accounting{Stock;alice,bob} Warehouse{Stock;bob}"},
-        DeleteCase{"two licences under a user: the user leaves both", 2, {{"alice", "Sales"}, {"alice", "Accounting"}},
-                   "Remove the user alice from the selected licences?",
-                   "alice,bob{Accounting{Ledger,Stock},Warehouse{Stock}},carol{Sales{Ledger}}",
-                   {LCFHINT_ITEM_REMOVE, LCFHINT_ITEM_REMOVE},
-                   "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"}));
+    ::testing::Values(DeleteCase{"a licence under the control file",
+                                 0,
+                                 {{"Warehouse"}},
+                                 "Delete the licence Warehouse?",
+                                 "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,alice,bob}",
+                                 {LCFHINT_ITEM_DELETE},
+                                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob}"},
+                      DeleteCase{"two licences under the control file",
+                                 0,
+                                 {{"Sales"}, {"Warehouse"}},
+                                 "Delete the selected licences?",
+                                 "Accounting{ Ledger, Stock,alice,bob}",
+                                 {LCFHINT_ITEM_DELETE, LCFHINT_ITEM_DELETE},
+                                 "Accounting{Ledger,Stock;alice,bob}"},
+                      DeleteCase{"an infobase under the control file leaves every licence",
+                                 1,
+                                 {{"Stock"}},
+                                 "Remove the infobase Stock from the control file?",
+                                 "Ledger{Sales{alice,carol},Accounting{alice,bob}}",
+                                 {LCFHINT_ITEM_DELETE},
+                                 "Sales{Ledger;alice,carol} Accounting{Ledger;alice,bob} Warehouse{;bob}"},
+                      DeleteCase{"two users under the control file",
+                                 2,
+                                 {{"alice"}, {"bob"}},
+                                 "Remove the selected users from the control file?",
+                                 "carol{Sales{Ledger}}",
+                                 {LCFHINT_ITEM_DELETE, LCFHINT_ITEM_DELETE},
+                                 "Sales{Ledger;carol} Accounting{Ledger,Stock;} Warehouse{Stock;}"},
+                      DeleteCase{"a user under a licence leaves that licence only",
+                                 0,
+                                 {{"Accounting", "alice"}},
+                                 "Remove the user alice from the licence Accounting?",
+                                 "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,bob},Warehouse{ Stock,bob}",
+                                 {LCFHINT_ITEM_REMOVE},
+                                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
+                      DeleteCase{"two infobases under a licence leave that licence only",
+                                 0,
+                                 {{"Accounting", " Ledger"}, {"Accounting", " Stock"}},
+                                 "Remove the selected infobases from the licence Accounting?",
+                                 "Sales{ Ledger,alice,carol},Accounting{alice,bob},Warehouse{ Stock,bob}",
+                                 {LCFHINT_ITEM_REMOVE, LCFHINT_ITEM_REMOVE},
+                                 "Sales{Ledger;alice,carol} Accounting{;alice,bob} Warehouse{Stock;bob}"},
+                      DeleteCase{"a licence under an infobase: the infobase leaves the licence",
+                                 1,
+                                 {{"Ledger", "Accounting"}},
+                                 "Remove the infobase Ledger from the licence Accounting?",
+                                 "Ledger{Sales{alice,carol}},Stock{Accounting{alice,bob},Warehouse{bob}}",
+                                 {LCFHINT_ITEM_REMOVE},
+                                 "Sales{Ledger;alice,carol} Accounting{Stock;alice,bob} Warehouse{Stock;bob}"},
+                      DeleteCase{"two licences under a user: the user leaves both",
+                                 2,
+                                 {{"alice", "Sales"}, {"alice", "Accounting"}},
+                                 "Remove the user alice from the selected licences?",
+                                 "alice,bob{Accounting{Ledger,Stock},Warehouse{Stock}},carol{Sales{Ledger}}",
+                                 {LCFHINT_ITEM_REMOVE, LCFHINT_ITEM_REMOVE},
+                                 "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"}));
 
 TEST_F(TreeEditTest, AnsweringNoDeletesNothing) {
     OpenLogged();

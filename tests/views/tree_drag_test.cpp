@@ -16,12 +16,14 @@ struct DragCase {
     int nMode;
     ItemPath from, to;
     bool bCtrl;
-    const char* shown;             // the tree of the view afterwards
-    std::vector<LPARAM> hints;     // what the other views were told, in order
-    const char* file;              // the control file after the program ended
+    const char* shown;         // the tree of the view afterwards
+    std::vector<LPARAM> hints; // what the other views were told, in order
+    const char* file;          // the control file after the program ended
 };
 
-void PrintTo(const DragCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class TreeDragTest : public TreeEditTest, public ::testing::WithParamInterface<DragCase> {};
 
@@ -29,12 +31,14 @@ TEST_P(TreeDragTest, DropAttachesAndAMoveDetachesFromTheOldParent) {
     const DragCase& c = GetParam();
     OpenLogged();
     Login(1);
-    if (c.nMode != 0) ChooseMode(m_pView, c.nMode);
+    if (c.nMode != 0)
+        ChooseMode(m_pView, c.nMode);
     Drag(Item(c.from), Item(c.to), c.bCtrl);
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_TRUE(TakeBoxes().empty());
     std::vector<LPARAM> hints;
-    for (const HintLog::Hint& h : m_hintLog.m_hints) hints.push_back(h.lHint);
+    for (const HintLog::Hint& h : m_hintLog.m_hints)
+        hints.push_back(h.lHint);
     EXPECT_EQ(hints, c.hints);
     EXPECT_FALSE(m_pView->m_bDragging);
     EXPECT_EQ(GetCapture(), nullptr);
@@ -45,34 +49,52 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, TreeDragTest,
     ::testing::Values(
         DragCase{"mode 0: a user moved onto a member of another licence goes to that licence",
-                 0, {"Sales", "carol"}, {"Warehouse", "bob"}, false,
+                 0,
+                 {"Sales", "carol"},
+                 {"Warehouse", "bob"},
+                 false,
                  "Sales{ Ledger,alice},Accounting{ Ledger, Stock,alice,bob},Warehouse{ Stock,bob,carol}",
                  {LCFHINT_ITEM_ADD, LCFHINT_ITEM_REMOVE},
                  "Sales{Ledger;alice} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob,carol}"},
         DragCase{"mode 0: an infobase copied with Ctrl stays where it was",
-                 0, {"Sales", " Ledger"}, {"Warehouse"}, true,
+                 0,
+                 {"Sales", " Ledger"},
+                 {"Warehouse"},
+                 true,
                  "Sales{ Ledger,alice,carol},Accounting{ Ledger, Stock,alice,bob},Warehouse{ Ledger, Stock,bob}",
                  {LCFHINT_ITEM_ADD},
                  "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob} Warehouse{Ledger,Stock;bob}"},
         DragCase{"mode 1: a licence moved to another infobase leaves the first",
-                 1, {"Stock", "Warehouse"}, {"Ledger"}, false,
+                 1,
+                 {"Stock", "Warehouse"},
+                 {"Ledger"},
+                 false,
                  "Ledger{Sales{alice,carol},Accounting{alice,bob},Warehouse{bob}},Stock{Accounting{alice,bob}}",
                  {LCFHINT_ITEM_ADD, LCFHINT_ITEM_REMOVE},
                  "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob} Warehouse{Ledger;bob}"},
         DragCase{"mode 1: a user copied with Ctrl onto a user of another licence",
-                 1, {"Stock", "Warehouse", "bob"}, {"Ledger", "Sales", "carol"}, true,
+                 1,
+                 {"Stock", "Warehouse", "bob"},
+                 {"Ledger", "Sales", "carol"},
+                 true,
                  "Ledger{Sales{alice,bob,carol},Accounting{alice,bob}},Stock{Accounting{alice,bob},Warehouse{bob}}",
                  {LCFHINT_ITEM_ADD},
                  "Sales{Ledger;alice,bob,carol} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}"},
         DragCase{"mode 2: an infobase moved between the licences of a user, its entry copied from the first",
-                 2, {"alice", "Accounting", "Stock"}, {"alice", "Sales"}, false,
+                 2,
+                 {"alice", "Accounting", "Stock"},
+                 {"alice", "Sales"},
+                 false,
                  // The other listings of the two licences keep what they showed until the tree is rebuilt.
                  "alice{Sales{Ledger,Stock},Accounting{Ledger}},bob{Accounting{Ledger,Stock},Warehouse{Stock}},"
                  "carol{Sales{Ledger}}",
                  {LCFHINT_ITEM_ADD, LCFHINT_ITEM_REMOVE},
                  "Sales{Ledger,Stock;alice,carol} Accounting{Ledger;alice,bob} Warehouse{Stock;bob}"},
         DragCase{"mode 2: a licence copied with Ctrl onto another user",
-                 2, {"bob", "Warehouse"}, {"carol"}, true,
+                 2,
+                 {"bob", "Warehouse"},
+                 {"carol"},
+                 true,
                  "alice{Sales{Ledger},Accounting{Ledger,Stock}},bob{Accounting{Ledger,Stock},Warehouse{Stock}},"
                  "carol{Sales{Ledger},Warehouse{Stock}}",
                  {LCFHINT_ITEM_ADD},
@@ -153,7 +175,8 @@ TEST_F(TreeEditTest, ASelectionOfSeveralItemsIsDraggedFromAnyOfThemWithTheMultip
     EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Warehouse"}));
     EXPECT_EQ(m_pView->m_hFirstSelected, nullptr);
     EXPECT_EQ(m_pView->m_nSelected, 1);
-    EXPECT_EQ(FileAfterClose().text, "Sales{Ledger;} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;alice,bob,carol}");
+    EXPECT_EQ(FileAfterClose().text,
+              "Sales{Ledger;} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;alice,bob,carol}");
 }
 
 TEST_F(TreeEditTest, TopLevelItemsAndTheControlFileItemAreDraggedNowhere) {
@@ -219,7 +242,8 @@ TEST_F(TreeEditTest, AMoveWhosePasteTheStoreRefusesDetachesNothing) {
     ChooseMode(m_pView, 1);
     // carol joins Accounting through its listing under Ledger; the listing under Stock does not show her.
     Drag(Item({"Ledger", "Sales", "carol"}), Item({"Ledger", "Accounting"}), true);
-    ASSERT_EQ(Shown(), "Ledger{Sales{alice,carol},Accounting{alice,bob,carol}},Stock{Accounting{alice,bob},Warehouse{bob}}");
+    ASSERT_EQ(Shown(),
+              "Ledger{Sales{alice,carol},Accounting{alice,bob,carol}},Stock{Accounting{alice,bob},Warehouse{bob}}");
     ASSERT_TRUE(TakeBoxes().empty());
 
     // Moved from Sales onto that listing: the store knows carol in Accounting already, so the attach fails

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QTest>
 
-#include "cwinapp.h"
 #include "cursors.h"
+#include "cwinapp.h"
+#include "resource.h"
 #include "rmadmin.h"
 #include "rmapi.h"
-#include "resource.h"
 
 void HintLog::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
     Hint hint{lHint, 0, 0, 0, 0};
@@ -18,7 +18,8 @@ void HintLog::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
 }
 
 void TreeEditTest::TearDown() {
-    if (m_bHintLogAttached && m_pDoc) m_pDoc->RemoveView(&m_hintLog);
+    if (m_bHintLogAttached && m_pDoc)
+        m_pDoc->RemoveView(&m_hintLog);
     m_bHintLogAttached = false;
 }
 
@@ -61,7 +62,8 @@ QPoint LabelCentre(CLCFView* pView, HTREEITEM hItem) {
 } // namespace
 
 void TreeEditTest::BeginDrag(HTREEITEM hFrom, CLCFView* pView) {
-    if (!pView) pView = m_pView;
+    if (!pView)
+        pView = m_pView;
     ASSERT_NE(hFrom, nullptr);
     const QPoint start = LabelCentre(pView, hFrom);
     QTest::mousePress(Viewport(pView), Qt::LeftButton, Qt::NoModifier, start);
@@ -69,7 +71,8 @@ void TreeEditTest::BeginDrag(HTREEITEM hFrom, CLCFView* pView) {
 }
 
 void TreeEditTest::MoveTo(HTREEITEM hOver, CLCFView* pView) {
-    if (!pView) pView = m_pView;
+    if (!pView)
+        pView = m_pView;
     ASSERT_NE(hOver, nullptr);
     QTest::mouseMove(Viewport(pView), LabelCentre(pView, hOver));
 }
@@ -87,7 +90,8 @@ void TreeEditTest::ReleaseKey(Qt::Key key, CLCFView* pView) {
 }
 
 void TreeEditTest::DropOn(HTREEITEM hOver, Qt::KeyboardModifiers keys, CLCFView* pView) {
-    if (!pView) pView = m_pView;
+    if (!pView)
+        pView = m_pView;
     ASSERT_NE(hOver, nullptr);
     QTest::mouseRelease(Viewport(pView), Qt::LeftButton, keys, LabelCentre(pView, hOver));
     m_session.Pump();
@@ -96,9 +100,11 @@ void TreeEditTest::DropOn(HTREEITEM hOver, Qt::KeyboardModifiers keys, CLCFView*
 void TreeEditTest::Drag(HTREEITEM hFrom, HTREEITEM hTo, bool bCtrl, CLCFView* pView) {
     BeginDrag(hFrom, pView);
     MoveTo(hTo, pView);
-    if (bCtrl) PressKey(Qt::Key_Control, pView);
+    if (bCtrl)
+        PressKey(Qt::Key_Control, pView);
     DropOn(hTo, bCtrl ? Qt::ControlModifier : Qt::NoModifier, pView);
-    if (bCtrl) ReleaseKey(Qt::Key_Control, pView);
+    if (bCtrl)
+        ReleaseKey(Qt::Key_Control, pView);
 }
 
 void TreeEditTest::Type(Qt::Key key, Qt::KeyboardModifiers modifiers, CLCFView* pView) {
@@ -116,7 +122,8 @@ std::string TreeEditTest::Shown(CLCFView* pView) const {
 
 std::vector<std::string> TreeEditTest::TakeBoxes() {
     std::vector<std::string> texts;
-    for (const MessageBoxShown& box : m_session.m_boxes) texts.push_back(box.text);
+    for (const MessageBoxShown& box : m_session.m_boxes)
+        texts.push_back(box.text);
     m_session.m_boxes.clear();
     return texts;
 }
@@ -131,7 +138,8 @@ bool TreeEditTest::Enabled(UINT nID, CLCFView* pView) {
 UINT TreeEditTest::DragCursor() const {
     const HCURSOR hShown = GetCursor();
     for (UINT nID = IDC_DRAG_MULTI_COPY; nID <= IDC_DRAG_MULTI_MOVE; ++nID)
-        if (AfxGetApp()->LoadCursor(nID) == hShown) return nID;
+        if (AfxGetApp()->LoadCursor(nID) == hShown)
+            return nID;
     return 0;
 }
 
@@ -151,7 +159,9 @@ int CollectInfobase(long lContext, const NFOID* pId, const char* pszTitle) {
 }
 
 // A walk that found nothing is an empty list, not a failure.
-void ExpectWalked(int nResult) { EXPECT_TRUE(nResult == RM_OK || nResult == RM_NONE) << RM_GetErrorA(); }
+void ExpectWalked(int nResult) {
+    EXPECT_TRUE(nResult == RM_OK || nResult == RM_NONE) << RM_GetErrorA();
+}
 } // namespace
 
 FileContents TreeEditTest::FileAfterClose() {
@@ -172,8 +182,8 @@ FileContents TreeEditTest::FileAfterClose() {
         std::vector<std::string> users;
         ExpectWalked(RM_IterateLicenseInfobasesA(hLCF, licence.c_str(), 0, 1, CollectInfobase,
                                                  reinterpret_cast<long>(&infobases)));
-        ExpectWalked(RM_IterateLicenseUsersA(hLCF, licence.c_str(), "*", "", 0, 1, CollectName,
-                                             reinterpret_cast<long>(&users)));
+        ExpectWalked(
+            RM_IterateLicenseUsersA(hLCF, licence.c_str(), "*", "", 0, 1, CollectName, reinterpret_cast<long>(&users)));
         std::string text = licence + "{";
         for (size_t i = 0; i < infobases.size(); ++i) {
             text += (i ? "," : "") + infobases[i].title;
@@ -182,7 +192,8 @@ FileContents TreeEditTest::FileAfterClose() {
             contents.paths[{licence, infobases[i].title}] = szPath;
         }
         text += ";";
-        for (size_t i = 0; i < users.size(); ++i) text += (i ? "," : "") + users[i];
+        for (size_t i = 0; i < users.size(); ++i)
+            text += (i ? "," : "") + users[i];
         contents.text += (contents.text.empty() ? "" : " ") + text + "}";
     }
     RM_CloseLCF(hLCF);

@@ -19,8 +19,12 @@ struct HintCase {
     std::string expected[3]; // the tree of a view in mode 0, 1 and 2 afterwards
 };
 
-unsigned long Licence(CLCFDoc& doc, const char* pszName) { return doc.GetLicenseID(pszName); }
-unsigned long User(CLCFDoc& doc, const char* pszName) { return doc.GetUserID(pszName); }
+unsigned long Licence(CLCFDoc& doc, const char* pszName) {
+    return doc.GetLicenseID(pszName);
+}
+unsigned long User(CLCFDoc& doc, const char* pszName) {
+    return doc.GetUserID(pszName);
+}
 // An infobase's identifier as the tree of mode 1 shows it at the top.
 unsigned long Infobase(CLCFView& view, const char* pszTitle) {
     return view.TreeItemID(FindTreeItem(view.m_tree, {pszTitle}));
@@ -104,7 +108,9 @@ std::vector<HintCase> HintCases() {
     };
 }
 
-void PrintTo(const HintCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const HintCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class TreeHintsTest : public TreeViewTest, public ::testing::WithParamInterface<HintCase> {
 protected:
@@ -129,7 +135,8 @@ TEST_P(TreeHintsTest, ChangesWhatTheHintNamesInEveryMode) {
     Change change = c.change(*m_pDoc, m_views);
     m_pDoc->UpdateAllViews(nullptr, change.lHint, &change.update);
     m_session.Pump();
-    for (int nMode = 0; nMode < 3; ++nMode) EXPECT_EQ(Tree(m_views[nMode]), title + c.expected[nMode] + "}") << nMode;
+    for (int nMode = 0; nMode < 3; ++nMode)
+        EXPECT_EQ(Tree(m_views[nMode]), title + c.expected[nMode] + "}") << nMode;
     // Sent again, a hint that adds finds what it would add and changes nothing more.
     if (change.lHint == LCFHINT_LICENSE_NEW || change.lHint == LCFHINT_ITEM_ADD) {
         m_pDoc->UpdateAllViews(nullptr, change.lHint, &change.update);
@@ -182,14 +189,30 @@ TEST_F(TreeViewTest, RemovingAnItemKeepsTheSelectionAndTheClipboardFromPointingA
     };
     // The clipboard holds Sales/carol, Accounting/bob, Sales/alice (users) before each case.
     const Case cases[] = {
-        {"an item the clipboard took, without purge: identifiers stay", {"Accounting", "bob"}, LCFITEM_USER, FALSE,
-         {dwCarol, dwBob, dwAlice}, false},
-        {"another item, without purge: nothing changes", {"Warehouse", "bob"}, LCFITEM_USER, FALSE,
-         {dwCarol, dwBob, dwAlice}, true},
-        {"with purge: the entry leaves the clipboard", {"Warehouse", "bob"}, LCFITEM_USER, TRUE, {dwCarol, dwAlice},
+        {"an item the clipboard took, without purge: identifiers stay",
+         {"Accounting", "bob"},
+         LCFITEM_USER,
+         FALSE,
+         {dwCarol, dwBob, dwAlice},
          false},
-        {"a licence above a clipboard item: items dropped, users kept", {"Sales"}, LCFITEM_LICENSE, TRUE,
-         {dwCarol, dwBob, dwAlice}, false},
+        {"another item, without purge: nothing changes",
+         {"Warehouse", "bob"},
+         LCFITEM_USER,
+         FALSE,
+         {dwCarol, dwBob, dwAlice},
+         true},
+        {"with purge: the entry leaves the clipboard",
+         {"Warehouse", "bob"},
+         LCFITEM_USER,
+         TRUE,
+         {dwCarol, dwAlice},
+         false},
+        {"a licence above a clipboard item: items dropped, users kept",
+         {"Sales"},
+         LCFITEM_LICENSE,
+         TRUE,
+         {dwCarol, dwBob, dwAlice},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

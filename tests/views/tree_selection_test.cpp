@@ -46,7 +46,8 @@ TEST_F(TreeViewTest, CtrlAddsSiblingsOfTheAnchorsKindOnly) {
     EXPECT_EQ(m_pView->m_nSelected, 2);
     EXPECT_EQ(m_pView->m_hFirstSelected, Item({"Accounting", "alice"}));
     EXPECT_EQ(SelectedUnder(hAccounting), (Texts{"alice", "bob"}));
-    for (int nKind : {LCFITEM_LICENSE, LCFITEM_NFO, LCFITEM_USER}) EXPECT_EQ(m_pView->GetActiveID(nKind), 0u);
+    for (int nKind : {LCFITEM_LICENSE, LCFITEM_NFO, LCFITEM_USER})
+        EXPECT_EQ(m_pView->GetActiveID(nKind), 0u);
 
     // Another kind, then another parent: the caret moves there, the selection stays as it was.
     for (const std::vector<std::string>& path :

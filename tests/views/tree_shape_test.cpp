@@ -29,7 +29,8 @@ TEST_F(TreeViewTest, ShowsTheControlFileByLicenceByInfobaseAndByUser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nMode);
-        if (m_pView->m_nViewBy != c.nMode) ChooseMode(m_pView, c.nMode);
+        if (m_pView->m_nViewBy != c.nMode)
+            ChooseMode(m_pView, c.nMode);
         EXPECT_EQ(m_pView->m_tabViewBy.GetCurSel(), c.nMode);
         EXPECT_EQ(Tree(), c.tree);
         // Every item carries its entry's identifier; only the control-file item is expanded.
@@ -106,9 +107,10 @@ TEST_F(TreeViewTest, TheControlsFollowTheWindowButNeverBelowTheSmallestLayout) {
         SCOPED_TRACE(c.cx);
         m_pView->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(c.cx), WORD(c.cy)));
         EXPECT_EQ(rectOf(&m_pView->m_tabViewBy), CRect(0, 0, c.expectedCx, c.expectedCy - by));
-        EXPECT_EQ(rectOf(&m_pView->m_tree), CRect(bx / 2, 15 * by / 8, bx / 2 + c.expectedCx - 2 * (bx / 2),
-                                                  c.expectedCy - bx / 2 - by));
-        EXPECT_EQ(rectOf(m_pView->GetDlgItem(IDC_USERLINE)), CRect(bx / 2, c.expectedCy - by, c.expectedCx, c.expectedCy));
+        EXPECT_EQ(rectOf(&m_pView->m_tree),
+                  CRect(bx / 2, 15 * by / 8, bx / 2 + c.expectedCx - 2 * (bx / 2), c.expectedCy - bx / 2 - by));
+        EXPECT_EQ(rectOf(m_pView->GetDlgItem(IDC_USERLINE)),
+                  CRect(bx / 2, c.expectedCy - by, c.expectedCx, c.expectedCy));
     }
     // Minimising changes nothing.
     const CRect before = rectOf(&m_pView->m_tabViewBy);
@@ -127,7 +129,8 @@ std::vector<UINT> TakePostedCommands(CWnd* pWnd) {
         else
             others.push_back(msg);
     }
-    for (const MSG& m : others) MessageQueue::Instance().Post(m);
+    for (const MSG& m : others)
+        MessageQueue::Instance().Post(m);
     return commands;
 }
 

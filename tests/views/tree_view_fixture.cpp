@@ -19,7 +19,8 @@ void TreeViewTest::Open(const std::vector<LicenceSpec>& licences) {
 CLCFView* TreeViewTest::OpenAnotherTreeView() {
     CDocTemplate* pTemplate = m_pDoc->GetDocTemplate();
     CFrameWnd* pFrame = pTemplate->CreateNewFrame(m_pDoc, nullptr);
-    if (!pFrame) return nullptr;
+    if (!pFrame)
+        return nullptr;
     pTemplate->InitialUpdateFrame(pFrame, m_pDoc, TRUE);
     m_session.Pump();
     return dynamic_cast<CLCFView*>(pFrame->GetActiveView());
@@ -48,14 +49,16 @@ QPoint LabelCentre(CLCFView* pView, HTREEITEM hItem) {
 } // namespace
 
 void TreeViewTest::Click(HTREEITEM hItem, Qt::KeyboardModifiers modifiers, CLCFView* pView) {
-    if (!pView) pView = m_pView;
+    if (!pView)
+        pView = m_pView;
     ASSERT_NE(hItem, nullptr);
     QTest::mouseClick(Viewport(pView), Qt::LeftButton, modifiers, LabelCentre(pView, hItem));
     m_session.Pump();
 }
 
 void TreeViewTest::DoubleClick(HTREEITEM hItem, CLCFView* pView) {
-    if (!pView) pView = m_pView;
+    if (!pView)
+        pView = m_pView;
     ASSERT_NE(hItem, nullptr);
     QTest::mouseDClick(Viewport(pView), Qt::LeftButton, Qt::NoModifier, LabelCentre(pView, hItem));
 }
@@ -63,6 +66,7 @@ void TreeViewTest::DoubleClick(HTREEITEM hItem, CLCFView* pView) {
 std::vector<std::string> TreeViewTest::SelectedUnder(HTREEITEM hParent) const {
     std::vector<std::string> texts;
     for (HTREEITEM h = m_pView->m_tree.GetChildItem(hParent); h; h = m_pView->m_tree.GetNextSiblingItem(h))
-        if (m_pView->HasSelectedLook(h)) texts.push_back(m_pView->m_tree.GetItemText(h).str());
+        if (m_pView->HasSelectedLook(h))
+            texts.push_back(m_pView->m_tree.GetItemText(h).str());
     return texts;
 }

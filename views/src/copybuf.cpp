@@ -1,7 +1,9 @@
 // The tree view's lists of entries.
 #include "lcfview.h"
 
-CLCFView::CopyBuf::~CopyBuf() { Empty(); }
+CLCFView::CopyBuf::~CopyBuf() {
+    Empty();
+}
 
 void CLCFView::CopyBuf::Empty() {
     delete[] m_pIDs;
@@ -19,7 +21,8 @@ void CLCFView::CopyBuf::DropItems() {
 void CLCFView::CopyBuf::RemoveID(unsigned long dwID) {
     int nKept = 0;
     for (int i = 0; i < m_nCount; ++i)
-        if (m_pIDs[i] != dwID) m_pIDs[nKept++] = m_pIDs[i];
+        if (m_pIDs[i] != dwID)
+            m_pIDs[nKept++] = m_pIDs[i];
     m_nCount = nKept;
     DropItems();
 }

@@ -7,4 +7,6 @@ IMPLEMENT_DYNCREATE(CLCFGlobalView, CBaseFormView)
 
 CLCFGlobalView::CLCFGlobalView() : CBaseFormView(IDD_GLOBALVIEW) {}
 
-CLCFDoc* CLCFGlobalView::GetDocument() const { return static_cast<CLCFDoc*>(m_pDocument); }
+CLCFDoc* CLCFGlobalView::GetDocument() const {
+    return static_cast<CLCFDoc*>(m_pDocument);
+}

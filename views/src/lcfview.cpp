@@ -41,7 +41,9 @@ CLCFView::CLCFView() : CBaseFormView(IDD_LCFVIEW) {}
 
 CLCFView::~CLCFView() = default;
 
-CLCFDoc* CLCFView::GetDocument() const { return static_cast<CLCFDoc*>(m_pDocument); }
+CLCFDoc* CLCFView::GetDocument() const {
+    return static_cast<CLCFDoc*>(m_pDocument);
+}
 
 void CLCFView::DoDataExchange(CDataExchange* pDX) {
     CBaseFormView::DoDataExchange(pDX);
@@ -73,7 +75,8 @@ void CLCFView::OnInitialUpdate() {
     // The owner of the control file, else the user this program runs as.
     char szUser[kUserNameSize] = "";
     VMNet_GetUser(GetDocument()->GetPathName(), szUser, kUserNameSize);
-    if (szUser[0] == '\0') VMNet_GetUser(nullptr, szUser, kUserNameSize);
+    if (szUser[0] == '\0')
+        VMNet_GetUser(nullptr, szUser, kUserNameSize);
     CString strLine;
     if (szUser[0] != '\0')
         AfxFormatString1(strLine, IDS_USERLINE, szUser);
@@ -88,26 +91,33 @@ void CLCFView::ResizeControls(int cx, int cy, int bRepaint) {
     const LONG lBaseUnits = GetDialogBaseUnits();
     const int bx = LOWORD(lBaseUnits);
     const int by = HIWORD(lBaseUnits);
-    if (cx < 10 * bx) cx = 10 * bx;
-    if (cy < 8 * by) cy = 8 * by;
+    if (cx < 10 * bx)
+        cx = 10 * bx;
+    if (cy < 8 * by)
+        cy = 8 * by;
 
-    if (m_tabViewBy.m_hWnd) m_tabViewBy.MoveWindow(0, 0, cx, cy - by, bRepaint);
+    if (m_tabViewBy.m_hWnd)
+        m_tabViewBy.MoveWindow(0, 0, cx, cy - by, bRepaint);
     // The tree covers the tab strip's display area.
     if (m_tree.m_hWnd)
         m_tree.MoveWindow(bx / 2, 15 * by / 8, cx - 2 * (bx / 2), cy - 15 * by / 8 - bx / 2 - by, bRepaint);
-    if (CWnd* pUserLine = GetDlgItem(IDC_USERLINE)) pUserLine->MoveWindow(bx / 2, cy - by, cx - bx / 2, by, bRepaint);
+    if (CWnd* pUserLine = GetDlgItem(IDC_USERLINE))
+        pUserLine->MoveWindow(bx / 2, cy - by, cx - bx / 2, by, bRepaint);
 }
 
 void CLCFView::OnSize(UINT nType, int cx, int cy) {
     // The controls follow the window; the form's own scrolling is left out of it.
-    if (nType == SIZE_RESTORED || nType == SIZE_MAXIMIZED) ResizeControls(cx, cy, FALSE);
+    if (nType == SIZE_RESTORED || nType == SIZE_MAXIMIZED)
+        ResizeControls(cx, cy, FALSE);
 }
 
 unsigned long CLCFView::GetActiveID(int nKind) {
-    if (m_nSelected != 1) return 0;
+    if (m_nSelected != 1)
+        return 0;
     HTREEITEM hItem = m_hFirstSelected ? m_hFirstSelected : m_tree.GetSelectedItem();
     for (; hItem; hItem = m_tree.GetParentItem(hItem))
-        if (TreeItemKind(hItem) == nKind) return TreeItemID(hItem);
+        if (TreeItemKind(hItem) == nKind)
+            return TreeItemID(hItem);
     return 0;
 }
 
@@ -128,19 +138,23 @@ int CLCFView::TreeItemKind(HTREEITEM hItem) const {
     return nImage;
 }
 
-unsigned long CLCFView::TreeItemID(HTREEITEM hItem) const { return static_cast<unsigned long>(m_tree.GetItemData(hItem)); }
+unsigned long CLCFView::TreeItemID(HTREEITEM hItem) const {
+    return static_cast<unsigned long>(m_tree.GetItemData(hItem));
+}
 
 BOOL CLCFView::HasSelectedLook(HTREEITEM hItem) const {
     return hItem && (m_tree.GetItemState(hItem, TVIS_SELECTED) & TVIS_SELECTED) != 0;
 }
 
 void CLCFView::SetSelectedLook(HTREEITEM hItem, BOOL bSelected) {
-    if (hItem) m_tree.SetItemState(hItem, bSelected ? TVIS_SELECTED : 0, TVIS_SELECTED);
+    if (hItem)
+        m_tree.SetItemState(hItem, bSelected ? TVIS_SELECTED : 0, TVIS_SELECTED);
 }
 
 BOOL CLCFView::IsItemWithin(HTREEITEM hItem, HTREEITEM hAncestor) const {
     for (; hItem; hItem = m_tree.GetParentItem(hItem))
-        if (hItem == hAncestor) return TRUE;
+        if (hItem == hAncestor)
+            return TRUE;
     return FALSE;
 }
 

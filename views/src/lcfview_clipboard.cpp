@@ -19,7 +19,8 @@ CString KindNoun(int nKind) {
 
 BOOL CLCFView::HasEditAccess(int nKind) const {
     const unsigned long dwMask = GetDocument()->GetAccessMask();
-    if (nKind == LCFITEM_USER) return (dwMask & (LCFACCESS_ADMIN | LCFACCESS_USERS)) != 0;
+    if (nKind == LCFITEM_USER)
+        return (dwMask & (LCFACCESS_ADMIN | LCFACCESS_USERS)) != 0;
     return (dwMask & LCFACCESS_ADMIN) != 0;
 }
 
@@ -28,15 +29,19 @@ int CLCFView::CopySelection(CopyBuf& list) {
     if (m_hFirstSelected) {
         list.m_nType = TreeItemKind(m_hFirstSelected);
         HTREEITEM hParent = m_tree.GetParentItem(m_hFirstSelected);
-        if (!hParent) return FALSE; // the control-file item
+        if (!hParent)
+            return FALSE; // the control-file item
         int nSelected = 0;
         for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h))
-            if (HasSelectedLook(h)) ++nSelected;
-        if (nSelected == 0) return TRUE;
+            if (HasSelectedLook(h))
+                ++nSelected;
+        if (nSelected == 0)
+            return TRUE;
         list.m_pIDs = new DWORD[size_t(nSelected)];
         list.m_pItems = new HTREEITEM[size_t(nSelected)];
         for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h)) {
-            if (!HasSelectedLook(h)) continue;
+            if (!HasSelectedLook(h))
+                continue;
             list.m_pIDs[list.m_nCount] = DWORD(TreeItemID(h));
             list.m_pItems[list.m_nCount] = h;
             ++list.m_nCount;
@@ -53,14 +58,16 @@ int CLCFView::CopySelection(CopyBuf& list) {
 }
 
 int CLCFView::PasteSelection(CopyBuf& list) {
-    if (list.m_nCount == 0) return FALSE;
+    if (list.m_nCount == 0)
+        return FALSE;
     const int nKind = list.m_nType;
     if (!HasEditAccess(nKind)) {
         AfxMessageBox(nKind == LCFITEM_USER ? IDS_NOACCESS_PASTE_USERS : IDS_NOACCESS_PASTE, MB_OK);
         return FALSE;
     }
     HTREEITEM hTarget = m_tree.GetSelectedItem();
-    if (!hTarget) return FALSE;
+    if (!hTarget)
+        return FALSE;
     const int nTargetKind = TreeItemKind(hTarget);
     // Only a licence meets an infobase or a user. The control-file item is no member of anything: a licence
     // pasted on it, or it pasted into a licence, would reach the store as a member of kind 3.
@@ -74,7 +81,8 @@ int CLCFView::PasteSelection(CopyBuf& list) {
     const unsigned long dwTargetID = TreeItemID(hTarget);
     for (int i = 0; i < list.m_nCount; ++i) {
         HTREEITEM hSource = list.m_pItems ? list.m_pItems[i] : nullptr;
-        if (!PasteItem(nTargetKind, hTarget, dwTargetID, nKind, hSource, list.m_pIDs[i])) return FALSE;
+        if (!PasteItem(nTargetKind, hTarget, dwTargetID, nKind, hSource, list.m_pIDs[i]))
+            return FALSE;
     }
     return TRUE;
 }
@@ -89,7 +97,8 @@ int CLCFView::PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTarg
     unsigned long dwCopySource = 0;
     for (HTREEITEM h = m_tree.GetChildItem(hTarget); h; h = m_tree.GetNextSiblingItem(h)) {
         const unsigned long dwChildID = TreeItemID(h);
-        if (dwChildID == dwID && TreeItemKind(h) == nKind) return TRUE;
+        if (dwChildID == dwID && TreeItemKind(h) == nKind)
+            return TRUE;
         if (bSourceAmongChildren && !bHaveSource && TreeItemKind(h) == LCFITEM_LICENSE) {
             bHaveSource = true;
             dwCopySource = dwChildID;
@@ -132,13 +141,19 @@ int CLCFView::PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTarg
     return TRUE;
 }
 
-void CLCFView::OnEditCopy() { CopySelection(m_copyBuf); }
+void CLCFView::OnEditCopy() {
+    CopySelection(m_copyBuf);
+}
 
-void CLCFView::OnEditPaste() { PasteSelection(m_copyBuf); }
+void CLCFView::OnEditPaste() {
+    PasteSelection(m_copyBuf);
+}
 
 void CLCFView::OnUpdateEditCopyDelete(CCmdUI* pCmdUI) {
     HTREEITEM hItem = m_hFirstSelected ? m_hFirstSelected : m_tree.GetSelectedItem();
     pCmdUI->Enable(hItem && HasEditAccess(TreeItemKind(hItem)));
 }
 
-void CLCFView::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_copyBuf.m_nCount > 0); }
+void CLCFView::OnUpdateEditPaste(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_copyBuf.m_nCount > 0);
+}

@@ -12,10 +12,12 @@ void CLCFView::OnRclickTree(NMHDR*, LRESULT* pResult) {
     GetCursorPos(&point);
     m_tree.ScreenToClient(&point);
     HTREEITEM hItem = m_tree.HitTest(point);
-    if (!hItem) return;
+    if (!hItem)
+        return;
     if (!HasSelectedLook(hItem)) {
         m_tree.SelectItem(hItem);
-        if (!HasSelectedLook(hItem)) return; // the selection rules kept it out
+        if (!HasSelectedLook(hItem))
+            return; // the selection rules kept it out
     }
     ShowContextMenu(hItem);
 }
@@ -24,19 +26,23 @@ void CLCFView::OnEditContextMenu() {
     // The menu of the caret item, when it is part of the selection (a caret left on an item that a Ctrl-click
     // could not add would offer commands that act on other items).
     HTREEITEM hItem = m_tree.GetSelectedItem();
-    if (!hItem || !HasSelectedLook(hItem)) return;
+    if (!hItem || !HasSelectedLook(hItem))
+        return;
     m_tree.EnsureVisible(hItem);
     ShowContextMenu(hItem);
 }
 
 void CLCFView::ShowContextMenu(HTREEITEM hItem) {
     CRect rectLabel;
-    if (!m_tree.GetItemRect(hItem, &rectLabel, TRUE)) return;
+    if (!m_tree.GetItemRect(hItem, &rectLabel, TRUE))
+        return;
     CPoint point(rectLabel.right, rectLabel.top);
     m_tree.ClientToScreen(&point);
     CMenu menu;
-    if (!menu.LoadMenu(IDR_TREE_CONTEXT)) return;
+    if (!menu.LoadMenu(IDR_TREE_CONTEXT))
+        return;
     CMenu* pPopup = menu.GetSubMenu(TreeItemKind(hItem));
-    if (!pPopup) return;
+    if (!pPopup)
+        return;
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, AfxGetMainWnd());
 }

@@ -17,18 +17,21 @@ CString ResourceText(UINT nID) {
 
 void CLCFView::OnEditDelete() {
     CopyBuf list;
-    if (CopySelection(list)) DeleteSelection(list, FALSE);
+    if (CopySelection(list))
+        DeleteSelection(list, FALSE);
 }
 
 int CLCFView::DeleteSelection(CopyBuf& list, int bSilent) {
-    if (list.m_nCount == 0 || !list.m_pItems) return FALSE;
+    if (list.m_nCount == 0 || !list.m_pItems)
+        return FALSE;
     const int nKind = list.m_nType;
     if (!HasEditAccess(nKind)) {
         AfxMessageBox(nKind == LCFITEM_USER ? IDS_NOACCESS_DELETE_USERS : IDS_NOACCESS_DELETE, MB_OK);
         return FALSE;
     }
     HTREEITEM hParent = m_tree.GetParentItem(list.m_pItems[0]);
-    if (!hParent) return FALSE; // the control-file item is never deleted
+    if (!hParent)
+        return FALSE; // the control-file item is never deleted
     const int nParentKind = TreeItemKind(hParent);
     const unsigned long dwParentID = TreeItemID(hParent);
     if (!bSilent && !PromptDeleteItem(nKind, list.m_nCount == 1 ? list.m_pItems[0] : nullptr, nParentKind, hParent))
@@ -37,7 +40,8 @@ int CLCFView::DeleteSelection(CopyBuf& list, int bSilent) {
     for (int i = 0; i < list.m_nCount; ++i) {
         HTREEITEM hItem = list.m_pItems[i];
         const unsigned long dwID = TreeItemID(hItem);
-        if (!LCFDeleteItem(nKind, dwID, nParentKind, dwParentID)) return FALSE; // the ones before stay deleted
+        if (!LCFDeleteItem(nKind, dwID, nParentKind, dwParentID))
+            return FALSE; // the ones before stay deleted
         CleanDeleteItem(hItem, nKind, dwID, nParentKind == LCFITEM_FILE);
     }
     return TRUE;
@@ -84,7 +88,8 @@ int CLCFView::PromptDeleteItem(int nKind, HTREEITEM hItem, int nParentKind, HTRE
         strText += ResourceText(IDS_REMOVE_FROM);
         if (hParent) {
             strText += ResourceText(IDS_NOUN_LICENSE + nParentKind);
-            if (nParentKind != LCFITEM_FILE) strText += m_tree.GetItemText(hParent);
+            if (nParentKind != LCFITEM_FILE)
+                strText += m_tree.GetItemText(hParent);
         } else {
             strText += ResourceText(IDS_NOUN_LICENSES + nParentKind);
         }

@@ -1,7 +1,7 @@
 // Drag and drop in the tree: infobases and users are dropped on licences, licences on infobases and users.
 // The view captures the mouse for the whole drag; Shift or Ctrl makes the drop a copy, else it moves.
-#include "cwinapp.h"
 #include "cursors.h"
+#include "cwinapp.h"
 #include "lcfitem.h"
 #include "lcfview.h"
 #include "resource.h"
@@ -12,15 +12,19 @@ const UINT CLCFView::idCursors[8] = {
 };
 
 namespace {
-bool CopyKeysHeld() { return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0; }
+bool CopyKeysHeld() {
+    return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+}
 } // namespace
 
 void CLCFView::OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 1;
     auto* pNMTreeView = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
     HTREEITEM hDragged = pNMTreeView->itemNew.hItem;
-    if (!hDragged) return;
-    if (!HasSelectedLook(hDragged)) m_tree.SelectItem(hDragged);
+    if (!hDragged)
+        return;
+    if (!HasSelectedLook(hDragged))
+        m_tree.SelectItem(hDragged);
 
     HTREEITEM hReference = m_hFirstSelected ? m_hFirstSelected : hDragged;
     m_nDragType = TreeItemKind(hReference);
@@ -43,14 +47,16 @@ void CLCFView::OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 HTREEITEM CLCFView::FindDropTarget(CPoint point) {
-    if (m_nDragType == LCFITEM_FILE) return nullptr;
+    if (m_nDragType == LCFITEM_FILE)
+        return nullptr;
     ClientToScreen(&point);
     m_tree.ScreenToClient(&point);
     // Infobases and users go to the licence they are dropped on or under; licences to the nearest entry
     // that is not a licence.
     const bool bDraggingLicences = m_nDragType == LCFITEM_LICENSE;
     for (HTREEITEM h = m_tree.HitTest(point); h; h = m_tree.GetParentItem(h))
-        if ((TreeItemKind(h) == LCFITEM_LICENSE) != bDraggingLicences) return h;
+        if ((TreeItemKind(h) == LCFITEM_LICENSE) != bDraggingLicences)
+            return h;
     return nullptr;
 }
 
@@ -63,18 +69,21 @@ void CLCFView::ShowDragFeedback(HTREEITEM hTarget) {
 }
 
 void CLCFView::OnMouseMove(UINT nFlags, CPoint point) {
-    if (m_bDragging) ShowDragFeedback(FindDropTarget(point));
+    if (m_bDragging)
+        ShowDragFeedback(FindDropTarget(point));
     CBaseFormView::OnMouseMove(nFlags, point);
 }
 
 void CLCFView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     // Shift and Ctrl switch between copy and move at once, without waiting for the mouse to move.
-    if (m_bDragging && (nChar == VK_SHIFT || nChar == VK_CONTROL)) ShowDragFeedback(m_tree.GetDropHilightItem());
+    if (m_bDragging && (nChar == VK_SHIFT || nChar == VK_CONTROL))
+        ShowDragFeedback(m_tree.GetDropHilightItem());
     CBaseFormView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CLCFView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (m_bDragging && (nChar == VK_SHIFT || nChar == VK_CONTROL)) ShowDragFeedback(m_tree.GetDropHilightItem());
+    if (m_bDragging && (nChar == VK_SHIFT || nChar == VK_CONTROL))
+        ShowDragFeedback(m_tree.GetDropHilightItem());
     CBaseFormView::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 
@@ -95,9 +104,10 @@ void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
                 // Dropped on the entry they are listed under (perhaps another listing of it): the paste
                 // found them attached already, and detaching them now would lose the membership.
                 HTREEITEM hFrom = list.m_pItems ? m_tree.GetParentItem(list.m_pItems[0]) : nullptr;
-                const bool bOwnParent = hFrom && TreeItemKind(hFrom) == TreeItemKind(hTarget) &&
-                                        TreeItemID(hFrom) == TreeItemID(hTarget);
-                if (!bOwnParent) DeleteSelection(list, TRUE);
+                const bool bOwnParent =
+                    hFrom && TreeItemKind(hFrom) == TreeItemKind(hTarget) && TreeItemID(hFrom) == TreeItemID(hTarget);
+                if (!bOwnParent)
+                    DeleteSelection(list, TRUE);
             }
         }
         m_bDragging = FALSE;
@@ -114,6 +124,7 @@ void CLCFView::CancelDrag() {
 
 void CLCFView::OnCaptureChanged(CWnd* pWnd) {
     // Another window took the mouse (a menu, a box, the system): the drag is over, nothing is dropped.
-    if (m_bDragging && !m_bDropping) CancelDrag();
+    if (m_bDragging && !m_bDropping)
+        CancelDrag();
     CBaseFormView::OnCaptureChanged(pWnd);
 }

@@ -37,13 +37,15 @@ void CLCFView::InsertAndPopulateTree(HTREEITEM hParent, const char* pszName, int
         }
         pszName = strName;
     }
-    if (HTREEITEM hItem = InsertEntryItem(hParent, pszName, nKind, dwID)) PopulateSubtree(hItem);
+    if (HTREEITEM hItem = InsertEntryItem(hParent, pszName, nKind, dwID))
+        PopulateSubtree(hItem);
 }
 
 HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID) {
     // Under a licence infobases and users are sorted together: the space puts the infobases first.
     CString strText;
-    if (m_nViewBy == LCFITEM_LICENSE && nKind == LCFITEM_NFO) strText = " ";
+    if (m_nViewBy == LCFITEM_LICENSE && nKind == LCFITEM_NFO)
+        strText = " ";
     strText += pszName;
 
     const UINT nState = nKind == LCFITEM_FILE ? TVIS_EXPANDED : 0;
@@ -63,7 +65,8 @@ int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long
 void CLCFView::PopulateSubtree(HTREEITEM hItem) {
     const int nKind = TreeItemKind(hItem);
     const unsigned long dwID = TreeItemID(hItem);
-    if (nKind != LCFITEM_FILE && nKind != LCFITEM_LICENSE && nKind != m_nViewBy) return; // a leaf
+    if (nKind != LCFITEM_FILE && nKind != LCFITEM_LICENSE && nKind != m_nViewBy)
+        return; // a leaf
 
     CLCFDoc* pDoc = GetDocument();
     PopulateContext context{this, hItem};
@@ -72,7 +75,8 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
     if (nKind == LCFITEM_FILE) {
         nResult = pDoc->LcfItemEnum(LCFITEM_FILE, dwID, m_nViewBy, PopulateTreeCallback, lContext);
     } else if (nKind == LCFITEM_LICENSE) {
-        if (m_nViewBy != LCFITEM_NFO) nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_NFO, PopulateTreeCallback, lContext);
+        if (m_nViewBy != LCFITEM_NFO)
+            nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_NFO, PopulateTreeCallback, lContext);
         if (nResult == 0 && m_nViewBy != LCFITEM_USER)
             nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_USER, PopulateTreeCallback, lContext);
     } else {

@@ -31,7 +31,8 @@ void CLCFView::OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
         // A plain selection ends any multiple selection.
         if (m_hFirstSelected) {
             for (HTREEITEM h = FirstSibling(m_hFirstSelected); h; h = m_tree.GetNextSiblingItem(h))
-                if (h != hNew) SetSelectedLook(h, FALSE);
+                if (h != hNew)
+                    SetSelectedLook(h, FALSE);
             m_hFirstSelected = nullptr;
         }
         m_hLastSelected = hNew;
@@ -40,9 +41,12 @@ void CLCFView::OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
     }
 
     // The tree control took the selected look from the item that lost the caret.
-    if (m_hLastSelected) SetSelectedLook(m_hLastSelected, TRUE);
-    if (!hNew) return;
-    if (!m_hFirstSelected) m_hFirstSelected = hOld ? hOld : hNew;
+    if (m_hLastSelected)
+        SetSelectedLook(m_hLastSelected, TRUE);
+    if (!hNew)
+        return;
+    if (!m_hFirstSelected)
+        m_hFirstSelected = hOld ? hOld : hNew;
 
     // Only siblings of the anchor's kind join: the caret may stand on another item without selecting it.
     const int nAnchorKind = TreeItemKind(m_hFirstSelected);
@@ -82,7 +86,8 @@ void CLCFView::OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
         } else {
             SetSelectedLook(h, FALSE);
         }
-        if (h == hRangeEnd) where = Where::After;
+        if (h == hRangeEnd)
+            where = Where::After;
     }
 }
 
@@ -90,12 +95,14 @@ void CLCFView::OnClickTree(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
     HTREEITEM hCaretByPress = m_hCaretByPress;
     m_hCaretByPress = nullptr;
-    if (GetKeyState(VK_CONTROL) >= 0) return;
+    if (GetKeyState(VK_CONTROL) >= 0)
+        return;
     // A Ctrl-click on the caret item takes the caret away; the item keeps its look, so that the next
     // Ctrl-click on it arrives as a change and takes it out of the selection.
     CPoint point;
     GetCursorPos(&point);
     m_tree.ScreenToClient(&point);
     HTREEITEM hItem = m_tree.HitTest(point);
-    if (hItem && hItem == m_tree.GetSelectedItem() && hItem != hCaretByPress) m_tree.SelectItem(nullptr);
+    if (hItem && hItem == m_tree.GetSelectedItem() && hItem != hCaretByPress)
+        m_tree.SelectItem(nullptr);
 }

@@ -7,11 +7,13 @@ void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     switch (lHint) {
     case LCFHINT_LICENSE_NEW:
     case LCFHINT_ITEM_DELETE:
-        if (pUpdate) TraverseTreeAndUpdate(lHint, nullptr, LCFITEM_FILE, 0, pUpdate->m_nType1, pUpdate->m_dwID1);
+        if (pUpdate)
+            TraverseTreeAndUpdate(lHint, nullptr, LCFITEM_FILE, 0, pUpdate->m_nType1, pUpdate->m_dwID1);
         return;
     case LCFHINT_ITEM_ADD:
     case LCFHINT_ITEM_REMOVE: {
-        if (!pUpdate) return;
+        if (!pUpdate)
+            return;
         // The parent is the entry of the view-by kind; with neither of that kind, the licence.
         bool bFirstIsParent;
         if (pUpdate->m_nType1 == m_nViewBy)
@@ -28,15 +30,19 @@ void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
                                   pUpdate->m_dwID1);
         return;
     }
-    default: CBaseFormView::OnUpdate(pSender, lHint, pHint); return;
+    default:
+        CBaseFormView::OnUpdate(pSender, lHint, pHint);
+        return;
     }
 }
 
-int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind, unsigned long dwParentID,
-                                    int nKind, unsigned long dwID) {
+int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind, unsigned long dwParentID, int nKind,
+                                    unsigned long dwID) {
     // Null stands for the control-file item.
-    if (!hItem) hItem = m_tree.GetRootItem();
-    if (!hItem) return 0;
+    if (!hItem)
+        hItem = m_tree.GetRootItem();
+    if (!hItem)
+        return 0;
     const int nItemKind = TreeItemKind(hItem);
     const bool bIsParent = nItemKind == nParentKind && TreeItemID(hItem) == dwParentID;
 
@@ -46,10 +52,16 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
         if (bIsParent && TreeItemKind(hChild) == nKind && TreeItemID(hChild) == dwID) {
             switch (lHint) {
             case LCFHINT_LICENSE_NEW:
-            case LCFHINT_ITEM_ADD: return 1; // already shown
-            case LCFHINT_ITEM_DELETE: CleanDeleteItem(hChild, nKind, dwID, TRUE); return 0;
-            case LCFHINT_ITEM_REMOVE: CleanDeleteItem(hChild, nKind, dwID, TRUE); return 1;
-            default: return 0;
+            case LCFHINT_ITEM_ADD:
+                return 1; // already shown
+            case LCFHINT_ITEM_DELETE:
+                CleanDeleteItem(hChild, nKind, dwID, TRUE);
+                return 0;
+            case LCFHINT_ITEM_REMOVE:
+                CleanDeleteItem(hChild, nKind, dwID, TRUE);
+                return 1;
+            default:
+                return 0;
             }
         }
         switch (lHint) {
@@ -68,13 +80,15 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
                 TraverseTreeAndUpdate(lHint, hChild, nParentKind, dwParentID, nKind, dwID) == 1)
                 return 1;
             break;
-        default: break; // a new entry is looked for at the top only
+        default:
+            break; // a new entry is looked for at the top only
         }
     }
 
     switch (lHint) {
     case LCFHINT_LICENSE_NEW:
-        if (nKind == m_nViewBy) InsertAndPopulateTree(hItem, nullptr, nKind, dwID);
+        if (nKind == m_nViewBy)
+            InsertAndPopulateTree(hItem, nullptr, nKind, dwID);
         return 1;
     case LCFHINT_ITEM_ADD:
         if (bIsParent) {
@@ -87,7 +101,8 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
             return 1;
         }
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -96,9 +111,12 @@ void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, i
     // walking every kept handle's ancestors for each of many deleted members.
     const bool bLeaf = !m_tree.ItemHasChildren(hItem);
     auto within = [&](HTREEITEM h) { return bLeaf ? h == hItem : bool(IsItemWithin(h, hItem)); };
-    if (within(m_hLastSelected)) m_hLastSelected = nullptr;
-    if (within(m_hFirstSelected)) m_hFirstSelected = nullptr;
-    if (within(m_hCaretByPress)) m_hCaretByPress = nullptr;
+    if (within(m_hLastSelected))
+        m_hLastSelected = nullptr;
+    if (within(m_hFirstSelected))
+        m_hFirstSelected = nullptr;
+    if (within(m_hCaretByPress))
+        m_hCaretByPress = nullptr;
     // Looked at before the delete, while the clipboard's handles still name live items.
     bool bClipboardLosesItem = false;
     if (m_copyBuf.m_pItems)
@@ -109,5 +127,6 @@ void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, i
 
     if ((bPurge || nKind == LCFITEM_NFO) && m_copyBuf.m_nCount > 0 && m_copyBuf.m_nType == nKind)
         m_copyBuf.RemoveID(dwID);
-    if (bClipboardLosesItem) m_copyBuf.DropItems();
+    if (bClipboardLosesItem)
+        m_copyBuf.DropItems();
 }

@@ -7,7 +7,9 @@ IMPLEMENT_DYNCREATE(CLicenseView, CBaseFormView)
 
 CLicenseView::CLicenseView() : CBaseFormView(IDD_LICENSEVIEW) {}
 
-CLCFDoc* CLicenseView::GetDocument() const { return static_cast<CLCFDoc*>(m_pDocument); }
+CLCFDoc* CLicenseView::GetDocument() const {
+    return static_cast<CLCFDoc*>(m_pDocument);
+}
 
 void CLicenseView::OnInitialUpdate() {
     m_dwLicenseID = GetDocument()->m_dwEditLicenseID;

@@ -8,7 +8,8 @@
 #include "mainfrm.h"
 
 void EnsureQtApplication() {
-    if (QApplication::instance()) return;
+    if (QApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "tolvane-test";
     static char* argv[] = {name, nullptr};
@@ -25,7 +26,8 @@ AppSession::AppSession() {
 }
 
 AppSession::~AppSession() {
-    if (m_bStarted && !m_bEnded) End();
+    if (m_bStarted && !m_bEnded)
+        End();
     AfxTermForTesting();
     AfxSetMessageBoxHook(m_previousHook);
 }
@@ -34,13 +36,16 @@ BOOL AppSession::Start(const std::vector<std::string>& args) {
     m_args = {"tolvane"};
     m_args.insert(m_args.end(), args.begin(), args.end());
     m_argv.clear();
-    for (std::string& a : m_args) m_argv.push_back(a.data());
+    for (std::string& a : m_args)
+        m_argv.push_back(a.data());
     m_argv.push_back(nullptr);
     AfxInitForTesting(&m_app, int(m_args.size()), m_argv.data());
-    if (m_hInstance) m_app.m_hInstance = m_hInstance;
+    if (m_hInstance)
+        m_app.m_hInstance = m_hInstance;
     m_bStarted = true;
     const BOOL bStarted = m_app.InitInstance();
-    if (!bStarted && m_app.m_pMainWnd) m_app.m_pMainWnd->DestroyWindow();
+    if (!bStarted && m_app.m_pMainWnd)
+        m_app.m_pMainWnd->DestroyWindow();
     Pump();
     return bStarted;
 }
@@ -54,9 +59,13 @@ int AppSession::End() {
     return m_app.ExitInstance();
 }
 
-void AppSession::Pump() { m_app.PumpMessages(); }
+void AppSession::Pump() {
+    m_app.PumpMessages();
+}
 
-CMainFrame* AppSession::MainFrame() const { return dynamic_cast<CMainFrame*>(m_app.m_pMainWnd); }
+CMainFrame* AppSession::MainFrame() const {
+    return dynamic_cast<CMainFrame*>(m_app.m_pMainWnd);
+}
 
 CChildFrame* AppSession::ActiveChild() const {
     CMainFrame* pMain = MainFrame();

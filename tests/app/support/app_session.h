@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cview.h"
 #include "msgbox.h"
 #include "test_dirs.h"
-#include "cview.h"
 #include "tolvane.h"
 
 class CChildFrame;

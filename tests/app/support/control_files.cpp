@@ -11,7 +11,8 @@
 namespace {
 // Records a store failure with its text; true when the call succeeded.
 bool Check(int nResult, const char* pszWhat) {
-    if (nResult == 0) return true;
+    if (nResult == 0)
+        return true;
     const char* pszError = RM_GetErrorA();
     ADD_FAILURE() << pszWhat << " failed (" << nResult << "): " << (pszError ? pszError : "");
     return false;
@@ -23,7 +24,8 @@ bool Fill(HLCF hLCF, const std::string& dir, const std::vector<LicenceSpec>& lic
         RMLICENSEA record{};
         record.dwSize = sizeof record;
         std::strncpy(record.szName, licence.name.c_str(), sizeof record.szName - 1);
-        if (!Check(RM_CreateLicenseA(hLCF, &record), "RM_CreateLicenseA")) return false;
+        if (!Check(RM_CreateLicenseA(hLCF, &record), "RM_CreateLicenseA"))
+            return false;
         for (const std::string& title : licence.infobases) {
             auto it = attached.find(title);
             if (it != attached.end()) {
@@ -34,7 +36,8 @@ bool Fill(HLCF hLCF, const std::string& dir, const std::vector<LicenceSpec>& lic
                 continue;
             }
             const std::string path = dir + "/" + title + ".nfo";
-            if (!Check(RMX_CreateInfobaseFileA(path.c_str(), title.c_str(), kInfobasePassword), "RMX_CreateInfobaseFileA"))
+            if (!Check(RMX_CreateInfobaseFileA(path.c_str(), title.c_str(), kInfobasePassword),
+                       "RMX_CreateInfobaseFileA"))
                 return false;
             NFOID id{};
             if (!Check(RM_AddInfobaseA(hLCF, licence.name.c_str(), path.c_str(), kInfobasePassword, &id),
@@ -43,7 +46,8 @@ bool Fill(HLCF hLCF, const std::string& dir, const std::vector<LicenceSpec>& lic
             attached[title] = {licence.name, id};
         }
         for (const std::string& user : licence.users)
-            if (!Check(RM_AddUserA(hLCF, licence.name.c_str(), user.c_str()), "RM_AddUserA")) return false;
+            if (!Check(RM_AddUserA(hLCF, licence.name.c_str(), user.c_str()), "RM_AddUserA"))
+                return false;
     }
     return Check(RM_CommitLCF(hLCF), "RM_CommitLCF");
 }
@@ -51,13 +55,15 @@ bool Fill(HLCF hLCF, const std::string& dir, const std::vector<LicenceSpec>& lic
 
 std::string MakeControlFile(const std::string& dir, const std::string& name, const std::vector<LicenceSpec>& licences) {
     const std::string path = dir + "/" + name;
-    if (!Check(RM_Initialize(RM_INTERFACE_VERSION), "RM_Initialize")) return "";
+    if (!Check(RM_Initialize(RM_INTERFACE_VERSION), "RM_Initialize"))
+        return "";
     bool bMade = Check(RMX_CreateLCFA(path.c_str(), kAdminPassword, kUsersPassword), "RMX_CreateLCFA");
     if (bMade && !licences.empty()) {
         HLCF hLCF = 0;
         bMade = Check(RM_OpenLCFA(path.c_str(), &hLCF), "RM_OpenLCFA") &&
                 Check(RM_LCFLoginA(hLCF, 1, kAdminPassword), "RM_LCFLoginA") && Fill(hLCF, dir, licences);
-        if (hLCF) RM_CloseLCF(hLCF);
+        if (hLCF)
+            RM_CloseLCF(hLCF);
     }
     RM_Terminate();
     return bMade ? path : "";
@@ -71,4 +77,6 @@ std::vector<LicenceSpec> AcmeLicences() {
     };
 }
 
-std::string MakeAcmeControlFile(const std::string& dir) { return MakeControlFile(dir, "acme.lcf", AcmeLicences()); }
+std::string MakeAcmeControlFile(const std::string& dir) {
+    return MakeControlFile(dir, "acme.lcf", AcmeLicences());
+}

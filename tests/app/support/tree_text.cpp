@@ -9,10 +9,12 @@ void Append(const CTreeCtrl& tree, HTREEITEM hItem, bool bKinds, std::string& ou
     }
     out += tree.GetItemText(hItem).str();
     HTREEITEM hChild = tree.GetChildItem(hItem);
-    if (!hChild) return;
+    if (!hChild)
+        return;
     out += "{";
     for (bool bFirst = true; hChild; hChild = tree.GetNextSiblingItem(hChild), bFirst = false) {
-        if (!bFirst) out += ",";
+        if (!bFirst)
+            out += ",";
         Append(tree, hChild, bKinds, out);
     }
     out += "}";
@@ -20,7 +22,8 @@ void Append(const CTreeCtrl& tree, HTREEITEM hItem, bool bKinds, std::string& ou
 
 void Collect(const CTreeCtrl& tree, HTREEITEM hItem, const std::string& text, std::vector<HTREEITEM>& out) {
     for (; hItem; hItem = tree.GetNextSiblingItem(hItem)) {
-        if (tree.GetItemText(hItem).str() == text) out.push_back(hItem);
+        if (tree.GetItemText(hItem).str() == text)
+            out.push_back(hItem);
         Collect(tree, tree.GetChildItem(hItem), text, out);
     }
 }
@@ -33,7 +36,8 @@ std::string TreeText(const CTreeCtrl& tree, HTREEITEM hItem, bool bKinds) {
         return out;
     }
     for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
-        if (!out.empty()) out += ",";
+        if (!out.empty())
+            out += ",";
         Append(tree, h, bKinds, out);
     }
     return out;
@@ -43,8 +47,10 @@ HTREEITEM FindTreeItem(const CTreeCtrl& tree, const std::vector<std::string>& pa
     HTREEITEM hItem = tree.GetRootItem();
     for (const std::string& text : path) {
         HTREEITEM hChild = tree.GetChildItem(hItem);
-        while (hChild && tree.GetItemText(hChild).str() != text) hChild = tree.GetNextSiblingItem(hChild);
-        if (!hChild) return nullptr;
+        while (hChild && tree.GetItemText(hChild).str() != text)
+            hChild = tree.GetNextSiblingItem(hChild);
+        if (!hChild)
+            return nullptr;
         hItem = hChild;
     }
     return hItem;
