@@ -4,6 +4,7 @@ TOLVANE_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libsqlite3-dev libsodium-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
+  clang-format-14
   xvfb xauth fonts-dejavu-core
 )
 
