@@ -184,6 +184,10 @@ int ControlFile::readPasswordHash(int level, std::string& hash, const std::strin
     const int rc = query.step();
     if (rc == SQLITE_ROW) {
         hash = query.textAt(0);
+        // Refused before anything is verified: the verifier states its own cost.
+        if (const std::string problem = verifierProblem(hash); !problem.empty())
+            return fail(RM_E_FORMAT, action + ": the password verifier of " + levelName(level) + " in control file " +
+                                         m_path + " " + problem + ".");
         return RM_OK;
     }
     if (rc == SQLITE_DONE)
@@ -222,16 +226,29 @@ int ControlFile::setPassword(int mode, const char* current, const char* replacem
         return fail(RM_E_ARGUMENT, refused + ": a password is missing.");
     if (!*replacement)
         return fail(RM_E_ARGUMENT, refused + ": the new password must not be empty.");
-    if (int rc = beginChange(refused))
+    // The current password is checked before the write lock is taken, so a wrong guess never keeps other
+    // programs out; under the lock the stored verifier must still be the one checked.
+    std::string checked;
+    if (int rc = readPasswordHash(mode, checked, refused))
         return rc;
-    std::string hash;
-    if (int rc = readPasswordHash(mode, hash, refused))
-        return rc;
-    if (!passwordMatches(hash, current))
+    if (!passwordMatches(checked, current))
         return fail(RM_E_PASSWORD, refused + ": the current password is wrong.");
     std::optional<std::string> newHash = hashPassword(replacement);
     if (!newHash)
         return fail(RM_E_INTERNAL, refused + ": the new password could not be hashed (out of memory).");
+    const bool changesBefore = m_inTransaction;
+    if (int rc = beginChange(refused))
+        return rc;
+    std::string locked;
+    if (int rc = readPasswordHash(mode, locked, refused))
+        return rc;
+    if (locked != checked) {
+        if (!changesBefore) {
+            execute(m_db, "ROLLBACK");
+            m_inTransaction = false;
+        }
+        return fail(RM_E_BUSY, refused + ": another program changed that password meanwhile; try again.");
+    }
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(Sql::PasswordUpdate, statement))
         return rc;

@@ -71,8 +71,8 @@ private:
         const bool ok = rows("SELECT level, password_hash FROM access_level", [&](sqlite3_stmt* s) {
             const int64_t level = sqlite3_column_int64(s, 0);
             levels.insert(level);
-            if (!looksLikeVerifier(std::string(textOf(s, 1))))
-                problem("The password verifier of level " + std::to_string(level) + " is missing or malformed.");
+            if (const std::string why = verifierProblem(std::string(textOf(s, 1))); !why.empty())
+                problem("The password verifier of level " + std::to_string(level) + " " + why + ".");
         });
         for (int level : {1, 2})
             if (ok && !levels.contains(level))

@@ -39,6 +39,7 @@ int openConnection(const std::string& path, ConnectionGuard& guard) {
         return fail(RM_E_IO, "Control file " + path + " could not be opened: " + reason + ".");
     }
     sqlite3_extended_result_codes(guard.db, 1);
+    distrustSchema(guard.db);
     return RM_OK;
 }
 

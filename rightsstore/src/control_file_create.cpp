@@ -92,6 +92,7 @@ int createControlFile(const char* path, const char* level1Password, const char* 
     int rc = sqlite3_open_v2(fileUri(where, "rw").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
+        distrustSchema(db);
         rc = writeSchema(db, where, *hash1, *hash2);
     } else {
         rc = sqlFailure(db, rc, "Control file " + where + " could not be created");

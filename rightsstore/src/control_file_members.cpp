@@ -141,8 +141,8 @@ int ControlFile::addInfobase(const char* licence, const char* path, const char* 
 int ControlFile::readInfobaseEntry(const char* licence, const NFOID* id, std::string& title, std::string& path) {
     if (std::string problem = checkLicenceName(licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
-    if (!id)
-        return fail(RM_E_ARGUMENT, "No infobase identity was given.");
+    if (std::string problem = identityProblem(id); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
     const std::string action = "The infobase entry of licence " + quoted(licence) + " could not be read from " + m_path;
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(Sql::InfobaseEntry, statement))
@@ -199,8 +199,8 @@ int ControlFile::copyInfobase(const char* target, const char* source, const NFOI
         return fail(RM_E_ARGUMENT, problem);
     if (std::string problem = checkLicenceName(source); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
-    if (!id)
-        return fail(RM_E_ARGUMENT, "No infobase identity was given.");
+    if (std::string problem = identityProblem(id); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
     const std::string action = infobaseLabel(*id) + " cannot be copied from licence " + quoted(source) +
                                " to licence " + quoted(target) + " in " + m_path;
     if (int rc = requireLogin(Change::Infobases, action))
@@ -233,8 +233,8 @@ int ControlFile::copyInfobase(const char* target, const char* source, const NFOI
 int ControlFile::removeInfobase(const char* licence, const NFOID* id) {
     if (std::string problem = checkLicenceName(licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
-    if (!id)
-        return fail(RM_E_ARGUMENT, "No infobase identity was given.");
+    if (std::string problem = identityProblem(id); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
     const std::string action =
         infobaseLabel(*id) + " cannot be detached from licence " + quoted(licence) + " in " + m_path;
     if (int rc = requireLogin(Change::Infobases, action))

@@ -112,8 +112,8 @@ int ControlFile::userLicences(const char* user, std::vector<std::string>& rows) 
 }
 
 int ControlFile::infobaseLicences(const NFOID* id, std::vector<std::string>& rows) {
-    if (!id)
-        return fail(RM_E_ARGUMENT, "No infobase identity was given.");
+    if (std::string problem = identityProblem(id); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(Sql::InfobaseLicences, statement))
         return rc;

@@ -80,12 +80,13 @@ int createInfobaseFile(const char* path, const char* title, const char* password
     const std::optional<std::string> verifier = hashPassword(password);
     if (!verifier)
         return fail(RM_E_INTERNAL, "The password of infobase file " + where + " could not be hashed (out of memory).");
-    unsigned char identity[16];
-    randombytes_buf(identity, sizeof identity);
+    NFOID identity{};
+    while (!identityProblem(&identity).empty()) // all zero names no infobase
+        randombytes_buf(&identity, sizeof identity);
 
     std::string bytes(kMagic, sizeof kMagic);
     putLe(bytes, kFormatVersion, 4);
-    bytes.append(reinterpret_cast<const char*>(identity), sizeof identity);
+    bytes.append(reinterpret_cast<const char*>(&identity), sizeof identity);
     const size_t titleLength = std::strlen(title);
     putLe(bytes, static_cast<uint32_t>(titleLength), 2);
     bytes.append(title, titleLength);
@@ -142,6 +143,8 @@ int readInfobaseFile(const std::string& path, InfobaseFileHeader& header) {
         return fail(RM_E_VERSION, "Infobase file " + path + " has format version " + std::to_string(version) +
                                       "; this store reads version " + std::to_string(kFormatVersion) + ".");
     std::memcpy(&header.id, buffer + 12, sizeof header.id);
+    if (!identityProblem(&header.id).empty())
+        return fail(RM_E_FORMAT, malformed(path, "its identity is all zero"));
     size_t offset = 28;
     const size_t titleLength = getLe(buffer + offset, 2);
     offset += 2;
@@ -156,8 +159,8 @@ int readInfobaseFile(const std::string& path, InfobaseFileHeader& header) {
     if (verifierLength == 0 || verifierLength > kVerifierMax || offset + verifierLength > length)
         return fail(RM_E_FORMAT, malformed(path, "bad password verifier length"));
     header.verifier.assign(reinterpret_cast<const char*>(buffer + offset), verifierLength);
-    if (!looksLikeVerifier(header.verifier))
-        return fail(RM_E_FORMAT, malformed(path, "bad password verifier"));
+    if (const std::string problem = verifierProblem(header.verifier); !problem.empty())
+        return fail(RM_E_FORMAT, "The password verifier of infobase file " + path + " " + problem + ".");
     return RM_OK;
 }
 

@@ -13,15 +13,26 @@ std::optional<std::string> hashPassword(const char* password) {
     return std::string(verifier);
 }
 
-bool passwordMatches(const std::string& verifier, const char* password) {
-    if (!looksLikeVerifier(verifier))
-        return false;
-    return crypto_pwhash_str_verify(verifier.c_str(), password, std::strlen(password)) == 0;
+std::string verifierProblem(const std::string& verifier) {
+    if (verifier.size() >= crypto_pwhash_STRBYTES || !verifier.starts_with("$argon2") ||
+        verifier.find('\0') != std::string::npos)
+        return "is missing or malformed";
+    // libsodium reads a whole buffer of crypto_pwhash_STRBYTES.
+    char padded[crypto_pwhash_STRBYTES] = {};
+    std::memcpy(padded, verifier.data(), verifier.size());
+    const int rc =
+        crypto_pwhash_str_needs_rehash(padded, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    if (rc < 0)
+        return "is missing or malformed";
+    if (rc > 0)
+        return "asks for another hashing cost than this store's own (the file was edited by another program)";
+    return {};
 }
 
-bool looksLikeVerifier(const std::string& verifier) {
-    return verifier.size() < crypto_pwhash_STRBYTES && verifier.rfind("$argon2", 0) == 0 &&
-           verifier.find('\0') == std::string::npos;
+bool passwordMatches(const std::string& verifier, const char* password) {
+    if (!verifierProblem(verifier).empty())
+        return false;
+    return crypto_pwhash_str_verify(verifier.c_str(), password, std::strlen(password)) == 0;
 }
 
 } // namespace rightsstore

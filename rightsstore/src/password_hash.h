@@ -9,10 +9,11 @@ namespace rightsstore {
 // The verifier string of a password, or nothing when hashing failed (out of memory).
 std::optional<std::string> hashPassword(const char* password);
 
-// True when the password matches the verifier.
-bool passwordMatches(const std::string& verifier, const char* password);
+// Why a stored verifier is not one this store verifies, or an empty string when it is. A verifier states its
+// own passes and memory, so one that asks for any cost but the store's own is refused before it is paid.
+std::string verifierProblem(const std::string& verifier);
 
-// True when the text has the shape of a verifier this store writes.
-bool looksLikeVerifier(const std::string& verifier);
+// True when the password matches the verifier; false also for a verifier that verifierProblem refuses.
+bool passwordMatches(const std::string& verifier, const char* password);
 
 } // namespace rightsstore

@@ -62,6 +62,10 @@ int sqlFailure(sqlite3* db, int rc, const std::string& action);
 // makes sure SQLite never creates the file, "rwc" lets it.
 std::string fileUri(const std::string& path, const char* mode);
 
+// Control files come from shared folders: their schema is not trusted to run functions or virtual tables with
+// side effects, and nothing may corrupt the file on purpose (writable_schema, direct page writes).
+void distrustSchema(sqlite3* db);
+
 // Runs SQL that returns no rows we need; returns the SQLite result.
 int execute(sqlite3* db, const char* sql);
 

@@ -42,6 +42,54 @@ bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
+// The code point of a well-formed sequence of `length` bytes.
+char32_t codePoint(std::string_view sequence, size_t length) {
+    const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
+    if (length == 1)
+        return byte(0);
+    char32_t value = byte(0) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        value = (value << 6) | (byte(i) & 0x3F);
+    return value;
+}
+
+// The marks, embeddings, overrides and isolates of the bidirectional algorithm: they let a name display as
+// another one (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069).
+bool changesDirection(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+// Appends the text with every byte that is not printable UTF-8 written as \xNN and every direction
+// control as \u{NNNN}, so that a message shows exactly which bytes are there and nothing reorders it.
+void appendEscaped(std::string& out, std::string_view text, size_t stopAfter) {
+    while (!text.empty()) {
+        if (out.size() > stopAfter) {
+            out += "...";
+            return;
+        }
+        const size_t length = sequenceLength(text);
+        if (length == 0 || (length == 1 && isControl(static_cast<unsigned char>(text[0])))) {
+            const auto byte = static_cast<unsigned char>(text[0]);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+            text.remove_prefix(1);
+            continue;
+        }
+        if (const char32_t c = codePoint(text, length); changesDirection(c)) {
+            out += "\\u{";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(c >> shift) & 0xF];
+            out += '}';
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view text) {
@@ -66,6 +114,13 @@ std::string nameProblem(std::string_view what, std::string_view name, size_t max
     for (const char c : name)
         if (isControl(static_cast<unsigned char>(c)))
             return subject + " " + quoted(name) + " contains a control character.";
+    for (std::string_view rest = name; !rest.empty();) {
+        const size_t length = sequenceLength(rest);
+        if (changesDirection(codePoint(rest, length)))
+            return subject + " " + quoted(name) +
+                   " contains a character that changes the direction of text, so it could display as another name.";
+        rest.remove_prefix(length);
+    }
     return {};
 }
 
@@ -77,21 +132,22 @@ size_t fieldLength(const char* field, size_t capacity) {
 std::string quoted(std::string_view name) {
     constexpr size_t kShownBytes = 64;
     std::string out = "\"";
-    while (!name.empty()) {
-        if (out.size() > kShownBytes) {
-            out += "...";
-            break;
-        }
-        const size_t length = sequenceLength(name);
-        if (length == 0 || (length == 1 && isControl(static_cast<unsigned char>(name[0])))) {
-            out += '?';
-            name.remove_prefix(1);
-        } else {
-            out.append(name.substr(0, length));
-            name.remove_prefix(length);
-        }
-    }
+    appendEscaped(out, name, kShownBytes);
     return out + "\"";
+}
+
+std::string shownPath(std::string_view path) {
+    std::string out;
+    appendEscaped(out, path, std::string::npos);
+    return out;
+}
+
+std::string identityProblem(const NFOID* identity) {
+    if (!identity)
+        return "No infobase identity was given.";
+    if (!(identity->dw[0] | identity->dw[1] | identity->dw[2] | identity->dw[3]))
+        return "The infobase identity is all zero, which names no infobase.";
+    return {};
 }
 
 std::string identityHex(const void* identity16) {

@@ -1,5 +1,8 @@
-// What the store accepts as names and texts: valid UTF-8 within a byte limit, names without control characters.
+// What the store accepts as names and texts: valid UTF-8 within a byte limit, names without control characters
+// or direction controls; and how names and paths appear in error texts.
 #pragma once
+
+#include "rmapi.h"
 
 #include <cstddef>
 #include <string>
@@ -17,9 +20,15 @@ std::string nameProblem(std::string_view what, std::string_view name, size_t max
 // The length of a NUL-terminated field inside an array of `capacity` bytes, or `capacity` when it holds no NUL.
 size_t fieldLength(const char* field, size_t capacity);
 
-// A name in double quotes for an error text: bytes that are not printable UTF-8 become "?", and a long
-// name is cut at a character boundary with "...".
+// A name in double quotes for an error text: control characters and bytes that are not UTF-8 are written as
+// \xNN, direction controls as \u{NNNN}, and a long name is cut at a character boundary with "...".
 std::string quoted(std::string_view name);
+
+// A path for an error text, escaped like quoted() but never cut.
+std::string shownPath(std::string_view path);
+
+// Why an identity argument names no infobase (missing, or all zero: the identity of no entry), or "".
+std::string identityProblem(const NFOID* identity);
 
 // An infobase identity as 32 hexadecimal digits of its 16 bytes in memory order.
 std::string identityHex(const void* identity16);

@@ -172,11 +172,17 @@ TEST_F(DocumentItemTest, DeletingALicenceOrTheFileKind) {
 }
 
 TEST_F(DocumentItemTest, DeleteReportsAWalkTheStoreRefused) {
-    // Identifier 77 names no user: its empty name is refused by the store's walk, and the delete says so
-    // rather than reporting a deletion that did not happen.
-    ClearStoreCalls();
-    EXPECT_NE(m_pDoc->LcfItemDelete(LCFITEM_USER, 77), 0);
-    EXPECT_EQ(StoreCalls(), Calls{"RM_IterateUserLicensesA"});
+    // Identifier 77 names no user and no infobase: the empty name or the empty identity is refused by the
+    // store's walk, and the delete says so rather than reporting a deletion that did not happen.
+    const std::pair<int, const char*> cases[] = {{LCFITEM_USER, "RM_IterateUserLicensesA"},
+                                                 {LCFITEM_NFO, "RM_IterateInfobaseLicensesA"}};
+    for (const auto& [nKind, pszWalk] : cases) {
+        SCOPED_TRACE(pszWalk);
+        ClearStoreCalls();
+        EXPECT_NE(m_pDoc->LcfItemDelete(nKind, 77), 0);
+        EXPECT_EQ(StoreCalls(), Calls{pszWalk});
+        EXPECT_NE(RM_GetErrorA(), nullptr);
+    }
 }
 
 TEST_F(DocumentItemTest, ReadNameGivesTheStoredNameOrLeavesTheTextAsItWas) {

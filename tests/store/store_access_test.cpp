@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace storetest;
 
@@ -132,4 +133,24 @@ TEST_F(StoreAccessTest, PasswordChangeNeedsTheCurrentPasswordAndAnEmptyOneIsRefu
     for (const char* secret : {kLevel1Password, kLevel2Password, "new level two"})
         EXPECT_EQ(bytes.find(secret), std::string::npos) << "no clear password in the file";
     EXPECT_EQ(readBytes(m_infobase).find(kInfobasePassword), std::string::npos);
+}
+
+TEST_F(StoreAccessTest, AVerifierThatAsksForAnotherCostIsRefusedBeforeItIsPaid) {
+    // Edited with other tools: level 1's verifier asks for four billion passes, which would never finish.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE access_level SET password_hash = "
+                           "replace(password_hash, ',t=2,', ',t=4000000000,') WHERE level = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const HLCF handle = open(m_path);
+    EXPECT_EQ(RM_LCFLoginA(handle, 1, kLevel1Password), RM_E_FORMAT);
+    EXPECT_NE(errorText().find("verifier of level 1"), std::string::npos) << errorText();
+    EXPECT_NE(errorText().find(m_path), std::string::npos) << errorText();
+    EXPECT_EQ(header(handle).dwLoginMode, 0u);
+    ASSERT_EQ(RM_LCFLoginA(handle, 2, kLevel2Password), 0) << "level 2's verifier is sound: " << errorText();
+    EXPECT_EQ(RM_SetLCFPasswordA(handle, 1, kLevel1Password, "new"), RM_E_ACCESS);
 }

@@ -2,6 +2,7 @@
 // identity, title and path, never its password.
 #include "store_test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -83,6 +84,18 @@ TEST_F(StoreInfobaseTest, UnusableInfobaseFilesAreRefused) {
     };
     std::string newer = bytes;
     newer[8] = 2;
+    // The verifier of "Good" starts at 36, after its two length bytes. Each costly one, if it were paid,
+    // would keep the verification busy for hours or take gigabytes.
+    const auto withCost = [&](const char* from, const char* to) {
+        std::string verifier = bytes.substr(36, static_cast<unsigned char>(bytes[34]));
+        verifier.replace(verifier.find(from), std::strlen(from), to);
+        std::string out = bytes.substr(0, 34);
+        out += static_cast<char>(verifier.size());
+        out += '\0';
+        return out + verifier;
+    };
+    std::string zeroIdentity = bytes;
+    std::fill_n(zeroIdentity.begin() + 12, 16, '\0');
     const Case cases[] = {
         {"missing", [&] { return pathOf("missing.nfo"); }, kInfobasePassword, RM_E_IO, "does not exist"},
         {"directory", [&] { return m_dir.string(); }, kInfobasePassword, RM_E_IO, "not a file"},
@@ -92,6 +105,12 @@ TEST_F(StoreInfobaseTest, UnusableInfobaseFilesAreRefused) {
         {"cut verifier", [&] { return file("cut2.nfo", bytes.substr(0, bytes.size() - 10)); }, kInfobasePassword,
          RM_E_FORMAT, "damaged"},
         {"newer format", [&] { return file("newer.nfo", newer); }, kInfobasePassword, RM_E_VERSION, "version 2"},
+        {"costly passes", [&] { return file("passes.nfo", withCost(",t=2,", ",t=4000000000,")); }, kInfobasePassword,
+         RM_E_FORMAT, "another hashing cost"},
+        {"costly memory", [&] { return file("memory.nfo", withCost("m=65536,", "m=4194304,")); }, kInfobasePassword,
+         RM_E_FORMAT, "another hashing cost"},
+        {"identity all zero", [&] { return file("zero.nfo", zeroIdentity); }, kInfobasePassword, RM_E_FORMAT,
+         "identity is all zero"},
         {"wrong password", [&] { return good; }, "wrong", RM_E_PASSWORD, "wrong"},
     };
     for (const Case& c : cases) {

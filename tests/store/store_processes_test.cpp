@@ -171,3 +171,52 @@ TEST_F(StoreProcessesTest, AnotherProgramReadsTheCommittedStateAndCannotChangeMe
     EXPECT_EQ(licenceUsers(handle, "Base"), std::vector<std::string>{"alice"});
     EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
 }
+
+// Another program that, on each request, tries to save one new licence and answers 'O' (saved), 'B' (the
+// file was being changed: busy) or 'F' (another failure); 'Q' ends it.
+class StoreLockTest : public StoreProcessesTest {
+protected:
+    void SetUp() override {
+        StoreProcessesTest::SetUp();
+        m_writer = forkChild([this] {
+            for (int n = 0;; ++n) {
+                if (m_channel.fromParent() != 'W')
+                    return 0;
+                HLCF handle = 0;
+                char answer = 'F';
+                if (RM_OpenLCFA(m_path.c_str(), &handle) == 0 && RM_LCFLoginA(handle, 1, kLevel1Password) == 0) {
+                    const int rc = createLicence(handle, "Writer " + std::to_string(n));
+                    answer = rc == RM_E_BUSY ? 'B' : rc == 0 && RM_CommitLCF(handle) == 0 ? 'O' : 'F';
+                }
+                RM_CloseLCF(handle);
+                m_channel.tellParent(answer);
+            }
+        });
+    }
+    void TearDown() override {
+        m_channel.tellChild('Q');
+        EXPECT_EQ(exitStatus(m_writer), 0);
+        StoreProcessesTest::TearDown();
+    }
+    char otherProgramWrites() {
+        m_channel.tellChild('W');
+        return m_channel.fromChild();
+    }
+
+    Channel m_channel;
+    pid_t m_writer = 0;
+};
+
+TEST_F(StoreLockTest, AWrongCurrentPasswordLeavesTheFileFreeForOthers) {
+    const HLCF handle = openAsAdmin(m_path);
+    EXPECT_EQ(RM_SetLCFPasswordA(handle, 2, "wrong guess", "new level two"), RM_E_PASSWORD);
+    EXPECT_EQ(otherProgramWrites(), 'O');
+
+    // A right one takes the lock, so the other program waits for the commit.
+    ASSERT_EQ(RM_SetLCFPasswordA(handle, 2, kLevel2Password, "new level two"), 0) << errorText();
+    EXPECT_EQ(otherProgramWrites(), 'B');
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    EXPECT_EQ(otherProgramWrites(), 'O');
+    EXPECT_EQ(licences(handle), (std::vector<std::string>{"Base", "Writer 0", "Writer 2"}));
+    RM_CloseLCF(handle);
+}

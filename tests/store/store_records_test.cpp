@@ -50,6 +50,18 @@ TEST_F(StoreRecordsTest, UserNamesAreOneTo128BytesOfPrintableUtf8) {
         {"beyond \xF4\x90\x80\x80", false},
         {"tab\there", false},
         {"delete\x7F", false},
+        // Direction controls would let a name display as another: overrides, embeddings, isolates, marks.
+        {"txt.\xE2\x80\xAE"
+         "exe",
+         false}, // U+202E right-to-left override
+        {"a\xE2\x80\xAA"
+         "b",
+         false}, // U+202A left-to-right embedding
+        {"a\xE2\x81\xA6"
+         "b\xE2\x81\xA9",
+         false},                                    // U+2066 .. U+2069 isolate
+        {"a\xE2\x80\x8F", false},                   // U+200F right-to-left mark
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", true}, // Hebrew letters are fine
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +71,21 @@ TEST_F(StoreRecordsTest, UserNamesAreOneTo128BytesOfPrintableUtf8) {
             EXPECT_NE(errorText().find("User name"), std::string::npos) << errorText();
         }
     }
-    EXPECT_EQ(licenceUsers(m_handle, "Sales").size(), 4u);
+    EXPECT_EQ(licenceUsers(m_handle, "Sales").size(), 5u);
+
+    // A refused name is shown with its bad bytes escaped, never as they are.
+    const std::pair<std::string, std::string> shown[] = {
+        {"cut \xC3", "\"cut \\xC3\""},
+        {"tab\there", "\"tab\\x09here\""},
+        {"txt.\xE2\x80\xAE"
+         "exe",
+         "\"txt.\\u{202E}exe\""},
+    };
+    for (const auto& [name, text] : shown) {
+        EXPECT_EQ(RM_AddUserA(m_handle, "Sales", name.c_str()), RM_E_ARGUMENT);
+        EXPECT_NE(errorText().find(text), std::string::npos) << errorText();
+        EXPECT_EQ(errorText().find(name), std::string::npos) << errorText();
+    }
 }
 
 TEST_F(StoreRecordsTest, LicenceNamesAreOneTo127BytesOfPrintableUtf8) {
@@ -71,6 +97,8 @@ TEST_F(StoreRecordsTest, LicenceNamesAreOneTo127BytesOfPrintableUtf8) {
         {"", false},
         {"line\nbreak", false},
         {"bad \xFF", false},
+        {"Sales \xE2\x80\xAEtseT", false}, // U+202E right-to-left override
+        {"Sales \xE2\x81\xA7x", false},    // U+2067 right-to-left isolate
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ protected:
     }
     std::string m_path;
     HLCF m_handle = 0;
-    NFOID m_id{};
+    NFOID m_id{{1, 2, 3, 4}}; // no licence includes it until the first infobase is added
 };
 
 TEST_F(StoreWalkTest, ResultsFollowTheContract) {
