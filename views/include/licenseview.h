@@ -15,6 +15,8 @@ public:
 
     // Takes the licence the document chose for the next editor.
     void OnInitialUpdate() override;
+    // The licence shown for the licence kind; 0 for every other kind.
+    unsigned long GetActiveID(int nKind) override;
 
     // The licence shown; 0 while the editor holds a licence that does not exist yet.
     unsigned long m_dwLicenseID = 0;

@@ -15,3 +15,7 @@ void CLicenseView::OnInitialUpdate() {
     m_dwLicenseID = GetDocument()->m_dwEditLicenseID;
     CBaseFormView::OnInitialUpdate();
 }
+
+unsigned long CLicenseView::GetActiveID(int nKind) {
+    return nKind == LCFITEM_LICENSE ? m_dwLicenseID : 0;
+}

@@ -1,9 +1,7 @@
 #include "childfrm.h"
 
-#include "cview.h"
-#include "globalview.h"
+#include "baseformview.h"
 #include "lcfdoc.h"
-#include "licenseview.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
@@ -36,21 +34,24 @@ void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
 
     CView* pView = GetActiveView();
     CDocument* pDocument = pView ? pView->GetDocument() : nullptr;
-    if (!pDocument || !pDocument->IsKindOf(RUNTIME_CLASS(CLCFDoc)))
+    if (!pDocument || !pDocument->IsKindOf(RUNTIME_CLASS(CLCFDoc)) || !pView->IsKindOf(RUNTIME_CLASS(CBaseFormView)))
         return;
     auto* pDoc = static_cast<CLCFDoc*>(pDocument);
+    auto* pFormView = static_cast<CBaseFormView*>(pView);
 
+    // The form the view was made from tells what it shows: the licence editor names its licence (0 while
+    // the licence does not exist yet), the settings view says so, the tree view shows the title alone.
     CString strTitle = pDoc->GetTitle();
-    if (pView->IsKindOf(RUNTIME_CLASS(CLicenseView))) {
+    if (pFormView->m_nTemplateID == IDD_LICENSEVIEW) {
         CString strName;
-        const unsigned long dwLicense = static_cast<CLicenseView*>(pView)->m_dwLicenseID;
+        const unsigned long dwLicense = pFormView->GetActiveID(LCFITEM_LICENSE);
         if (dwLicense == 0)
             strName.LoadString(IDS_NEW_LICENSE_CAPTION);
         else
             pDoc->LcfItemReadName(LCFITEM_LICENSE, dwLicense, &strName);
         strTitle += ": ";
         strTitle += strName;
-    } else if (pView->IsKindOf(RUNTIME_CLASS(CLCFGlobalView))) {
+    } else if (pFormView->m_nTemplateID == IDD_GLOBALVIEW) {
         CString strSettings;
         strSettings.LoadString(IDS_SETTINGS_CAPTION);
         strTitle += ": ";
