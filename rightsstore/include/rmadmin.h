@@ -21,6 +21,14 @@ RMAPI int RMX_CreateInfobaseFileA(const char* pszPath, const char* pszTitle, con
 // RM_E_ARGUMENT when the buffer is too small.
 RMAPI int RMX_GetInfobasePathA(HLCF hLCF, const char* pszLicense, const NFOID* pId, char* pszPath, size_t cbPath);
 
+// Sets the password of level nMode (1 or 2) without asking for its current one: an administrator's reset.
+// Needs a login at level 1; the new password must not be empty. Committed like every other change.
+RMAPI int RMX_ResetLCFPasswordA(HLCF hLCF, int nMode, const char* pszNew);
+
+// A number that changes whenever another connection (another program, or another handle in this one) has
+// committed a change to the file since the last call; it never changes for this handle's own changes.
+RMAPI int RMX_GetLCFDataVersion(HLCF hLCF, uint32_t* pdwVersion);
+
 // Checks a control file: SQLite integrity and the store's own invariants. 0 when sound; otherwise the error of
 // opening it, or RM_E_FORMAT with a text listing what is wrong.
 RMAPI int RMX_CheckLCFA(const char* pszPath);

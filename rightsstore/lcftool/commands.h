@@ -9,3 +9,16 @@ int RunMkInfobase(const std::string& infobasePath, const std::string& title);
 int RunPopulate(const std::string& lcfPath, const std::string& contentPath);
 int RunDump(const std::string& lcfPath);
 int RunCheck(const std::string& lcfPath);
+int RunPasswd(const std::string& lcfPath, int level);
+
+// What attach and detach act on: a user (by name) or an infobase (by path) in a licence.
+struct Membership {
+    std::string licence;
+    bool isUser = true;
+    std::string member; // the user's name or the infobase file's path
+};
+int RunAttach(const std::string& lcfPath, const Membership& membership);
+int RunDetach(const std::string& lcfPath, const Membership& membership);
+
+// by: "licence", "user" or "infobase"; format: "csv" or "html". The report goes to standard output.
+int RunReport(const std::string& lcfPath, const std::string& by, const std::string& format);

@@ -1,9 +1,11 @@
-// lcftool: makes, fills, shows and checks licence control files through the rights store.
+// lcftool: makes, fills, changes, shows, reports and checks licence control files through the rights store.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line.h"
 #include "commands.h"
@@ -15,14 +17,19 @@ constexpr int kExitUsage = 2;
 
 constexpr const char kUsage[] =
     "Usage:\n"
-    "  lcftool create FILE                    make a new control file; reads the level-1, then the\n"
-    "                                         level-2 password from standard input\n"
-    "  lcftool mkinfobase FILE --title TITLE  make a new infobase file; reads its password from\n"
-    "                                         standard input\n"
-    "  lcftool populate FILE CONTENT.json        add the licences, users and infobases of CONTENT.json;\n"
-    "                                         reads the level-1 password from standard input\n"
+    "  lcftool create FILE                    make a new control file\n"
+    "  lcftool mkinfobase FILE --title TITLE  make a new infobase file\n"
+    "  lcftool populate FILE CONTENT.json     add the licences, users and infobases of CONTENT.json\n"
     "  lcftool dump FILE                      print the control file as JSON\n"
     "  lcftool check FILE                     check the control file; exit status 0 when sound\n"
+    "  lcftool passwd FILE --level 1|2        change the password of an access level\n"
+    "  lcftool attach FILE --licence NAME (--user NAME | --infobase PATH)\n"
+    "                                         add a user or an infobase to a licence\n"
+    "  lcftool detach FILE --licence NAME (--user NAME | --infobase PATH)\n"
+    "                                         remove a user or an infobase from a licence\n"
+    "  lcftool report FILE --by licence|user|infobase --format csv|html\n"
+    "                                         print the assignments for spreadsheets or browsers\n"
+    "  lcftool COMMAND --help                 explain one command\n"
     "Passwords are read one per line from standard input (without echo on a terminal), never\n"
     "from the command line.\n";
 
@@ -31,32 +38,169 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
+struct Option {
+    std::string_view name;
+    std::vector<std::string_view> values; // the values allowed; empty: any
+};
+
 struct Command {
     std::string_view name;
-    size_t operands;                       // exactly this many
-    std::vector<std::string_view> options; // each required
-    std::string_view operandNames;
+    size_t operands;             // exactly this many
+    std::vector<Option> options; // each required
+    std::vector<Option> oneOf;   // exactly one of these, when not empty
+    std::string_view synopsis;
+    std::string_view help;
 };
 
 const Command kCommands[] = {
-    {"create", 1, {}, "FILE"},
-    {"mkinfobase", 1, {"--title"}, "FILE --title TITLE"},
-    {"populate", 2, {}, "FILE CONTENT.json"},
-    {"dump", 1, {}, "FILE"},
-    {"check", 1, {}, "FILE"},
+    {"create",
+     1,
+     {},
+     {},
+     "FILE",
+     "Makes a new control file, readable by its owner only. Reads the level-1 password, then the level-2\n"
+     "password from standard input. Never overwrites an existing file.\n"},
+    {"mkinfobase",
+     1,
+     {{"--title", {}}},
+     {},
+     "FILE --title TITLE",
+     "Makes a new infobase file with TITLE and a fresh identity. Reads its password (not empty) from\n"
+     "standard input. Never overwrites an existing file.\n"},
+    {"populate",
+     2,
+     {},
+     {},
+     "FILE CONTENT.json",
+     "Adds the licences, users and infobases of the JSON content file, logged in at level 1 (the first\n"
+     "line of standard input). Everything is saved at once at the end; on any error nothing is saved.\n"
+     "Relative infobase paths are taken from the content file's folder.\n"},
+    {"dump", 1, {}, {}, "FILE", "Prints the control file as JSON. Read-only, no login.\n"},
+    {"check",
+     1,
+     {},
+     {},
+     "FILE",
+     "Checks the control file: SQLite integrity and the store's own rules. Exit status 0 when sound.\n"},
+    {"passwd",
+     1,
+     {{"--level", {"1", "2"}}},
+     {},
+     "FILE --level 1|2",
+     "Changes the password of access level 1 or 2. Standard input, one per line: the password of a\n"
+     "login that may change it (level 1 for either level, level 2 for its own), then the new password\n"
+     "twice.\n"},
+    {"attach",
+     1,
+     {{"--licence", {}}},
+     {{"--user", {}}, {"--infobase", {}}},
+     "FILE --licence NAME (--user NAME | --infobase PATH)",
+     "Adds a user or an infobase file to the licence NAME and saves the file. Standard input: the\n"
+     "level-1 password (the level-2 password will do for a user); for an infobase, then its own\n"
+     "password. On a refusal the file is unchanged.\n"},
+    {"detach",
+     1,
+     {{"--licence", {}}},
+     {{"--user", {}}, {"--infobase", {}}},
+     "FILE --licence NAME (--user NAME | --infobase PATH)",
+     "Removes a user, or the infobase included under PATH, from the licence NAME and saves the file.\n"
+     "Standard input: the level-1 password (the level-2 password will do for a user). On a refusal\n"
+     "the file is unchanged.\n"},
+    {"report",
+     1,
+     {{"--by", {"licence", "user", "infobase"}}, {"--format", {"csv", "html"}}},
+     {},
+     "FILE --by licence|user|infobase --format csv|html",
+     "Prints the assignments of the control file on standard output: each licence with its four texts,\n"
+     "users and infobases, each user with its licences, or each infobase with its licences. CSV starts\n"
+     "with a byte-order mark and guards cells against formulas; HTML is a complete, escaped document.\n"
+     "Read-only, no login.\n"},
 };
 
 int Run(const Command& command, const CommandArguments& args) {
     const std::vector<std::string>& ops = args.operands;
+    auto option = [&](const char* name) { return args.options.count(name) ? args.options.at(name) : std::string(); };
     if (command.name == "create")
         return RunCreate(ops[0]);
     if (command.name == "mkinfobase")
-        return RunMkInfobase(ops[0], args.options.at("--title"));
+        return RunMkInfobase(ops[0], option("--title"));
     if (command.name == "populate")
         return RunPopulate(ops[0], ops[1]);
     if (command.name == "dump")
         return RunDump(ops[0]);
+    if (command.name == "passwd")
+        return RunPasswd(ops[0], option("--level") == "1" ? 1 : 2);
+    if (command.name == "attach" || command.name == "detach") {
+        const bool isUser = args.options.count("--user") != 0;
+        const Membership membership = {option("--licence"), isUser, option(isUser ? "--user" : "--infobase")};
+        return command.name == "attach" ? RunAttach(ops[0], membership) : RunDetach(ops[0], membership);
+    }
+    if (command.name == "report")
+        return RunReport(ops[0], option("--by"), option("--format"));
     return RunCheck(ops[0]);
+}
+
+// "--help" or "-h" among a command's arguments (before "--").
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            return false;
+        if (arg == "--help" || arg == "-h")
+            return true;
+    }
+    return false;
+}
+
+std::string Joined(const std::vector<std::string_view>& values) {
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == values.size() ? " or " : ", ") + std::string(values[i]);
+    return out;
+}
+
+int RunCommand(const Command& command, int argc, char** argv) {
+    const std::string usage = "Usage: lcftool " + std::string(command.name) + " " + std::string(command.synopsis);
+    if (AsksForHelp(argc, argv)) {
+        std::printf("%s\n\n%s", usage.c_str(), std::string(command.help).c_str());
+        return 0;
+    }
+    std::vector<std::string_view> known;
+    for (const std::vector<Option>* list : {&command.options, &command.oneOf})
+        for (const Option& option : *list)
+            known.push_back(option.name);
+    CommandArguments args;
+    std::string error;
+    if (!ParseCommandArguments(argc, argv, 2, known, args, error))
+        return UsageError(error + " " + usage);
+    if (args.operands.size() != command.operands)
+        return UsageError((args.operands.size() < command.operands ? "Too few arguments. " : "Too many arguments. ") +
+                          usage);
+    for (const Option& option : command.options)
+        if (!args.options.count(std::string(option.name)))
+            return UsageError("Option \"" + std::string(option.name) + "\" is missing. " + usage);
+    if (!command.oneOf.empty()) {
+        size_t given = 0;
+        for (const Option& option : command.oneOf)
+            given += args.options.count(std::string(option.name));
+        if (given != 1)
+            return UsageError("Give exactly one of \"" + std::string(command.oneOf[0].name) + "\" and \"" +
+                              std::string(command.oneOf[1].name) + "\". " + usage);
+    }
+    for (const std::vector<Option>* list : {&command.options, &command.oneOf})
+        for (const Option& option : *list) {
+            auto given = args.options.find(std::string(option.name));
+            if (given == args.options.end())
+                continue;
+            if (!option.values.empty() &&
+                std::find(option.values.begin(), option.values.end(), given->second) == option.values.end())
+                return UsageError("Option \"" + std::string(option.name) + "\" takes " + Joined(option.values) +
+                                  ", not " + Quoted(given->second) + ". " + usage);
+        }
+    for (const std::string& operand : args.operands)
+        if (operand.empty())
+            return UsageError("A file name is empty. " + usage);
+    return Run(command, args);
 }
 
 int Main(int argc, char** argv) {
@@ -67,25 +211,9 @@ int Main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    for (const Command& command : kCommands) {
-        if (command.name != name)
-            continue;
-        const std::string usage = "Usage: lcftool " + std::string(name) + " " + std::string(command.operandNames);
-        CommandArguments args;
-        std::string error;
-        if (!ParseCommandArguments(argc, argv, 2, command.options, args, error))
-            return UsageError(error + " " + usage);
-        if (args.operands.size() != command.operands)
-            return UsageError(
-                (args.operands.size() < command.operands ? "Too few arguments. " : "Too many arguments. ") + usage);
-        for (std::string_view option : command.options)
-            if (!args.options.count(std::string(option)))
-                return UsageError("Option \"" + std::string(option) + "\" is missing. " + usage);
-        for (const std::string& operand : args.operands)
-            if (operand.empty())
-                return UsageError("A file name is empty. " + usage);
-        return Run(command, args);
-    }
+    for (const Command& command : kCommands)
+        if (command.name == name)
+            return RunCommand(command, argc, argv);
     return UsageError("Unknown command " + Quoted(name) + ".");
 }
 

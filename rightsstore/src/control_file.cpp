@@ -50,6 +50,7 @@ constexpr const char* kStatements[] = {
     "ORDER BY u.licence_id",
     "SELECT l.name FROM licence_infobase AS i JOIN licence AS l ON l.id = i.licence_id WHERE i.identity = ?1 "
     "ORDER BY i.licence_id",
+    "PRAGMA data_version",
 };
 
 const char* levelName(int mode) {
@@ -224,14 +225,29 @@ int ControlFile::setPassword(int mode, const char* current, const char* replacem
         return rc;
     if (!current || !replacement)
         return fail(RM_E_ARGUMENT, refused + ": a password is missing.");
+    return storePassword(mode, current, replacement, refused);
+}
+
+int ControlFile::resetPassword(int mode, const char* replacement) {
+    if (mode != 1 && mode != 2)
+        return fail(RM_E_ARGUMENT, "Access level " + std::to_string(mode) + " does not exist; it must be 1 or 2.");
+    const std::string refused = std::string("The password for ") + levelName(mode) + " of " + m_path + " cannot be set";
+    if (int rc = requireLogin(Change::Level1Password, refused))
+        return rc;
+    if (!replacement)
+        return fail(RM_E_ARGUMENT, refused + ": a password is missing.");
+    return storePassword(mode, nullptr, replacement, refused);
+}
+
+int ControlFile::storePassword(int mode, const char* current, const char* replacement, const std::string& refused) {
     if (!*replacement)
         return fail(RM_E_ARGUMENT, refused + ": the new password must not be empty.");
-    // The current password is checked before the write lock is taken, so a wrong guess never keeps other
-    // programs out; under the lock the stored verifier must still be the one checked.
+    // The current password (when one is given) is checked before the write lock is taken, so a wrong guess
+    // never keeps other programs out; under the lock the stored verifier must still be the one checked.
     std::string checked;
     if (int rc = readPasswordHash(mode, checked, refused))
         return rc;
-    if (!passwordMatches(checked, current))
+    if (current && !passwordMatches(checked, current))
         return fail(RM_E_PASSWORD, refused + ": the current password is wrong.");
     std::optional<std::string> newHash = hashPassword(replacement);
     if (!newHash)
@@ -256,6 +272,20 @@ int ControlFile::setPassword(int mode, const char* current, const char* replacem
     update.integer(1, mode).text(2, *newHash);
     const int rc = update.step();
     return rc == SQLITE_DONE ? RM_OK : failed(rc, refused);
+}
+
+int ControlFile::dataVersion(uint32_t* version) {
+    if (!version)
+        return fail(RM_E_ARGUMENT, "No place for the data version of " + m_path + " was given.");
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::DataVersion, statement))
+        return rc;
+    Query query(statement);
+    const int rc = query.step();
+    if (rc != SQLITE_ROW)
+        return failed(rc, "The data version of " + m_path + " could not be read");
+    *version = static_cast<uint32_t>(sqlite3_column_int64(statement, 0));
+    return RM_OK;
 }
 
 int ControlFile::readHeader(RMLCFHEADER* header) {

@@ -31,6 +31,10 @@ public:
     int login(int mode, const char* password);
     int logout();
     int setPassword(int mode, const char* current, const char* replacement);
+    // Sets a level's password without its current one; needs a login at level 1.
+    int resetPassword(int mode, const char* replacement);
+    // SQLite's data version of this connection: it changes when another connection commits.
+    int dataVersion(uint32_t* version);
     int readHeader(RMLCFHEADER* header);
 
     int createLicence(const RMLICENSEA* record);
@@ -82,6 +86,7 @@ private:
         LicenceInfobases,
         UserLicences,
         InfobaseLicences,
+        DataVersion,
         Count_
     };
     // What a change needs of the login.
@@ -101,6 +106,8 @@ private:
     int lookUpLicence(const char* name, int64_t& id, const std::string& action);
     int missingLicence(std::string_view name) const;
     int readPasswordHash(int level, std::string& hash, const std::string& action);
+    // Writes a new password hash for a level; checks current against the level's password unless it is null.
+    int storePassword(int mode, const char* current, const char* replacement, const std::string& refused);
     std::string infobaseLabel(const NFOID& id);
     int readInfobaseEntry(const char* licence, const NFOID* id, std::string& title, std::string& path);
     // `what` names the rows for an error text: "users of licence" (followed by the key), "licences".

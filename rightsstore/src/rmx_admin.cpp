@@ -22,6 +22,14 @@ RMAPI int RMX_GetInfobasePathA(HLCF hLCF, const char* pszLicense, const NFOID* p
     return fileCall(hLCF, [&](ControlFile& file) { return file.infobasePath(pszLicense, pId, pszPath, cbPath); });
 }
 
+RMAPI int RMX_ResetLCFPasswordA(HLCF hLCF, int nMode, const char* pszNew) {
+    return fileCall(hLCF, [&](ControlFile& file) { return file.resetPassword(nMode, pszNew); });
+}
+
+RMAPI int RMX_GetLCFDataVersion(HLCF hLCF, uint32_t* pdwVersion) {
+    return fileCall(hLCF, [&](ControlFile& file) { return file.dataVersion(pdwVersion); });
+}
+
 RMAPI int RMX_CheckLCFA(const char* pszPath) {
     return storeCall([&](StoreRegistry&) {
         if (!pszPath || !*pszPath)

@@ -64,6 +64,7 @@ TEST_F(StoreAccessTest, EachLevelMayChangeOnlyWhatItIsAllowed) {
         {"detach infobase", Level1, [&](HLCF h) { return RM_RemoveInfobaseA(h, "Base", &m_id); }},
         {"level-1 password", Level1,
          [&](HLCF h) { return RM_SetLCFPasswordA(h, 1, kLevel1Password, kLevel1Password); }},
+        {"reset level-2 password", Level1, [&](HLCF h) { return RMX_ResetLCFPasswordA(h, 2, kLevel2Password); }},
         {"remove licence", Level1, [&](HLCF h) { return RM_RemoveLicenseA(h, "Base"); }},
     };
     for (int level : {0, 1, 2}) {

@@ -52,3 +52,28 @@ TEST_F(StoreTransactionTest, ACommitBlockedByAReaderFailsAndKeepsTheChanges) {
     RM_CloseLCF(handle);
     EXPECT_EQ(licences(open(m_path)), std::vector<std::string>{"Waiting"});
 }
+
+TEST_F(StoreTransactionTest, TheDataVersionMovesOnlyForOtherConnectionsCommits) {
+    const HLCF watcher = openAsAdmin(m_path);
+    auto version = [](HLCF handle) {
+        uint32_t v = 0;
+        EXPECT_EQ(RMX_GetLCFDataVersion(handle, &v), 0) << errorText();
+        return v;
+    };
+    const uint32_t start = version(watcher);
+    EXPECT_EQ(version(watcher), start) << "no change, no new version";
+
+    const HLCF other = openAsAdmin(m_path);
+    ASSERT_EQ(createLicence(other, "From elsewhere"), 0) << errorText();
+    EXPECT_EQ(version(watcher), start) << "not yet committed";
+    ASSERT_EQ(RM_CommitLCF(other), 0) << errorText();
+    const uint32_t afterOther = version(watcher);
+    EXPECT_NE(afterOther, start);
+    RM_CloseLCF(other);
+
+    ASSERT_EQ(createLicence(watcher, "Own"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(watcher), 0) << errorText();
+    EXPECT_EQ(version(watcher), afterOther) << "its own commit is no news to the handle";
+    EXPECT_EQ(RMX_GetLCFDataVersion(watcher, nullptr), RM_E_ARGUMENT);
+    EXPECT_EQ(RMX_GetLCFDataVersion(watcher + 100, nullptr), RM_E_NOTFOUND);
+}

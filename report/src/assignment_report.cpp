@@ -1,0 +1,137 @@
+// Reading the assignments through the store, and regrouping them by user and by infobase.
+#include "assignment_report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "rmadmin.h"
+
+namespace report {
+namespace {
+
+// The store's enumeration callbacks get a long context; here it points at the list to fill.
+static_assert(sizeof(long) >= sizeof(void*));
+
+struct SeenInfobase {
+    NFOID id;
+    std::string title;
+};
+
+int CollectName(long context, const char* name) {
+    reinterpret_cast<std::vector<std::string>*>(context)->emplace_back(name ? name : "");
+    return 1;
+}
+
+int CollectInfobase(long context, const NFOID* id, const char* title) {
+    SeenInfobase seen = {};
+    if (id)
+        seen.id = *id;
+    seen.title = title ? title : "";
+    reinterpret_cast<std::vector<SeenInfobase>*>(context)->push_back(std::move(seen));
+    return 1;
+}
+
+template <typename T> long Context(T& list) {
+    return reinterpret_cast<long>(&list);
+}
+
+std::string IdentityHex(const NFOID& id) {
+    static const char kDigits[] = "0123456789abcdef";
+    unsigned char bytes[sizeof id];
+    std::memcpy(bytes, &id, sizeof id);
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+std::string FieldText(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
+
+std::string StoreText(int rc) {
+    const char* text = RM_GetErrorA();
+    return text && *text ? text : "The rights store failed with error code " + std::to_string(rc) + ".";
+}
+
+} // namespace
+
+int ReadAssignmentReport(HLCF handle, const std::string& file, AssignmentReport& out, std::string& error) {
+    auto failed = [&](int rc, const std::string& what) {
+        error = "Could not read " + what + " of " + file + ": " + StoreText(rc);
+        return rc;
+    };
+    out = AssignmentReport{};
+    out.file = file;
+    std::vector<std::string> names;
+    if (int rc = RM_IterateLicensesA(handle, "*", "", 0, 1, CollectName, Context(names)); rc != RM_OK && rc != RM_NONE)
+        return failed(rc, "the licences");
+    for (const std::string& name : names) {
+        ReportLicence licence;
+        licence.name = name;
+        RMLICENSEA record;
+        std::memset(&record, 0, sizeof record);
+        record.dwSize = sizeof record;
+        if (int rc = RM_ReadLicenseA(handle, name.c_str(), &record); rc != RM_OK)
+            return failed(rc, "licence \"" + name + "\"");
+        licence.texts = {
+            FieldText(record.szText1, sizeof record.szText1), FieldText(record.szText2, sizeof record.szText2),
+            FieldText(record.szText3, sizeof record.szText3), FieldText(record.szText4, sizeof record.szText4)};
+        int rc = RM_IterateLicenseUsersA(handle, name.c_str(), "*", "", 0, 1, CollectName, Context(licence.users));
+        if (rc != RM_OK && rc != RM_NONE)
+            return failed(rc, "the users of licence \"" + name + "\"");
+        std::vector<SeenInfobase> infobases;
+        rc = RM_IterateLicenseInfobasesA(handle, name.c_str(), 0, 1, CollectInfobase, Context(infobases));
+        if (rc != RM_OK && rc != RM_NONE)
+            return failed(rc, "the infobases of licence \"" + name + "\"");
+        for (const SeenInfobase& seen : infobases) {
+            std::vector<char> path(4096);
+            if (rc = RMX_GetInfobasePathA(handle, name.c_str(), &seen.id, path.data(), path.size()); rc != RM_OK)
+                return failed(rc, "the path of infobase \"" + seen.title + "\" in licence \"" + name + "\"");
+            licence.infobases.push_back({seen.title, IdentityHex(seen.id), FieldText(path.data(), path.size())});
+        }
+        out.licences.push_back(std::move(licence));
+    }
+    return RM_OK;
+}
+
+std::vector<ReportMember> AssignmentReport::ByUser() const {
+    std::map<std::string, ReportMember> users; // the store's order: by the bytes of the names
+    for (const ReportLicence& licence : licences)
+        for (const std::string& user : licence.users) {
+            ReportMember& member = users[user];
+            member.name = user;
+            member.licences.push_back(licence.name);
+        }
+    std::vector<ReportMember> out;
+    for (auto& [name, member] : users)
+        out.push_back(std::move(member));
+    return out;
+}
+
+std::vector<ReportMember> AssignmentReport::ByInfobase() const {
+    std::map<std::string, ReportMember> byIdentity;
+    for (const ReportLicence& licence : licences)
+        for (const ReportInfobase& infobase : licence.infobases) {
+            ReportMember& member = byIdentity[infobase.identity];
+            // One infobase may carry different titles in different licences; the smallest is shown.
+            if (member.identity.empty() || infobase.title < member.name)
+                member.name = infobase.title;
+            member.identity = infobase.identity;
+            member.licences.push_back(licence.name);
+            member.paths.push_back(infobase.path);
+        }
+    std::vector<ReportMember> out;
+    for (auto& [identity, member] : byIdentity)
+        out.push_back(std::move(member));
+    std::sort(out.begin(), out.end(), [](const ReportMember& a, const ReportMember& b) {
+        return std::tie(a.name, a.identity) < std::tie(b.name, b.identity);
+    });
+    return out;
+}
+
+} // namespace report

@@ -1,0 +1,25 @@
+#include "change_login.h"
+
+#include "console_text.h"
+#include "store_session.h"
+
+int LoginForChange(HLCF handle, const std::string& lcfPath, const char* password, LoginNeed need, std::string& error) {
+    int rc = RM_LCFLoginA(handle, 1, password);
+    if (rc == RM_OK)
+        return 1;
+    if (rc != RM_E_PASSWORD) {
+        error = "Login to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc);
+        return 0;
+    }
+    if (need == LoginNeed::Level1) {
+        error = "The password is not the level-1 password of " + Quoted(lcfPath) + ".";
+        return 0;
+    }
+    rc = RM_LCFLoginA(handle, 2, password);
+    if (rc == RM_OK)
+        return 2;
+    error = rc == RM_E_PASSWORD
+                ? "The password is neither the level-1 nor the level-2 password of " + Quoted(lcfPath) + "."
+                : "Login to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc);
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The login a changing lcftool command makes with the first password line: level 1, or level 2 where the
+// change allows it.
+#pragma once
+
+#include <string>
+
+#include "rmapi.h"
+
+enum class LoginNeed { Level1, Level1Or2 };
+
+// Logs in to the open file with password: at level 1, else (when need allows) at level 2. Returns the level
+// (1 or 2), or 0 with error set to a sentence naming the file.
+int LoginForChange(HLCF handle, const std::string& lcfPath, const char* password, LoginNeed need, std::string& error);
