@@ -1,5 +1,6 @@
 #include "document_ui.h"
 
+#include "addinfobase.h"
 #include "baseformview.h"
 #include "lcfdoc.h"
 #include "lcflogin.h"
@@ -42,7 +43,7 @@ int CTolvaneDocUI::AskUserName(CWnd* pParent, CString& rUserName, const char* ps
     return CStringDialog::GetUserNameA(pParent, rUserName, pszLicense);
 }
 
-void CTolvaneDocUI::RunAddInfobase(CWnd*, CLCFDoc*, unsigned long) {
-    // The add-infobase dialog is attached here by the add-infobase feature; until then the command is
-    // enabled and routed as it should be, and shows nothing.
+void CTolvaneDocUI::RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) {
+    CAddInfobase dlg(pParent, pDoc, dwLicense);
+    dlg.DoModal();
 }
