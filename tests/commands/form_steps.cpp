@@ -74,3 +74,13 @@ std::vector<std::string> LicencesInFile(const std::string& path) {
     RM_Terminate();
     return names;
 }
+
+bool PasswordOpensFile(const std::string& path, int nMode, const char* pszPassword) {
+    EXPECT_EQ(RM_Initialize(RM_INTERFACE_VERSION), 0);
+    HLCF hLCF = 0;
+    EXPECT_EQ(RM_OpenLCFA(path.c_str(), &hLCF), 0) << RM_GetErrorA();
+    const bool bOpens = RM_LCFLoginA(hLCF, nMode, pszPassword) == 0;
+    RM_CloseLCF(hLCF);
+    RM_Terminate();
+    return bOpens;
+}

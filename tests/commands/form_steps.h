@@ -20,3 +20,6 @@ int FocusedID();
 bool ReadLicenceFromFile(const std::string& path, const char* pszLicense, RMLICENSEA* pRecord);
 // The names of the licences of the file, in creation order.
 std::vector<std::string> LicencesInFile(const std::string& path);
+
+// Whether the password opens the file at the store's login mode (1 or 2).
+bool PasswordOpensFile(const std::string& path, int nMode, const char* pszPassword);
