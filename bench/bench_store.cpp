@@ -44,8 +44,9 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
     std::printf("Seed file: %d infobase files attached in %.0f ms (%.0f ms each, mostly the password check)\n\n",
                 kInfobases, seedWatch.Milliseconds(), seedWatch.Milliseconds() / kInfobases);
 
-    std::printf("%-5s %9s %7s %9s %11s | %10s | %10s | %10s | %7s | %s\n", "size", "licences", "users", "infobases",
-                "memberships", "(a) build", "(b) doc", "(c) SQL", "(b)/(c)", "catalogue lookups in (b)");
+    std::printf("%-5s %9s %7s %9s %11s | %10s | %10s | %10s | %10s | %8s | %17s | %8s\n", "size", "licences", "users",
+                "infobases", "memberships", "(a) build", "(b) first", "map in (b)", "(b) again", "(c) SQL",
+                "(b) again / (c)", "(b) - map / (c)");
     for (int scale : scales) {
         BenchPlan plan = MakePlan(kBaseLicences * scale, kBaseUsers * scale, kInfobases, 42u + unsigned(scale));
         const std::string path = dir + "/bench" + std::to_string(scale) + "x.lcf";
@@ -57,11 +58,17 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
         const double build = buildWatch.Milliseconds();
 
         long nDocRows = 0;
-        const double doc = Best([&] { return WalkThroughDocument(path, nDocRows); });
+        double docAgain = -1;
+        const double doc = Best([&] {
+            DocumentWalk walk = WalkThroughDocument(path);
+            nDocRows = walk.nRows;
+            docAgain = docAgain < 0 ? walk.againMs : std::min(docAgain, walk.againMs);
+            return walk.againMs < 0 ? -1 : walk.firstMs;
+        });
         std::vector<LicenceRows> rows;
         const double sql = Best([&] { return WalkThroughSql(path, rows); });
-        const double lookups = Best([&] { return CatalogueLookupsOnly(rows); });
-        if (doc < 0 || sql < 0 || lookups < 0)
+        const double map = Best([&] { return MapBindingsOnly(rows); });
+        if (doc < 0 || sql < 0 || map < 0)
             return 1;
 
         long nSqlRows = long(rows.size());
@@ -72,14 +79,18 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
                          nSqlRows);
             return 1;
         }
-        std::printf("%-5s %9zu %7d %9d %11ld | %7.0f ms | %7.1f ms | %7.1f ms | %7.2f | %.1f ms (%.0f%%)\n",
+        std::printf("%-5s %9zu %7d %9d %11ld | %7.0f ms | %7.1f ms | %7.1f ms | %7.1f ms | %5.1f ms | %17.2f | %8.2f"
+                    "   (map %.0f%% of first)\n",
                     (std::to_string(scale) + "x").c_str(), plan.licences.size(), plan.nUsers, plan.nInfobases,
-                    plan.Memberships(), build, doc, sql, doc / sql, lookups, 100.0 * lookups / doc);
+                    plan.Memberships(), build, doc, map, docAgain, sql, docAgain / sql, (doc - map) / sql,
+                    100.0 * map / doc);
         std::fflush(stdout);
     }
     std::printf("\n(a) open, login, create and attach everything, commit; (b) LcfItemEnum of every licence's users\n"
-                "and infobases on a freshly opened document; (c) the same rows by SQL; best of %d runs for (b), (c)\n"
-                "and the lookups (the identifier lookups and allocations of (b), replayed on a fresh document).\n",
+                "and infobases in one read transaction: first on a freshly opened document, which meets every entry\n"
+                "for the first time, then again with its catalogues filled; map in (b): the catalogue maps' own\n"
+                "binding of every entry met the first time, replayed on fresh maps (it grows with the square of the\n"
+                "catalogue: the maps keep 17 buckets); (c) the same rows by SQL; best of %d runs each.\n",
                 kRepeats);
     RM_Terminate();
     return 0;

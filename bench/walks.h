@@ -15,12 +15,19 @@ struct LicenceRows {
 };
 
 // (b) Through a CLCFDoc opened on the file: the licences (LcfItemEnum of the file), then each licence's
-// users and infobases. Returns the rows counted and the milliseconds the walks took; -1 on failure.
-double WalkThroughDocument(const std::string& path, long& nRows);
+// users and infobases, in one read transaction as the tree view reads them: first on the fresh document,
+// which meets every entry for the first time, then again with the catalogues filled. -1 on failure.
+struct DocumentWalk {
+    double firstMs = -1;
+    double againMs = -1;
+    long nRows = 0;
+};
+DocumentWalk WalkThroughDocument(const std::string& path);
 
 // (c) The same rows by plain SQL on the same file, read-only, in the store's orders.
 double WalkThroughSql(const std::string& path, std::vector<LicenceRows>& rows);
 
-// The catalogue work of (b) alone: the identifier lookups and allocations of a fresh document for the rows
-// (b) saw, in the same order, and the name lookups of each licence walk. Milliseconds.
-double CatalogueLookupsOnly(const std::vector<LicenceRows>& rows);
+// The catalogue maps' own work in the first (b): binding every entry once, when it is first met, on fresh
+// maps in the same order (the map walks its fixed chains, so this grows with the square of the catalogue).
+// Milliseconds.
+double MapBindingsOnly(const std::vector<LicenceRows>& rows);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bimap.h"
+#include "catalogue_index.h"
 #include "cdocument.h"
 #include "cstring.h"
 #include "lcfenum.h"
@@ -37,6 +38,23 @@ public:
 
     using CNameMap = CBiMap<DWORD, DWORD, CString, CString>;
     using CNfoMap = CBiMap<DWORD, DWORD, CNfoRef, CNfoRef&>;
+
+    // The index in front of the infobase catalogue: like the map, it knows an infobase by its identity.
+    struct CNfoRefHash {
+        size_t operator()(const CNfoRef& ref) const {
+            size_t h = 0;
+            for (DWORD dw : ref.m_id.dw)
+                h = h * 0x9E3779B97F4A7C15ull + dw;
+            return h;
+        }
+    };
+    struct CNfoRefEqual {
+        bool operator()(const CNfoRef& a, const CNfoRef& b) const {
+            return a.m_id.dw[0] == b.m_id.dw[0] && a.m_id.dw[1] == b.m_id.dw[1] && a.m_id.dw[2] == b.m_id.dw[2] &&
+                   a.m_id.dw[3] == b.m_id.dw[3];
+        }
+    };
+    using CNfoIndex = CCatalogueIndex<CNfoRef, CNfoRefHash, CNfoRefEqual>;
 
     CLCFDoc();
     ~CLCFDoc() override;
@@ -80,6 +98,20 @@ public:
     // Calls pfnEnum for every entry of nChildKind related to the entry (nKind, dwEntry).
     int LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
 
+    // Many walks in one read transaction of the store (a whole tree build), for the scope's life; scopes may
+    // nest. The store renews the transaction now and then and ends it when a walk fails, so the error of a
+    // failed walk is shown without the file held.
+    class CReadScope {
+    public:
+        explicit CReadScope(CLCFDoc* pDoc);
+        ~CReadScope();
+        CReadScope(const CReadScope&) = delete;
+        CReadScope& operator=(const CReadScope&) = delete;
+
+    private:
+        HLCF m_hLCF;
+    };
+
     // The identifier of the active entry of a kind in the active view of the main frame's active child
     // frame; 0 when there is none or that view is not one of the program's form views.
     unsigned long GetActiveID(int nKind);
@@ -91,6 +123,10 @@ public:
     CNameMap m_mapLicenses;
     CNfoMap m_mapNfos;
     CNameMap m_mapUsers;
+    // Kept in step with the three maps: every binding of a map is in its index and nowhere else.
+    CCatalogueNameIndex m_indexLicenses;
+    CNfoIndex m_indexNfos;
+    CCatalogueNameIndex m_indexUsers;
     DWORD m_dwNextLicenseID = 1;
     DWORD m_dwNextNfoID = 1;
     DWORD m_dwNextUserID = 1;

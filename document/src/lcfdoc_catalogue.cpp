@@ -13,71 +13,67 @@ bool ToCatalogueID(unsigned long dwID, DWORD& dwCatalogueID) {
     return true;
 }
 
-// Looks the name up, else binds it to the next identifier of the counter.
-DWORD GetOrAllocate(CLCFDoc::CNameMap& map, DWORD& dwNextID, const char* pszName) {
-    CString strName(pszName);
-    DWORD dwID;
-    if (map.Lookup2(strName, dwID))
+// Finds the name in the index, else binds it to the next identifier of the counter, in the map and the
+// index together. The index holds every binding of the map, so a name it lacks is new to the map as well.
+DWORD GetOrAllocate(CLCFDoc::CNameMap& map, CCatalogueNameIndex& index, DWORD& dwNextID, const char* pszName) {
+    const std::string_view name(pszName ? pszName : "");
+    if (DWORD dwID = index.Find(name))
         return dwID;
-    dwID = dwNextID++;
+    const DWORD dwID = dwNextID++;
+    CString strName(name);
     map.Set(dwID, strName, TRUE);
+    index.Add(dwID, strName.str());
     return dwID;
+}
+
+// The name of an identifier; null when the catalogue does not hold it.
+const std::string* NameOf(const CCatalogueNameIndex& index, unsigned long dwEntry) {
+    DWORD dwID;
+    return ToCatalogueID(dwEntry, dwID) ? index.Key(dwID) : nullptr;
 }
 } // namespace
 
 unsigned long CLCFDoc::GetLicenseID(const char* pszName) {
-    return GetOrAllocate(m_mapLicenses, m_dwNextLicenseID, pszName);
+    return GetOrAllocate(m_mapLicenses, m_indexLicenses, m_dwNextLicenseID, pszName);
 }
 
 unsigned long CLCFDoc::GetUserID(const char* pszName) {
-    return GetOrAllocate(m_mapUsers, m_dwNextUserID, pszName);
+    return GetOrAllocate(m_mapUsers, m_indexUsers, m_dwNextUserID, pszName);
 }
 
 unsigned long CLCFDoc::GetNfoID(const NFOID* pId, const char* pszTitle) {
     CNfoRef ref(pId ? *pId : NFOID{}, pszTitle);
-    DWORD dwID;
-    if (m_mapNfos.Lookup2(ref, dwID))
+    if (DWORD dwID = m_indexNfos.Find(ref))
         return dwID;
-    dwID = m_dwNextNfoID++;
+    const DWORD dwID = m_dwNextNfoID++;
     m_mapNfos.Set(dwID, ref, TRUE);
+    m_indexNfos.Add(dwID, ref);
     return dwID;
 }
 
 CString CLCFDoc::LicenseName(unsigned long dwLicense) const {
-    CString strName;
-    DWORD dwID;
-    if (ToCatalogueID(dwLicense, dwID))
-        m_mapLicenses.Lookup1(dwID, strName);
-    return strName;
+    const std::string* pName = NameOf(m_indexLicenses, dwLicense);
+    return pName ? CString(*pName) : CString();
 }
 
 CString CLCFDoc::UserName(unsigned long dwUser) const {
-    CString strName;
-    DWORD dwID;
-    if (ToCatalogueID(dwUser, dwID))
-        m_mapUsers.Lookup1(dwID, strName);
-    return strName;
+    const std::string* pName = NameOf(m_indexUsers, dwUser);
+    return pName ? CString(*pName) : CString();
 }
 
 CLCFDoc::CNfoRef CLCFDoc::NfoRef(unsigned long dwNfo) const {
-    CNfoRef ref;
     DWORD dwID;
-    if (ToCatalogueID(dwNfo, dwID))
-        m_mapNfos.Lookup1(dwID, ref);
-    return ref;
+    const CNfoRef* pRef = ToCatalogueID(dwNfo, dwID) ? m_indexNfos.Key(dwID) : nullptr;
+    return pRef ? *pRef : CNfoRef();
 }
 
 int CLCFDoc::LcfItemReadName(int nKind, unsigned long dwEntry, CString* pName) {
-    DWORD dwID;
     switch (nKind) {
     case LCFITEM_LICENSE:
-        // An identifier not in the catalogue leaves the caller's text as it was.
-        if (ToCatalogueID(dwEntry, dwID))
-            m_mapLicenses.Lookup1(dwID, *pName);
-        break;
     case LCFITEM_USER:
-        if (ToCatalogueID(dwEntry, dwID))
-            m_mapUsers.Lookup1(dwID, *pName);
+        // An identifier not in the catalogue leaves the caller's text as it was.
+        if (const std::string* pStored = NameOf(nKind == LCFITEM_LICENSE ? m_indexLicenses : m_indexUsers, dwEntry))
+            *pName = CString(*pStored);
         break;
     case LCFITEM_NFO:
         *pName = NfoRef(dwEntry).m_strName;

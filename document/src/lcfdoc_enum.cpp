@@ -1,5 +1,6 @@
 // Walking the entries related to an entry: the walk is chosen by (kind * 256) + child kind.
 #include "lcfdoc.h"
+#include "rmadmin.h"
 
 namespace {
 constexpr int WalkKey(int nKind, int nChildKind) {
@@ -41,4 +42,15 @@ int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFEN
     }
     // Nothing to list is not a failure.
     return nResult == RM_NONE ? 0 : nResult;
+}
+
+CLCFDoc::CReadScope::CReadScope(CLCFDoc* pDoc) : m_hLCF(pDoc->m_hLCF) {
+    // Without the transaction every walk simply takes the lock itself.
+    if (m_hLCF != 0 && RMX_BeginReadLCF(m_hLCF) != 0)
+        m_hLCF = 0;
+}
+
+CLCFDoc::CReadScope::~CReadScope() {
+    if (m_hLCF != 0)
+        RMX_EndReadLCF(m_hLCF);
 }

@@ -200,7 +200,7 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
     if (pItem->mask & TVIF_CHILDREN)
         pItem->cChildren = full.cChildren;
     if ((pItem->mask & TVIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0) {
-        CString s = AfxC(i->text(0));
+        CString s(i->label);
         int n = std::min(s.GetLength(), pItem->cchTextMax - 1);
         while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
             --n;
@@ -215,10 +215,12 @@ BOOL CTreeCtrl::SetItem(TVITEM* pItem) {
     AfxTreeItem* i = pItem ? ItemOf(pItem->hItem) : nullptr;
     if (!t || !i)
         return FALSE;
-    if (pItem->mask & TVIF_TEXT)
-        i->setText(0, AfxQ(pItem->pszText));
+    if (pItem->mask & TVIF_TEXT) {
+        i->label = pItem->pszText ? pItem->pszText : "";
+        i->Changed();
+    }
     if (pItem->mask & TVIF_PARAM)
-        i->data = pItem->lParam;
+        i->param = pItem->lParam;
     if (pItem->mask & TVIF_IMAGE)
         i->image = pItem->iImage;
     if (pItem->mask & TVIF_SELECTEDIMAGE)
@@ -231,28 +233,29 @@ BOOL CTreeCtrl::SetItem(TVITEM* pItem) {
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
-    QTreeWidgetItem* i = ItemOf(hItem);
-    return i ? AfxC(i->text(0)) : CString();
+    AfxTreeItem* i = ItemOf(hItem);
+    return i ? CString(i->label) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
-    QTreeWidgetItem* i = ItemOf(hItem);
+    AfxTreeItem* i = ItemOf(hItem);
     if (!i)
         return FALSE;
-    i->setText(0, AfxQ(lpszItem));
+    i->label = lpszItem ? lpszItem : "";
+    i->Changed();
     return TRUE;
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
     AfxTreeItem* i = ItemOf(hItem);
-    return i ? DWORD_PTR(i->data) : 0;
+    return i ? DWORD_PTR(i->param) : 0;
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
     AfxTreeItem* i = ItemOf(hItem);
     if (!i)
         return FALSE;
-    i->data = LPARAM(dwData);
+    i->param = LPARAM(dwData);
     return TRUE;
 }
 
@@ -302,10 +305,8 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
             t->SetDropTarget(nullptr);
     }
     if (nStateMask & TVIS_BOLD) {
-        QFont f = t->font();
-        f.setBold((nState & TVIS_BOLD) != 0);
-        i->setFont(0, f);
         i->state = (i->state & ~TVIS_BOLD) | (nState & TVIS_BOLD);
+        i->Changed();
     }
     return TRUE;
 }

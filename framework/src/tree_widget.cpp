@@ -10,29 +10,53 @@
 
 namespace {
 
-char32_t CodePointAt(const QString& s, qsizetype& i) {
-    char16_t c = s[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-        char32_t u = QChar::surrogateToUcs4(c, s[i + 1].unicode());
-        i += 2;
-        return u;
+// The next code point of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
     }
-    ++i;
-    return c;
+    const size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
+    if (n == 0 || i + n >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t u = c & (0x3F >> n);
+    for (size_t k = 1; k <= n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        u = (u << 6) | (byte(i + k) & 0x3F);
+    }
+    i += n + 1;
+    return u;
 }
 
-// Case-insensitive order of code points: no locale rules, so a leading space always sorts first.
-int FoldCompare(const QString& a, const QString& b) {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        char32_t ca = QChar::toCaseFolded(CodePointAt(a, i));
-        char32_t cb = QChar::toCaseFolded(CodePointAt(b, j));
+// The text as the sorted order sees it: its code points, case-folded.
+std::u32string FoldKey(std::string_view s) {
+    std::u32string key;
+    key.reserve(s.size());
+    for (size_t i = 0; i < s.size();)
+        key.push_back(QChar::toCaseFolded(NextCodePoint(s, i)));
+    return key;
+}
+
+// Case-insensitive order of code points: no locale rules, so a leading space always sorts first. The text
+// is folded only as far as it takes to find the first difference.
+int FoldCompare(std::string_view a, std::u32string_view key) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < key.size()) {
+        const char32_t ca = QChar::toCaseFolded(NextCodePoint(a, i));
+        const char32_t cb = key[j++];
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
     if (i < a.size())
         return 1;
-    if (j < b.size())
+    if (j < key.size())
         return -1;
     return 0;
 }
@@ -40,7 +64,52 @@ int FoldCompare(const QString& a, const QString& b) {
 } // namespace
 
 int AfxCompareTextNoCase(const char* a, const char* b) {
-    return FoldCompare(AfxQ(a), AfxQ(b));
+    return FoldCompare(a ? a : "", FoldKey(b ? b : ""));
+}
+
+QVariant AfxTreeItem::data(int column, int role) const {
+    if (column == 0) {
+        const auto* tree = static_cast<const AfxTreeWidget*>(treeWidget());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return QString::fromUtf8(label.data(), qsizetype(label.size()));
+        case Qt::DecorationRole:
+            if (tree && tree->Images())
+                return tree->Images()->Icon(image);
+            return QVariant();
+        case Qt::BackgroundRole:
+            // Painted on the item itself rather than kept in Qt's selection model: that model holds a range
+            // per selected row and walks them all whenever a row comes or goes, which makes a large
+            // selection slow.
+            if (tree && tree->IsHighlighted(this))
+                return tree->palette().brush(QPalette::Active, QPalette::Highlight);
+            return QVariant();
+        case Qt::ForegroundRole:
+            if (tree && tree->IsHighlighted(this))
+                return tree->palette().brush(QPalette::Active, QPalette::HighlightedText);
+            return QVariant();
+        case Qt::FontRole:
+            if (tree && (state & TVIS_BOLD)) {
+                QFont f = tree->font();
+                f.setBold(true);
+                return f;
+            }
+            return QVariant();
+        default:
+            break;
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void AfxTreeItem::setData(int column, int role, const QVariant& value) {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        label = value.toString().toStdString();
+        Changed();
+        return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
 }
 
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(parent), m_style(dwStyle) {
@@ -82,50 +151,49 @@ void AfxTreeWidget::SetImages(CImageList* list) {
     if (list)
         list->GetImageSize(&cx, &cy);
     setIconSize(QSize(cx, cy));
-    for (QTreeWidgetItemIterator it(this); *it; ++it)
-        ApplyImage(static_cast<AfxTreeItem*>(*it));
+    viewport()->update(); // the items take their icons from the list as they are painted
 }
 
 void AfxTreeWidget::ApplyImage(AfxTreeItem* item) {
-    item->setIcon(0, m_images ? m_images->Icon(item->image) : QIcon());
+    item->Changed();
 }
 
 HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     QTreeWidgetItem* parent = (is.hParent == TVI_ROOT || !is.hParent) ? invisibleRootItem() : Item(is.hParent);
     auto* item = new AfxTreeItem;
     const TVITEM& tv = is.item;
-    if (tv.mask & TVIF_TEXT)
-        item->setText(0, AfxQ(tv.pszText));
+    if ((tv.mask & TVIF_TEXT) && tv.pszText)
+        item->label = tv.pszText;
     if (tv.mask & TVIF_IMAGE)
         item->image = tv.iImage;
     item->selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : item->image;
     if (tv.mask & TVIF_PARAM)
-        item->data = tv.lParam;
+        item->param = tv.lParam;
     UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
     item->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
-    if (state & TVIS_BOLD) {
-        QFont f = font();
-        f.setBold(true);
-        item->setFont(0, f);
-    }
-    ApplyImage(item);
 
     int n = parent->childCount();
     int pos = n;
     if (is.hInsertAfter == TVI_FIRST) {
         pos = 0;
-    } else if (is.hInsertAfter == TVI_SORT) {
-        // The first position whose text sorts after the new one: equal texts keep their insertion order.
-        QString text = item->text(0);
-        int lo = 0, hi = n;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (FoldCompare(parent->child(mid)->text(0), text) <= 0)
-                lo = mid + 1;
-            else
-                hi = mid;
+    } else if (is.hInsertAfter == TVI_SORT && n > 0) {
+        // The first position whose text sorts after the new one: equal texts keep their insertion order. The
+        // new text is folded once; entries mostly come in order already, so the last child is asked first.
+        const std::u32string key = FoldKey(item->label);
+        auto textAt = [parent](int k) -> const std::string& {
+            return static_cast<AfxTreeItem*>(parent->child(k))->label;
+        };
+        if (FoldCompare(textAt(n - 1), key) > 0) {
+            int lo = 0, hi = n - 1;
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (FoldCompare(textAt(mid), key) <= 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            pos = lo;
         }
-        pos = lo;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         int after = parent->indexOfChild(Item(is.hInsertAfter));
         if (after >= 0)
@@ -178,12 +246,7 @@ void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
 }
 
 void AfxTreeWidget::ApplyLook(AfxTreeItem* item) {
-    // Painted on the item itself rather than kept in Qt's selection model: that model holds a range per
-    // selected row and walks them all whenever a row comes or goes, which makes a large selection slow.
-    const bool highlighted = (item->state & TVIS_SELECTED) || item == m_drop;
-    const QPalette pal = palette();
-    item->setBackground(0, highlighted ? pal.brush(QPalette::Active, QPalette::Highlight) : QBrush());
-    item->setForeground(0, highlighted ? pal.brush(QPalette::Active, QPalette::HighlightedText) : QBrush());
+    item->Changed();
 }
 
 void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
@@ -195,7 +258,7 @@ void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
     out.state = item->state | (item->isExpanded() ? TVIS_EXPANDED : 0) | (item == m_caret ? TVIS_FOCUSED : 0) |
                 (item == m_drop ? TVIS_DROPHILITED : 0);
     out.stateMask = 0xFFFF;
-    out.lParam = item->data;
+    out.lParam = item->param;
     out.iImage = item->image;
     out.iSelectedImage = item->selectedImage;
     out.cChildren = item->childCount() > 0 ? 1 : 0;

@@ -4,17 +4,27 @@
 
 #include <QPoint>
 #include <QTreeWidget>
+#include <string>
+#include <string_view>
 
 #include "ctreectrl.h"
 
 class CImageList;
 
+// One tree item. Its text, image, look and font are answered from the item's own fields (QTreeWidgetItem
+// would keep each as a variant in lists of its own, at some 150 bytes an item); other roles keep Qt's storage.
 class AfxTreeItem : public QTreeWidgetItem {
 public:
     AfxTreeItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+    // Tells the views that the item's text, image or look changed.
+    void Changed() { emitDataChanged(); }
+
+    std::string label; // the text, UTF-8
+    LPARAM param = 0;
     int image = 0;
     int selectedImage = 0;
-    LPARAM data = 0;
     UINT state = 0; // TVIS_SELECTED, TVIS_BOLD, TVIS_EXPANDED as the program set them
 };
 
@@ -40,6 +50,8 @@ public:
     QRect LabelRect(AfxTreeItem* item) const;
     AfxTreeItem* HitTest(const QPoint& pt, UINT* flags) const;
     void SetImages(CImageList* list);
+    // Whether the item shows the selected look or the drop highlight.
+    bool IsHighlighted(const AfxTreeItem* item) const { return (item->state & TVIS_SELECTED) || item == m_drop; }
     CImageList* Images() const { return m_images; }
     void ApplyImage(AfxTreeItem* item);
     void FillItem(AfxTreeItem* item, TVITEM& out) const;

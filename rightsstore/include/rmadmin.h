@@ -29,6 +29,16 @@ RMAPI int RMX_ResetLCFPasswordA(HLCF hLCF, int nMode, const char* pszNew);
 // committed a change to the file since the last call; it never changes for this handle's own changes.
 RMAPI int RMX_GetLCFDataVersion(HLCF hLCF, uint32_t* pdwVersion);
 
+// Reads many walks of a control file in one read transaction, from RMX_BeginReadLCF to the matching
+// RMX_EndReadLCF (pairs may nest): the file's shared lock is taken once instead of once per walk, and every
+// walk sees the file as it was when the transaction began. The store renews the transaction when it has
+// been open for a quarter of a second, so that another program's commit is not kept waiting, and ends it
+// when a walk fails, so that a caller may show the error without holding the file; the next walk takes it
+// again. Changes are unaffected: their own transaction replaces it. RMX_EndReadLCF without a begin is
+// RM_E_ARGUMENT.
+RMAPI int RMX_BeginReadLCF(HLCF hLCF);
+RMAPI int RMX_EndReadLCF(HLCF hLCF);
+
 // Checks a control file: SQLite integrity and the store's own invariants. 0 when sound; otherwise the error of
 // opening it, or RM_E_FORMAT with a text listing what is wrong.
 RMAPI int RMX_CheckLCFA(const char* pszPath);

@@ -137,6 +137,8 @@ int ControlFile::requireLogin(Change change, const std::string& refused) const {
 int ControlFile::beginChange(const std::string& action) {
     if (m_inTransaction)
         return RM_OK;
+    // A read transaction gives way to the write transaction, which reads as well.
+    closeRead();
     // The write lock is taken at the first change and kept until the commit; another program's lock makes
     // this fail after a short wait, never hang.
     sqlite3_busy_timeout(m_db, kWriteLockBusyMs);
@@ -152,6 +154,48 @@ int ControlFile::beginChange(const std::string& action) {
         return fail(RM_E_BUSY, action + ": the file is being changed by another program; try again after that "
                                         "program has saved or closed it.");
     return sqlFailure(m_db, rc, action);
+}
+
+int ControlFile::beginReading() {
+    ++m_readingDepth;
+    return RM_OK;
+}
+
+int ControlFile::endReading() {
+    if (m_readingDepth == 0)
+        return fail(RM_E_ARGUMENT, "No reading of " + m_path + " was begun, so none can end.");
+    if (--m_readingDepth == 0)
+        closeRead();
+    return RM_OK;
+}
+
+void ControlFile::closeRead() {
+    if (!m_readOpen)
+        return;
+    m_readOpen = false;
+    // Nothing was written: ending the transaction only gives up the shared lock.
+    if (!sqlite3_get_autocommit(m_db))
+        execute(m_db, "COMMIT");
+}
+
+int ControlFile::startRead() {
+    if (m_readingDepth == 0 || m_inTransaction)
+        return RM_OK;
+    if (m_readOpen && std::chrono::steady_clock::now() - m_readSince > std::chrono::milliseconds(kReadBatchMs))
+        closeRead();
+    if (m_readOpen)
+        return RM_OK;
+    // A deferred transaction: the shared lock comes with the first read and stays until closeRead.
+    const int rc = execute(m_db, "BEGIN");
+    if (rc != SQLITE_OK)
+        return failed(rc, "Control file " + m_path + " could not be read");
+    m_readOpen = true;
+    m_readSince = std::chrono::steady_clock::now();
+    return RM_OK;
+}
+
+void ControlFile::readFailed() {
+    closeRead();
 }
 
 int ControlFile::commit() {

@@ -5,6 +5,7 @@
 #include "rmapi.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -50,6 +51,16 @@ public:
     int infobasePath(const char* licence, const NFOID* id, char* path, size_t capacity);
     int copyInfobase(const char* target, const char* source, const NFOID* id);
     int removeInfobase(const char* licence, const NFOID* id);
+
+    // One read transaction for the walks between beginReading and endReading (nested pairs share it), so
+    // that many walks take the file's shared lock once. It is renewed when older than kReadBatchMs and
+    // ended by a failed walk, so that no error is shown to the user while it holds the file; the next
+    // walk takes it again. Inside the write transaction of a change it is not needed and not taken.
+    int beginReading();
+    int endReading();
+    // Called by every walk before it reads and after it has failed.
+    int startRead();
+    void readFailed();
 
     // The rows of the walks, read completely before any callback runs, so callbacks may call the store.
     int licenceNames(std::vector<std::string>& rows);
@@ -99,6 +110,7 @@ private:
     int failed(int rc, const std::string& action);
     int requireLogin(Change change, const std::string& refused) const;
     int beginChange(const std::string& action);
+    void closeRead();
     // The checks a licence record's creation or rewrite starts with (size, login, fields), then the write
     // lock; prepares the statement. 0 when the change may go ahead; action names it for later failures.
     int startLicenceChange(const RMLICENSEA* record, const char* verb, Sql sql, std::string& action,
@@ -123,6 +135,9 @@ private:
     uint32_t m_formatVersion;
     int m_loginMode = 0;
     bool m_inTransaction = false;
+    int m_readingDepth = 0;
+    bool m_readOpen = false; // our read transaction is open (never together with the write transaction)
+    std::chrono::steady_clock::time_point m_readSince;
     std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count_)> m_statements{};
 };
 

@@ -46,6 +46,17 @@ int walkInfobases(const std::vector<InfobaseRow>& rows, RMNFOPROC pfn, long cont
     return RM_OK;
 }
 
+// A walk of the file inside the reading that RMX_BeginReadLCF began, if any: a failed walk ends that
+// reading's transaction before its error reaches the caller.
+template <class Body> int readingWalk(ControlFile& file, Body&& body) {
+    int rc = file.startRead();
+    if (rc == RM_OK)
+        rc = body();
+    if (rc != RM_OK && rc != RM_NONE)
+        file.readFailed();
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
@@ -168,7 +179,7 @@ RMAPI int RM_IterateLicensesA(HLCF hLCF, const char* pszPattern, const char* psz
         if (!pfn)
             return missingCallback();
         std::vector<std::string> rows;
-        if (int rc = file.licenceNames(rows))
+        if (int rc = readingWalk(file, [&] { return file.licenceNames(rows); }))
             return rc;
         return walkNames(rows, pfn, lContext);
     });
@@ -182,7 +193,7 @@ RMAPI int RM_IterateUsersA(HLCF hLCF, const char* pszPattern, const char* pszFil
         if (!pfn)
             return missingCallback();
         std::vector<std::string> rows;
-        if (int rc = file.userNames(rows))
+        if (int rc = readingWalk(file, [&] { return file.userNames(rows); }))
             return rc;
         return walkNames(rows, pfn, lContext);
     });
@@ -195,7 +206,7 @@ RMAPI int RM_IterateInfobasesA(HLCF hLCF, int nFirst, int nAll, RMNFOPROC pfn, l
         if (!pfn)
             return missingCallback();
         std::vector<InfobaseRow> rows;
-        if (int rc = file.infobases(rows))
+        if (int rc = readingWalk(file, [&] { return file.infobases(rows); }))
             return rc;
         return walkInfobases(rows, pfn, lContext);
     });
@@ -209,7 +220,7 @@ RMAPI int RM_IterateLicenseUsersA(HLCF hLCF, const char* pszLicense, const char*
         if (!pfn)
             return missingCallback();
         std::vector<std::string> rows;
-        if (int rc = file.licenceUsers(pszLicense, rows))
+        if (int rc = readingWalk(file, [&] { return file.licenceUsers(pszLicense, rows); }))
             return rc;
         return walkNames(rows, pfn, lContext);
     });
@@ -223,7 +234,7 @@ RMAPI int RM_IterateLicenseInfobasesA(HLCF hLCF, const char* pszLicense, int nFi
         if (!pfn)
             return missingCallback();
         std::vector<InfobaseRow> rows;
-        if (int rc = file.licenceInfobases(pszLicense, rows))
+        if (int rc = readingWalk(file, [&] { return file.licenceInfobases(pszLicense, rows); }))
             return rc;
         return walkInfobases(rows, pfn, lContext);
     });
@@ -234,7 +245,7 @@ RMAPI int RM_IterateUserLicensesA(HLCF hLCF, const char* pszUser, RMNAMEPROC pfn
         if (!pfn)
             return missingCallback();
         std::vector<std::string> rows;
-        if (int rc = file.userLicences(pszUser, rows))
+        if (int rc = readingWalk(file, [&] { return file.userLicences(pszUser, rows); }))
             return rc;
         return walkNames(rows, pfn, lContext);
     });
@@ -245,7 +256,7 @@ RMAPI int RM_IterateInfobaseLicensesA(HLCF hLCF, const NFOID* pId, RMNAMEPROC pf
         if (!pfn)
             return missingCallback();
         std::vector<std::string> rows;
-        if (int rc = file.infobaseLicences(pId, rows))
+        if (int rc = readingWalk(file, [&] { return file.infobaseLicences(pId, rows); }))
             return rc;
         return walkNames(rows, pfn, lContext);
     });

@@ -1,6 +1,7 @@
 // The exported RMX_ administration calls (rmadmin.h).
 #include "rmadmin.h"
 
+#include "control_file.h"
 #include "control_file_check.h"
 #include "control_file_format.h"
 #include "infobase_file.h"
@@ -28,6 +29,14 @@ RMAPI int RMX_ResetLCFPasswordA(HLCF hLCF, int nMode, const char* pszNew) {
 
 RMAPI int RMX_GetLCFDataVersion(HLCF hLCF, uint32_t* pdwVersion) {
     return fileCall(hLCF, [&](ControlFile& file) { return file.dataVersion(pdwVersion); });
+}
+
+RMAPI int RMX_BeginReadLCF(HLCF hLCF) {
+    return fileCall(hLCF, [&](ControlFile& file) { return file.beginReading(); });
+}
+
+RMAPI int RMX_EndReadLCF(HLCF hLCF) {
+    return fileCall(hLCF, [&](ControlFile& file) { return file.endReading(); });
 }
 
 RMAPI int RMX_CheckLCFA(const char* pszPath) {

@@ -129,14 +129,16 @@ TEST_F(TreeCtrlTest, SelectedLookIsKeptApartFromTheCaret) {
 
 TEST_F(TreeCtrlTest, SortedInsertionIgnoresCaseAndKeepsTheLeadingSpaceFirst) {
     HTREEITEM parent = m_host.m_tree.InsertItem("licence");
-    const char* names[] = {"bob", " Sales", "Alice", "alex", "Zed", " accounts", "Émile", "carl"};
+    const char* names[] = {"bob", " Sales", "Alice", "alex", "Zed", " accounts", "Émile", "carl", "ALEX", "\U0001F600"};
     for (const char* n : names)
         m_host.m_tree.InsertItem(n, parent, TVI_SORT);
     std::vector<std::string> order;
     for (HTREEITEM h = m_host.m_tree.GetChildItem(parent); h; h = m_host.m_tree.GetNextSiblingItem(h))
         order.push_back(m_host.m_tree.GetItemText(h).str());
-    // Code points, case folded: the space sorts before every letter, and É after z, whatever the locale says.
-    EXPECT_EQ(order, (std::vector<std::string>{" accounts", " Sales", "alex", "Alice", "bob", "carl", "Zed", "Émile"}));
+    // Code points, case folded: the space sorts before every letter, and É after z, whatever the locale says;
+    // texts equal but for case keep the order they came in.
+    EXPECT_EQ(order, (std::vector<std::string>{" accounts", " Sales", "alex", "ALEX", "Alice", "bob", "carl", "Zed",
+                                               "Émile", "\U0001F600"}));
     // Appended items keep their order; an item inserted first goes first.
     HTREEITEM last = m_host.m_tree.InsertItem("aaa", parent, TVI_LAST);
     HTREEITEM first = m_host.m_tree.InsertItem("zzz", parent, TVI_FIRST);
@@ -169,6 +171,23 @@ TEST_F(TreeCtrlTest, ItemsCarryImageDataAndHitTest) {
     m_host.m_tree.SelectDropTarget(h);
     EXPECT_EQ(m_host.m_tree.GetDropHilightItem(), h);
     EXPECT_TRUE(m_host.m_tree.GetItemState(h, TVIS_DROPHILITED));
+}
+
+TEST_F(TreeCtrlTest, TheWidgetShowsTheItemsTextAndLook) {
+    HTREEITEM h = m_host.m_tree.InsertItem("Jürgen", 2, 2);
+    auto* widget = static_cast<QTreeWidget*>(m_host.m_tree.GetWidget());
+    const QModelIndex index = widget->model()->index(3, 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromUtf8("Jürgen"));
+    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid()) << "no look of its own before it is selected";
+
+    m_host.m_tree.SetItemState(h, TVIS_SELECTED | TVIS_BOLD, TVIS_SELECTED | TVIS_BOLD);
+    EXPECT_EQ(index.data(Qt::BackgroundRole).value<QBrush>(), widget->palette().brush(QPalette::Highlight));
+    EXPECT_TRUE(index.data(Qt::FontRole).value<QFont>().bold());
+    m_host.m_tree.SetItemText(h, "Anna");
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "Anna");
+    EXPECT_EQ(m_host.m_tree.GetItemText(h), "Anna");
+    m_host.m_tree.SetItemState(h, 0, TVIS_SELECTED);
+    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid());
 }
 
 } // namespace

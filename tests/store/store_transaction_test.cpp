@@ -77,3 +77,80 @@ TEST_F(StoreTransactionTest, TheDataVersionMovesOnlyForOtherConnectionsCommits) 
     EXPECT_EQ(RMX_GetLCFDataVersion(watcher, nullptr), RM_E_ARGUMENT);
     EXPECT_EQ(RMX_GetLCFDataVersion(watcher + 100, nullptr), RM_E_NOTFOUND);
 }
+
+TEST_F(StoreTransactionTest, AReadingHoldsTheFileFromItsFirstWalkUntilItEndsOrAWalkFails) {
+    {
+        const HLCF admin = openAsAdmin(m_path);
+        ASSERT_EQ(createLicence(admin, "Sales"), 0) << errorText();
+        ASSERT_EQ(RM_AddUserA(admin, "Sales", "alice"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(admin), 0) << errorText();
+        RM_CloseLCF(admin);
+    }
+    // Whether another program could take the file for a commit right now.
+    auto heldAgainstWriters = [&] {
+        sqlite3* writer = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(m_path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const int rc = sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        EXPECT_TRUE(rc == SQLITE_OK || rc == SQLITE_BUSY) << rc;
+        return rc == SQLITE_BUSY;
+    };
+    enum Step { Begin, End, Walk, FailedWalk };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool held;
+    };
+    const Case cases[] = {
+        {"walks without a reading", {Walk, Walk}, false},
+        {"a reading before its first walk", {Begin}, false},
+        {"a reading after a walk", {Begin, Walk, Walk}, true},
+        {"a reading that ended", {Begin, Walk, End}, false},
+        {"an inner reading that ended", {Begin, Begin, Walk, End}, true},
+        {"both nested readings ended", {Begin, Begin, Walk, End, End}, false},
+        {"a failed walk", {Begin, Walk, FailedWalk}, false},
+        {"a walk after a failed one", {Begin, Walk, FailedWalk, Walk}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HLCF handle = open(m_path);
+        for (Step step : c.steps) {
+            switch (step) {
+            case Begin:
+                ASSERT_EQ(RMX_BeginReadLCF(handle), 0) << errorText();
+                break;
+            case End:
+                ASSERT_EQ(RMX_EndReadLCF(handle), 0) << errorText();
+                break;
+            case Walk:
+                ASSERT_EQ(licenceUsers(handle, "Sales"), std::vector<std::string>{"alice"});
+                break;
+            case FailedWalk:
+                ASSERT_TRUE(licenceUsers(handle, "Nowhere").empty());
+                ASSERT_NE(errorText().find("Nowhere"), std::string::npos) << "its error stays for the caller";
+                break;
+            }
+        }
+        EXPECT_EQ(heldAgainstWriters(), c.held);
+        RM_CloseLCF(handle);
+        EXPECT_FALSE(heldAgainstWriters()) << "closing the file ends its reading";
+    }
+}
+
+TEST_F(StoreTransactionTest, AChangeInsideAReadingTakesTheWriteTransaction) {
+    const HLCF handle = openAsAdmin(m_path);
+    EXPECT_EQ(RMX_EndReadLCF(handle), RM_E_ARGUMENT) << "no reading was begun";
+    ASSERT_EQ(createLicence(handle, "Sales"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+
+    ASSERT_EQ(RMX_BeginReadLCF(handle), 0) << errorText();
+    EXPECT_TRUE(licenceUsers(handle, "Sales").empty());
+    ASSERT_EQ(RM_AddUserA(handle, "Sales", "alice"), 0) << errorText();
+    EXPECT_EQ(licenceUsers(handle, "Sales"), std::vector<std::string>{"alice"});
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    EXPECT_EQ(licenceUsers(handle, "Sales"), std::vector<std::string>{"alice"}) << "the reading goes on after it";
+    ASSERT_EQ(RMX_EndReadLCF(handle), 0) << errorText();
+    RM_CloseLCF(handle);
+    EXPECT_EQ(licenceUsers(open(m_path), "Sales"), std::vector<std::string>{"alice"});
+}

@@ -98,6 +98,9 @@ public:
     HTREEITEM m_hCaretByPress = nullptr;
     // A drop is under way: the drop releases the capture itself, which is no reason to cancel the drag.
     BOOL m_bDropping = FALSE;
+    // The licences' members read so far by the build under way in modes 1 and 2; null otherwise.
+    class CBuildRows;
+    CBuildRows* m_pBuildRows = nullptr;
 
 protected:
     // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).

@@ -1,13 +1,41 @@
 // Building the tree from the document, eagerly and in full, depth first.
+#include <map>
+#include <string>
+#include <vector>
+
 #include "cursors.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
 
+// The members of the licences that one build has read already. In modes 1 and 2 a licence is listed under
+// every infobase or user it includes, and each of its occurrences shows the same members: they are read
+// from the document once per build and inserted from here afterwards.
+class CLCFView::CBuildRows {
+public:
+    struct Row {
+        std::string name;
+        int nKind;
+        unsigned long dwID;
+    };
+    using Rows = std::vector<Row>;
+    // The rows of (licence, child kind), or null when they are not read yet.
+    const Rows* Find(unsigned long dwLicense, int nChildKind) const {
+        auto it = m_rows.find({dwLicense, nChildKind});
+        return it == m_rows.end() ? nullptr : &it->second;
+    }
+    Rows& Add(unsigned long dwLicense, int nChildKind) { return m_rows[{dwLicense, nChildKind}]; }
+
+private:
+    std::map<std::pair<unsigned long, int>, Rows> m_rows;
+};
+
 namespace {
-// What the enumeration callback needs: the view and the item the entries go under.
+// What the enumeration callback needs: the view, the item the entries go under, and where a licence's
+// members are kept for the rest of the build (null when they are not kept).
 struct PopulateContext {
     CLCFView* pView;
     HTREEITEM hParent;
+    CLCFView::CBuildRows::Rows* pKeep;
 };
 static_assert(sizeof(long) >= sizeof(PopulateContext*));
 } // namespace
@@ -20,10 +48,14 @@ void CLCFView::PopulateTree() {
     m_hCaretByPress = nullptr;
     m_copyBuf.DropItems();
 
-    // The tree paints once, when it is complete.
+    // The tree paints once, when it is complete; its walks read the file in one transaction.
+    CLCFDoc::CReadScope reading(GetDocument());
+    CBuildRows rows;
+    m_pBuildRows = m_nViewBy == LCFITEM_LICENSE ? nullptr : &rows;
     m_tree.SetRedraw(FALSE);
     m_tree.DeleteAllItems();
     InsertAndPopulateTree(nullptr, nullptr, LCFITEM_FILE, 0);
+    m_pBuildRows = nullptr;
     m_tree.SetRedraw(TRUE);
     m_tree.Invalidate();
 }
@@ -59,6 +91,8 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
 int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext) {
     auto* pContext = reinterpret_cast<PopulateContext*>(lContext);
     pContext->pView->InsertEntryItem(pContext->hParent, pszName, nKind, dwID);
+    if (pContext->pKeep)
+        pContext->pKeep->push_back({pszName, nKind, dwID});
     return 1;
 }
 
@@ -69,11 +103,25 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         return; // a leaf
 
     CLCFDoc* pDoc = GetDocument();
-    PopulateContext context{this, hItem};
+    PopulateContext context{this, hItem, nullptr};
     const long lContext = reinterpret_cast<long>(&context);
     int nResult = 0;
     if (nKind == LCFITEM_FILE) {
         nResult = pDoc->LcfItemEnum(LCFITEM_FILE, dwID, m_nViewBy, PopulateTreeCallback, lContext);
+    } else if (nKind == LCFITEM_LICENSE && m_pBuildRows) {
+        // Modes 1 and 2 list one kind of member under a licence; a licence met before in this build gives
+        // its rows again, one met the first time is read and kept.
+        const int nChildKind = m_nViewBy == LCFITEM_NFO ? LCFITEM_USER : LCFITEM_NFO;
+        if (const CBuildRows::Rows* pRows = m_pBuildRows->Find(dwID, nChildKind)) {
+            for (const CBuildRows::Row& row : *pRows)
+                InsertEntryItem(hItem, row.name.c_str(), row.nKind, row.dwID);
+            return; // a licence's members are leaves
+        }
+        CBuildRows::Rows kept;
+        context.pKeep = &kept;
+        nResult = pDoc->LcfItemEnum(nKind, dwID, nChildKind, PopulateTreeCallback, lContext);
+        if (nResult == 0)
+            m_pBuildRows->Add(dwID, nChildKind) = std::move(kept);
     } else if (nKind == LCFITEM_LICENSE) {
         if (m_nViewBy != LCFITEM_NFO)
             nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_NFO, PopulateTreeCallback, lContext);
