@@ -63,12 +63,12 @@ int ControlFile::open(const std::string& path, std::unique_ptr<ControlFile>& fil
     ControlFileConnection connection;
     if (int rc = connectControlFile(path, true, connection))
         return rc;
-    file.reset(new ControlFile(path, connection.db, connection.formatVersion));
+    file.reset(new ControlFile(path, connection.db, connection.formatVersion, connection.device, connection.inode));
     return RM_OK;
 }
 
-ControlFile::ControlFile(std::string path, sqlite3* db, uint32_t formatVersion)
-    : m_path(std::move(path)), m_db(db), m_formatVersion(formatVersion) {}
+ControlFile::ControlFile(std::string path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode)
+    : m_path(std::move(path)), m_db(db), m_formatVersion(formatVersion), m_device(device), m_inode(inode) {}
 
 ControlFile::~ControlFile() {
     if (!sqlite3_get_autocommit(m_db))

@@ -2,6 +2,7 @@
 // change until the commit, and the statements prepared once for this connection.
 #pragma once
 
+#include "held_files.h"
 #include "rmapi.h"
 
 #include <array>
@@ -29,6 +30,9 @@ public:
 
     int commit();
 
+    // True when this is the control file with that device and inode.
+    bool isFile(dev_t device, ino_t inode) const { return m_device == device && m_inode == inode; }
+
     int login(int mode, const char* password);
     int logout();
     int setPassword(int mode, const char* current, const char* replacement);
@@ -46,7 +50,8 @@ public:
     int addUser(const char* licence, const char* user);
     int removeUser(const char* licence, const char* user);
 
-    int addInfobase(const char* licence, const char* path, const char* password, NFOID* id);
+    // `held` are the control files open in this process: none of them is ever read as an infobase file.
+    int addInfobase(const char* licence, const char* path, const char* password, NFOID* id, HeldFiles& held);
     int readInfobase(const char* licence, const NFOID* id, RMINFOBASEA* infobase);
     int infobasePath(const char* licence, const NFOID* id, char* path, size_t capacity);
     int copyInfobase(const char* target, const char* source, const NFOID* id);
@@ -103,7 +108,7 @@ private:
     // What a change needs of the login.
     enum class Change { Users, Licences, Infobases, Level1Password, Level2Password };
 
-    ControlFile(std::string path, sqlite3* db, uint32_t formatVersion);
+    ControlFile(std::string path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode);
 
     sqlite3_stmt* statement(Sql which);
     int prepare(Sql which, sqlite3_stmt*& statement);
@@ -133,6 +138,8 @@ private:
     std::string m_path;
     sqlite3* m_db;
     uint32_t m_formatVersion;
+    dev_t m_device;
+    ino_t m_inode;
     int m_loginMode = 0;
     bool m_inTransaction = false;
     int m_readingDepth = 0;

@@ -145,6 +145,9 @@ int connectControlFile(const std::string& path, bool quickCheck, ControlFileConn
     if (!S_ISREG(info.st_mode))
         return fail(RM_E_FORMAT, path + " is not a regular file, so it is not a control file.");
 
+    out.device = info.st_dev;
+    out.inode = info.st_ino;
+
     ConnectionGuard guard;
     if (int rc = openConnection(path, guard))
         return rc;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
+#include <sys/types.h>
 
 namespace rightsstore {
 
@@ -30,6 +31,8 @@ extern const char* const kSchemaSql;
 struct ControlFileConnection {
     sqlite3* db = nullptr;
     uint32_t formatVersion = 0;
+    dev_t device = 0; // the file's identity, for telling whether another path names it
+    ino_t inode = 0;
 };
 
 // Connects to an existing control file without ever creating one: checks that the path is a file, that its

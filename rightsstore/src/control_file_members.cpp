@@ -99,7 +99,7 @@ int ControlFile::removeUser(const char* licence, const char* user) {
                 "User " + quoted(user) + " is not in licence " + quoted(licence) + " of " + m_path + ".");
 }
 
-int ControlFile::addInfobase(const char* licence, const char* path, const char* password, NFOID* id) {
+int ControlFile::addInfobase(const char* licence, const char* path, const char* password, NFOID* id, HeldFiles& held) {
     if (std::string problem = checkLicenceName(licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     if (!path || !*path)
@@ -114,7 +114,7 @@ int ControlFile::addInfobase(const char* licence, const char* path, const char* 
     if (int rc = canonicalPath(path, canonical))
         return rc;
     InfobaseFileHeader header;
-    if (int rc = readInfobaseFile(canonical, header))
+    if (int rc = readInfobaseFile(canonical, header, held))
         return rc;
     if (!passwordMatches(header.verifier, password))
         return fail(RM_E_PASSWORD, "The password for infobase file " + canonical + " is wrong.");

@@ -109,7 +109,12 @@ int createInfobaseFile(const char* path, const char* title, const char* password
     return RM_OK;
 }
 
-int readInfobaseFile(const std::string& path, InfobaseFileHeader& header) {
+int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFiles& held) {
+    const std::string heldFile =
+        "File " + path + " is not an infobase file: it is a control file open in this program.";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && held.holds(info.st_dev, info.st_ino))
+        return fail(RM_E_FORMAT, heldFile);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
@@ -117,12 +122,22 @@ int readInfobaseFile(const std::string& path, InfobaseFileHeader& header) {
             return fail(RM_E_IO, "Infobase file " + path + " does not exist.");
         return fail(RM_E_IO, "Infobase file " + path + " could not be opened: " + std::strerror(error) + ".");
     }
-    struct stat info {};
     unsigned char buffer[kHeaderMax];
     ssize_t size = -1;
     int error = 0;
     bool regular = false;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        // Without its identity the file might be one SQLite holds: the descriptor is never closed then.
+        const int statError = errno;
+        held.keepOpen(0, 0, fd);
+        return fail(RM_E_IO, "Infobase file " + path + " could not be examined: " + std::strerror(statError) + ".");
+    }
+    if (held.holds(info.st_dev, info.st_ino)) {
+        // The path was changed to name a control file after the check above.
+        held.keepOpen(info.st_dev, info.st_ino, fd);
+        return fail(RM_E_FORMAT, heldFile);
+    }
+    if (S_ISREG(info.st_mode)) {
         regular = true;
         size = readPrefix(fd, buffer, sizeof buffer);
     }

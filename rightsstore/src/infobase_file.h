@@ -9,6 +9,7 @@
 //              the rest: content (may be empty)
 #pragma once
 
+#include "held_files.h"
 #include "rmapi.h"
 
 #include <string>
@@ -24,7 +25,9 @@ struct InfobaseFileHeader {
 // Writes a new infobase file with a fresh identity; never overwrites. Returns an RM_ result.
 int createInfobaseFile(const char* path, const char* title, const char* password);
 
-// Reads and checks the header of an infobase file. Returns an RM_ result.
-int readInfobaseFile(const std::string& path, InfobaseFileHeader& header);
+// Reads and checks the header of an infobase file. A file that SQLite holds (a control file open in this
+// process) is refused before it is opened, and if it takes that place between the check and the open, its
+// descriptor is handed to `held` instead of being closed. Returns an RM_ result.
+int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFiles& held);
 
 } // namespace rightsstore

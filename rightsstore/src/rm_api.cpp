@@ -148,7 +148,9 @@ RMAPI int RM_RemoveLicenseA(HLCF hLCF, const char* pszLicense) {
 }
 
 RMAPI int RM_AddInfobaseA(HLCF hLCF, const char* pszLicense, const char* pszPath, const char* pszPassword, NFOID* pId) {
-    return fileCall(hLCF, [&](ControlFile& file) { return file.addInfobase(pszLicense, pszPath, pszPassword, pId); });
+    return fileCall(hLCF, [&](ControlFile& file, StoreRegistry& registry) {
+        return file.addInfobase(pszLicense, pszPath, pszPassword, pId, registry);
+    });
 }
 
 RMAPI int RM_ReadInfobaseA(HLCF hLCF, const char* pszLicense, const NFOID* pId, RMINFOBASEA* pInfobase) {

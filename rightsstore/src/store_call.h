@@ -7,6 +7,7 @@
 
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace rightsstore {
 
@@ -25,12 +26,16 @@ template <class Body> int storeCall(Body&& body) {
     }
 }
 
+// The body takes the open file, and also the registry when it needs the other open files.
 template <class Body> int fileCall(HLCF handle, Body&& body) {
     return storeCall([&](StoreRegistry& registry) {
         ControlFile* file = registry.find(handle);
         if (!file)
             return fail(RM_E_NOTFOUND, "Control file handle " + std::to_string(handle) + " is not open.");
-        return body(*file);
+        if constexpr (std::is_invocable_v<Body, ControlFile&, StoreRegistry&>)
+            return body(*file, registry);
+        else
+            return body(*file);
     });
 }
 

@@ -3,15 +3,17 @@
 #pragma once
 
 #include "control_file.h"
+#include "held_files.h"
 #include "rmapi.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace rightsstore {
 
-class StoreRegistry {
+class StoreRegistry : public HeldFiles {
 public:
     static StoreRegistry& instance();
 
@@ -26,11 +28,23 @@ public:
     bool close(HLCF handle);
     void closeAll();
 
+    bool holds(dev_t device, ino_t inode) const override;
+    void keepOpen(dev_t device, ino_t inode, int fd) override;
+
 private:
+    struct KeptDescriptor {
+        dev_t device;
+        ino_t inode;
+        int fd;
+    };
+    // Closes the kept descriptors of files that no open control file holds any more (after SQLite's close).
+    void releaseKept();
+
     std::recursive_mutex m_mutex;
     bool m_initialised = false;
     std::map<HLCF, std::unique_ptr<ControlFile>> m_files;
     HLCF m_next = 1;
+    std::vector<KeptDescriptor> m_kept;
 };
 
 } // namespace rightsstore

@@ -220,3 +220,27 @@ TEST_F(StoreLockTest, AWrongCurrentPasswordLeavesTheFileFreeForOthers) {
     EXPECT_EQ(licences(handle), (std::vector<std::string>{"Base", "Writer 0", "Writer 2"}));
     RM_CloseLCF(handle);
 }
+
+TEST_F(StoreLockTest, AControlFileOpenHereIsNeverReadAsAnInfobaseFile) {
+    const std::string other = newControlFile("other.lcf");
+    const HLCF otherHandle = open(other);
+    std::filesystem::create_symlink(m_path, pathOf("link.nfo"));
+    ASSERT_EQ(::link(m_path.c_str(), pathOf("hard.nfo").c_str()), 0);
+
+    // Holding uncommitted changes, and so the write lock, while each path is offered as an infobase.
+    const HLCF handle = openAsAdmin(m_path);
+    ASSERT_EQ(createLicence(handle, "Mine"), 0) << errorText();
+    for (const std::string& path : {m_path, pathOf("link.nfo"), pathOf("hard.nfo"), other}) {
+        SCOPED_TRACE(path);
+        NFOID id{};
+        EXPECT_EQ(RM_AddInfobaseA(handle, "Base", path.c_str(), kInfobasePassword, &id), RM_E_FORMAT);
+        EXPECT_NE(errorText().find("not an infobase file"), std::string::npos) << errorText();
+    }
+    EXPECT_EQ(otherProgramWrites(), 'B') << "the other program must wait for our commit";
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    EXPECT_EQ(otherProgramWrites(), 'O');
+    EXPECT_EQ(licences(handle), (std::vector<std::string>{"Base", "Mine", "Writer 1"}));
+    RM_CloseLCF(handle);
+    RM_CloseLCF(otherHandle);
+    EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
+}
