@@ -39,8 +39,18 @@ RMAPI int RMX_GetLCFDataVersion(HLCF hLCF, uint32_t* pdwVersion);
 RMAPI int RMX_BeginReadLCF(HLCF hLCF);
 RMAPI int RMX_EndReadLCF(HLCF hLCF);
 
-// Checks a control file: SQLite integrity and the store's own invariants. 0 when sound; otherwise the error of
-// opening it, or RM_E_FORMAT with a text listing what is wrong.
+// Opens an existing control file for reading only, as RM_OpenLCFA does otherwise: every change is refused
+// with RM_E_ACCESS, and the file is never written, except that a transaction a dead program left behind is
+// rolled back (as any reader does). Close it with RM_CloseLCF.
+RMAPI int RMX_OpenLCFReadOnlyA(const char* pszPath, HLCF* phLCF);
+
+// The longest infobase path a licence keeps, in bytes (without the NUL). RMX_GetInfobasePathA never needs a
+// larger buffer than RMX_INFOBASE_PATH_MAX + 1.
+#define RMX_INFOBASE_PATH_MAX 4095
+
+// Checks a control file, read-only: SQLite integrity, every rule the store's reading applies to what is stored
+// and the store's own rules for names and verifiers. 0 when sound; otherwise the error of opening it, or
+// RM_E_FORMAT with a text listing what is wrong.
 RMAPI int RMX_CheckLCFA(const char* pszPath);
 
 #ifdef __cplusplus

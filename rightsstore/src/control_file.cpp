@@ -59,16 +59,19 @@ const char* levelName(int mode) {
 
 } // namespace
 
-int ControlFile::open(const std::string& path, std::unique_ptr<ControlFile>& file) {
+int ControlFile::open(const std::string& path, bool readOnly, std::unique_ptr<ControlFile>& file) {
     ControlFileConnection connection;
-    if (int rc = connectControlFile(path, true, connection))
+    if (int rc = connectControlFile(path, readOnly ? Access::ReadOnly : Access::ReadWrite, true, connection))
         return rc;
-    file.reset(new ControlFile(path, connection.db, connection.formatVersion, connection.device, connection.inode));
+    file.reset(
+        new ControlFile(path, connection.db, connection.formatVersion, connection.device, connection.inode, readOnly));
     return RM_OK;
 }
 
-ControlFile::ControlFile(std::string path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode)
-    : m_path(std::move(path)), m_db(db), m_formatVersion(formatVersion), m_device(device), m_inode(inode) {}
+ControlFile::ControlFile(const std::string& path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode,
+                         bool readOnly)
+    : m_path(shownPath(path)), m_db(db), m_formatVersion(formatVersion), m_device(device), m_inode(inode),
+      m_readOnly(readOnly) {}
 
 ControlFile::~ControlFile() {
     if (!sqlite3_get_autocommit(m_db))
@@ -137,6 +140,8 @@ int ControlFile::requireLogin(Change change, const std::string& refused) const {
 int ControlFile::beginChange(const std::string& action) {
     if (m_inTransaction)
         return RM_OK;
+    if (m_readOnly)
+        return fail(RM_E_ACCESS, action + ": the file was opened for reading only.");
     // A read transaction gives way to the write transaction, which reads as well.
     closeRead();
     // The write lock is taken at the first change and kept until the commit; another program's lock makes

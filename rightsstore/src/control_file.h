@@ -21,8 +21,8 @@ struct InfobaseRow {
 
 class ControlFile {
 public:
-    // Opens an existing control file; returns an RM_ result.
-    static int open(const std::string& path, std::unique_ptr<ControlFile>& file);
+    // Opens an existing control file; returns an RM_ result. A file opened read-only refuses every change.
+    static int open(const std::string& path, bool readOnly, std::unique_ptr<ControlFile>& file);
     // Discards uncommitted changes and closes the connection.
     ~ControlFile();
     ControlFile(const ControlFile&) = delete;
@@ -108,7 +108,7 @@ private:
     // What a change needs of the login.
     enum class Change { Users, Licences, Infobases, Level1Password, Level2Password };
 
-    ControlFile(std::string path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode);
+    ControlFile(const std::string& path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode, bool readOnly);
 
     sqlite3_stmt* statement(Sql which);
     int prepare(Sql which, sqlite3_stmt*& statement);
@@ -135,11 +135,12 @@ private:
     int collectInfobases(Sql which, std::string_view key, std::vector<InfobaseRow>& rows, const char* what,
                          bool* anyRow = nullptr);
 
-    std::string m_path;
+    std::string m_path; // as shown in error texts (escaped)
     sqlite3* m_db;
     uint32_t m_formatVersion;
     dev_t m_device;
     ino_t m_inode;
+    bool m_readOnly;
     int m_loginMode = 0;
     bool m_inTransaction = false;
     int m_readingDepth = 0;

@@ -6,6 +6,7 @@
 #include "password_hash.h"
 #include "rmapi.h"
 #include "sqlite_query.h"
+#include "stored_rules.h"
 #include "text_rules.h"
 
 #include <cstring>
@@ -20,7 +21,7 @@ constexpr size_t kProblemsShown = 10;
 
 class Checker {
 public:
-    Checker(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+    Checker(sqlite3* db, const std::string& path) : m_db(db), m_path(shownPath(path)) {}
 
     // Runs the query and hands every row to `row`; false when SQLite failed (the failure is recorded).
     bool rows(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
@@ -87,12 +88,14 @@ private:
                 problem("A licence name is stored as " + std::string(textOf(s, 2)) + ", not as text.");
             if (std::string why = nameProblem("Licence name", name, RM_LICENSE_NAME_MAX); !why.empty())
                 problem(why);
-            if (sqlite3_column_bytes(s, 1) != sizeof(RMLICENSEA)) {
-                problem("The record of licence " + quoted(name) + " has the wrong size.");
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, 1));
+            const std::string_view stored(blob ? blob : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+            if (std::string why = storedRecordProblem(name, stored); !why.empty()) {
+                problem(why);
                 return;
             }
             RMLICENSEA record;
-            std::memcpy(&record, sqlite3_column_blob(s, 1), sizeof record);
+            std::memcpy(&record, stored.data(), sizeof record);
             if (record.dwSize != sizeof record)
                 problem("The record of licence " + quoted(name) + " has a wrong size field.");
             else if (std::string why = recordProblem(record); !why.empty())
@@ -126,16 +129,23 @@ private:
                         if (std::string why = nameProblem("User name", textOf(s, 0), RM_USER_NAME_MAX); !why.empty())
                             problem(why);
                     }) &&
-               rows("SELECT length(identity), typeof(identity), title, path FROM licence_infobase",
-                    [&](sqlite3_stmt* s) {
-                        const std::string_view title = textOf(s, 2);
-                        if (sqlite3_column_int64(s, 0) != 16 || textOf(s, 1) != "blob")
-                            problem("The identity of infobase " + quoted(title) + " is malformed.");
-                        if (std::string why = nameProblem("Infobase title", title, RM_INFOBASE_TITLE_MAX); !why.empty())
-                            problem(why);
-                        if (textOf(s, 3).empty())
-                            problem("Infobase " + quoted(title) + " has no path.");
-                    });
+               rows("SELECT identity, typeof(identity), title, path FROM licence_infobase", [&](sqlite3_stmt* s) {
+                   const std::string_view title = textOf(s, 2);
+                   const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, 0));
+                   const std::string_view identity(blob ? blob : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+                   if (textOf(s, 1) != "blob")
+                       problem("The identity of infobase " + quoted(title) + " is malformed.");
+                   else if (std::string why = storedIdentityProblem(title, identity); !why.empty())
+                       problem(why);
+                   // What reading refuses, then the rules for new titles.
+                   if (std::string why = storedTitleProblem(title); !why.empty())
+                       problem(why);
+                   else if (std::string rule = nameProblem("Infobase title", title, RM_INFOBASE_TITLE_MAX);
+                            !rule.empty())
+                       problem(rule);
+                   if (std::string why = storedPathProblem(title, textOf(s, 3)); !why.empty())
+                       problem(why);
+               });
     }
 
     sqlite3* m_db;
@@ -148,14 +158,14 @@ private:
 
 int checkControlFile(const std::string& path) {
     ControlFileConnection connection;
-    if (int rc = connectControlFile(path, false, connection))
+    if (int rc = connectControlFile(path, Access::ReadOnly, false, connection))
         return rc;
     int rc = execute(connection.db, "BEGIN");
     if (rc == SQLITE_OK) {
         rc = Checker(connection.db, path).run();
         execute(connection.db, "ROLLBACK");
     } else {
-        rc = sqlFailure(connection.db, rc, "Control file " + path + " could not be checked");
+        rc = sqlFailure(connection.db, rc, "Control file " + shownPath(path) + " could not be checked");
     }
     sqlite3_close_v2(connection.db);
     return rc;

@@ -4,6 +4,7 @@
 #include "last_error.h"
 #include "rmapi.h"
 #include "sqlite_query.h"
+#include "text_rules.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +25,7 @@ struct ConnectionGuard {
     sqlite3* release() { return std::exchange(db, nullptr); }
 };
 
-int openConnection(const std::string& path, ConnectionGuard& guard) {
+int openConnection(const std::string& path, const std::string& shown, ConnectionGuard& guard) {
     // The store's own lock serialises every use of a connection, so SQLite's per-connection mutex is not needed.
     constexpr int kFlags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(fileUri(path, "rw").c_str(), &guard.db, SQLITE_OPEN_READWRITE | kFlags, nullptr);
@@ -36,15 +37,15 @@ int openConnection(const std::string& path, ConnectionGuard& guard) {
     if (rc != SQLITE_OK) {
         const int error = guard.db ? sqlite3_system_errno(guard.db) : 0;
         const std::string reason = error ? std::strerror(error) : sqlite3_errstr(rc);
-        return fail(RM_E_IO, "Control file " + path + " could not be opened: " + reason + ".");
+        return fail(RM_E_IO, "Control file " + shown + " could not be opened: " + reason + ".");
     }
     sqlite3_extended_result_codes(guard.db, 1);
     distrustSchema(guard.db);
     return RM_OK;
 }
 
-// Reads the first 100 bytes through SQLite's own file handle: a second descriptor of our own, once
-// closed, would drop the POSIX locks SQLite holds on the file (also those of other handles in this process).
+// `path` is the path as shown. Reads the first 100 bytes through SQLite's own file handle: a second descriptor of our
+// own, once closed, would drop the POSIX locks SQLite holds on the file (also those of other handles in this process).
 int checkHeader(const std::string& path, sqlite3* db) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
@@ -63,6 +64,26 @@ int checkHeader(const std::string& path, sqlite3* db) {
                                    (uint32_t{header[70]} << 8) | uint32_t{header[71]};
     if (applicationId != kApplicationId)
         return fail(RM_E_FORMAT, "File " + path + " is a SQLite database of another program, not a control file.");
+    // Bytes 18 and 19 are 2 in write-ahead-log mode. That mode needs shared memory, which network file systems
+    // lack, and switching a file back would change it: such a file is refused as it is.
+    if (header[18] != 1 || header[19] != 1)
+        return fail(RM_E_FORMAT, "Control file " + path +
+                                     " is in write-ahead-log mode, which another program set; this store uses "
+                                     "control files only in rollback-journal mode and does not convert them.");
+    return RM_OK;
+}
+
+// SQLite opens the journal and its other companions by name. A FIFO, a device or a directory there would make
+// it block or fail obscurely, so each must be absent or a regular file before SQLite touches the file.
+int checkCompanions(const std::string& path, const std::string& shown) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        struct stat info {};
+        if (::lstat((path + suffix).c_str(), &info) != 0 || S_ISREG(info.st_mode))
+            continue;
+        return fail(RM_E_FORMAT, "Control file " + shown + " cannot be opened: " + shown + suffix +
+                                     " is not a regular file, and SQLite would use it as the file's " + (suffix + 1) +
+                                     " file. Move it out of the way.");
+    }
     return RM_OK;
 }
 
@@ -80,8 +101,8 @@ int readInteger(sqlite3* db, const char* sql, int64_t& value, const std::string&
     return rc == SQLITE_OK ? RM_OK : sqlFailure(db, rc, action);
 }
 
-// Format version, quick check and the tables of our schema, read in one read transaction. The first read
-// rolls back a transaction that a dead program left behind (its hot journal).
+// `path` is the path as shown. Format version, quick check and the tables of our schema, read in one read transaction.
+// The first read rolls back a transaction that a dead program left behind (its hot journal).
 int checkContent(const std::string& path, sqlite3* db, bool quickCheck, uint32_t& formatVersion) {
     const std::string action = "Control file " + path + " could not be opened";
     int64_t version = 0, applicationId = 0;
@@ -132,37 +153,44 @@ int checkContent(const std::string& path, sqlite3* db, bool quickCheck, uint32_t
 
 } // namespace
 
-int connectControlFile(const std::string& path, bool quickCheck, ControlFileConnection& out) {
+int connectControlFile(const std::string& path, Access access, bool quickCheck, ControlFileConnection& out) {
+    const std::string shown = shownPath(path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return fail(RM_E_IO, "Control file " + path + " does not exist.");
-        return fail(RM_E_IO, "Control file " + path + " could not be opened: " + std::strerror(error) + ".");
+            return fail(RM_E_IO, "Control file " + shown + " does not exist.");
+        return fail(RM_E_IO, "Control file " + shown + " could not be opened: " + std::strerror(error) + ".");
     }
     if (S_ISDIR(info.st_mode))
-        return fail(RM_E_FORMAT, path + " is a directory, not a control file.");
+        return fail(RM_E_FORMAT, shown + " is a directory, not a control file.");
     if (!S_ISREG(info.st_mode))
-        return fail(RM_E_FORMAT, path + " is not a regular file, so it is not a control file.");
-
+        return fail(RM_E_FORMAT, shown + " is not a regular file, so it is not a control file.");
     out.device = info.st_dev;
     out.inode = info.st_ino;
+    if (int rc = checkCompanions(path, shown))
+        return rc;
 
     ConnectionGuard guard;
-    if (int rc = openConnection(path, guard))
+    if (int rc = openConnection(path, shown, guard))
         return rc;
-    if (int rc = checkHeader(path, guard.db))
+    if (int rc = checkHeader(shown, guard.db))
         return rc;
     sqlite3_busy_timeout(guard.db, kReadBusyMs);
-    // Per connection, nothing here is written to the file: rollback journal, dirty pages kept in memory
-    // until the commit (a spill would take the exclusive lock and keep readers out), references enforced.
-    for (const char* pragma : {"PRAGMA journal_mode = DELETE", "PRAGMA cache_spill = OFF", "PRAGMA foreign_keys = ON"})
+    // Per connection, nothing here is written to the file: rollback journal (the header says the file is in
+    // that mode already), dirty pages kept in memory until the commit (a spill would take the exclusive lock
+    // and keep readers out), references enforced. A read-only connection refuses every change; it still
+    // rolls back what a dead program left in a hot journal, the one write a reader makes.
+    const std::initializer_list<const char*> readWrite = {"PRAGMA journal_mode = DELETE", "PRAGMA cache_spill = OFF",
+                                                          "PRAGMA foreign_keys = ON"};
+    const std::initializer_list<const char*> readOnly = {"PRAGMA query_only = ON"};
+    for (const char* pragma : access == Access::ReadOnly ? readOnly : readWrite)
         if (int rc = execute(guard.db, pragma); rc != SQLITE_OK)
-            return sqlFailure(guard.db, rc, "Control file " + path + " could not be opened");
+            return sqlFailure(guard.db, rc, "Control file " + shown + " could not be opened");
 
     if (int rc = execute(guard.db, "BEGIN"); rc != SQLITE_OK)
-        return sqlFailure(guard.db, rc, "Control file " + path + " could not be opened");
-    const int rc = checkContent(path, guard.db, quickCheck, out.formatVersion);
+        return sqlFailure(guard.db, rc, "Control file " + shown + " could not be opened");
+    const int rc = checkContent(shown, guard.db, quickCheck, out.formatVersion);
     execute(guard.db, "ROLLBACK");
     if (rc != RM_OK)
         return rc;

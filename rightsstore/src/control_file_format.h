@@ -35,11 +35,14 @@ struct ControlFileConnection {
     ino_t inode = 0;
 };
 
+enum class Access { ReadWrite, ReadOnly };
+
 // Connects to an existing control file without ever creating one: checks that the path is a file, that its
-// header marks it as a SQLite database of ours, and that its format version is one we read; recovers an
-// interrupted transaction if one is found; with `quickCheck`, also runs SQLite's quick check. Errors name the
-// file. Returns an RM_ result; on failure nothing stays open.
-int connectControlFile(const std::string& path, bool quickCheck, ControlFileConnection& out);
+// journal companions are absent or files, that its header marks it as a SQLite database of ours in
+// rollback-journal mode, and that its format version is one we read; recovers an interrupted transaction if
+// one is found; with `quickCheck`, also runs SQLite's quick check. A ReadOnly connection refuses every change.
+// Errors name the file. Returns an RM_ result; on failure nothing stays open.
+int connectControlFile(const std::string& path, Access access, bool quickCheck, ControlFileConnection& out);
 
 // Makes a new control file with the two level passwords; never overwrites. Returns an RM_ result.
 int createControlFile(const char* path, const char* level1Password, const char* level2Password);

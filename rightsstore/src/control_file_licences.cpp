@@ -5,6 +5,7 @@
 #include "last_error.h"
 #include "licence_record.h"
 #include "sqlite_query.h"
+#include "stored_rules.h"
 #include "text_rules.h"
 
 #include <cstring>
@@ -72,9 +73,7 @@ int ControlFile::writeLicence(const RMLICENSEA* record) {
 int ControlFile::readLicence(const char* name, RMLICENSEA* record) {
     if (!sizeIsRight(record))
         return fail(RM_E_ARGUMENT, badSize(record));
-    if (!name)
-        return fail(RM_E_ARGUMENT, "No licence name was given.");
-    if (const std::string problem = nameProblem("Licence name", name, RM_LICENSE_NAME_MAX); !problem.empty())
+    if (const std::string problem = lookupProblem("licence name", name); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     const std::string action = "Licence " + quoted(name) + " could not be read from " + m_path;
     sqlite3_stmt* statement = nullptr;
@@ -88,20 +87,18 @@ int ControlFile::readLicence(const char* name, RMLICENSEA* record) {
     if (rc != SQLITE_ROW)
         return failed(rc, action);
     const std::string_view stored = query.blobAt(0);
-    if (stored.size() != sizeof *record)
-        return fail(RM_E_FORMAT, action + ": its stored record is damaged.");
+    if (const std::string problem = storedRecordProblem(name, stored); !problem.empty())
+        return fail(RM_E_FORMAT, action + ": the file is damaged. " + problem);
     std::memcpy(record, stored.data(), sizeof *record);
     return RM_OK;
 }
 
 int ControlFile::removeLicence(const char* name) {
-    if (!name)
-        return fail(RM_E_ARGUMENT, "No licence name was given.");
+    if (const std::string problem = lookupProblem("licence name", name); !problem.empty())
+        return fail(RM_E_ARGUMENT, problem);
     const std::string action = "Licence " + quoted(name) + " cannot be removed from " + m_path;
     if (int rc = requireLogin(Change::Licences, action))
         return rc;
-    if (const std::string problem = nameProblem("Licence name", name, RM_LICENSE_NAME_MAX); !problem.empty())
-        return fail(RM_E_ARGUMENT, problem);
     if (int rc = beginChange(action))
         return rc;
     int64_t id = 0;

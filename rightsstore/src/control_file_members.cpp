@@ -6,6 +6,7 @@
 #include "last_error.h"
 #include "password_hash.h"
 #include "sqlite_query.h"
+#include "stored_rules.h"
 #include "text_rules.h"
 
 #include <cerrno>
@@ -17,13 +18,13 @@
 namespace rightsstore {
 namespace {
 
+// Licences are only looked up here: any stored name is taken.
 std::string checkLicenceName(const char* name) {
-    if (!name)
-        return "No licence name was given.";
-    return nameProblem("Licence name", name, RM_LICENSE_NAME_MAX);
+    return lookupProblem("licence name", name);
 }
 
-std::string checkUserName(const char* name) {
+// A user name that is attached must meet the rules for new names.
+std::string checkNewUserName(const char* name) {
     if (!name)
         return "No user name was given.";
     return nameProblem("User name", name, RM_USER_NAME_MAX);
@@ -31,13 +32,13 @@ std::string checkUserName(const char* name) {
 
 // The absolute path of an existing file with every link and "." or ".." resolved.
 int canonicalPath(const char* path, std::string& canonical) {
+    const std::string shown = shownPath(path);
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
     if (!resolved) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return fail(RM_E_IO, "Infobase file " + std::string(path) + " does not exist.");
-        return fail(RM_E_IO,
-                    "Infobase file " + std::string(path) + " could not be found: " + std::strerror(error) + ".");
+            return fail(RM_E_IO, "Infobase file " + shown + " does not exist.");
+        return fail(RM_E_IO, "Infobase file " + shown + " could not be found: " + std::strerror(error) + ".");
     }
     canonical = resolved.get();
     return RM_OK;
@@ -48,7 +49,7 @@ int canonicalPath(const char* path, std::string& canonical) {
 int ControlFile::addUser(const char* licence, const char* user) {
     if (std::string problem = checkLicenceName(licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
-    if (std::string problem = checkUserName(user); !problem.empty())
+    if (std::string problem = checkNewUserName(user); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     const std::string action =
         "User " + quoted(user) + " cannot be attached to licence " + quoted(licence) + " in " + m_path;
@@ -73,7 +74,7 @@ int ControlFile::addUser(const char* licence, const char* user) {
 int ControlFile::removeUser(const char* licence, const char* user) {
     if (std::string problem = checkLicenceName(licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
-    if (std::string problem = checkUserName(user); !problem.empty())
+    if (std::string problem = lookupProblem("user name", user); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     const std::string action =
         "User " + quoted(user) + " cannot be detached from licence " + quoted(licence) + " in " + m_path;
@@ -107,7 +108,7 @@ int ControlFile::addInfobase(const char* licence, const char* path, const char* 
     if (!password || !id)
         return fail(RM_E_ARGUMENT, "The infobase password or the place for its identity is missing.");
     const std::string refused =
-        "Infobase file " + std::string(path) + " cannot be added to licence " + quoted(licence) + " in " + m_path;
+        "Infobase file " + shownPath(path) + " cannot be added to licence " + quoted(licence) + " in " + m_path;
     if (int rc = requireLogin(Change::Infobases, refused))
         return rc;
     std::string canonical;
@@ -116,8 +117,11 @@ int ControlFile::addInfobase(const char* licence, const char* path, const char* 
     InfobaseFileHeader header;
     if (int rc = readInfobaseFile(canonical, header, held))
         return rc;
+    // Nothing is stored that reading would refuse.
+    if (const std::string problem = storedPathProblem(header.title, canonical); !problem.empty())
+        return fail(RM_E_ARGUMENT, refused + ": " + problem);
     if (!passwordMatches(header.verifier, password))
-        return fail(RM_E_PASSWORD, "The password for infobase file " + canonical + " is wrong.");
+        return fail(RM_E_PASSWORD, "The password for infobase file " + shownPath(canonical) + " is wrong.");
     if (int rc = beginChange(refused))
         return rc;
     sqlite3_stmt* statement = nullptr;
@@ -133,8 +137,8 @@ int ControlFile::addInfobase(const char* licence, const char* path, const char* 
         return RM_OK;
     }
     if (rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return fail(RM_E_EXISTS, "Infobase " + quoted(header.title) + " (" + canonical + ") is already in licence " +
-                                     quoted(licence) + " of " + m_path + ".");
+        return fail(RM_E_EXISTS, "Infobase " + quoted(header.title) + " (" + shownPath(canonical) +
+                                     ") is already in licence " + quoted(licence) + " of " + m_path + ".");
     return failed(rc, refused);
 }
 
@@ -154,8 +158,8 @@ int ControlFile::readInfobaseEntry(const char* licence, const NFOID* id, std::st
         if (rc == SQLITE_ROW) {
             title = query.textAt(0);
             path = query.textAt(1);
-            if (title.size() > RM_INFOBASE_TITLE_MAX)
-                return fail(RM_E_FORMAT, action + ": the stored title is damaged.");
+            if (const std::string problem = storedTitleProblem(title); !problem.empty())
+                return fail(RM_E_FORMAT, action + ": the file is damaged. " + problem);
             return RM_OK;
         }
         if (rc != SQLITE_DONE)
@@ -186,6 +190,9 @@ int ControlFile::infobasePath(const char* licence, const NFOID* id, char* path, 
     std::string title, stored;
     if (int rc = readInfobaseEntry(licence, id, title, stored))
         return rc;
+    if (const std::string problem = storedPathProblem(title, stored); !problem.empty())
+        return fail(RM_E_FORMAT, "The infobase path of licence " + quoted(licence) + " could not be read from " +
+                                     m_path + ": the file is damaged. " + problem);
     if (stored.size() >= capacity)
         return fail(RM_E_ARGUMENT, "The path of infobase " + quoted(title) + " is " + std::to_string(stored.size()) +
                                        " bytes long; a buffer of " + std::to_string(capacity) +

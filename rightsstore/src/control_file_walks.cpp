@@ -4,22 +4,13 @@
 
 #include "last_error.h"
 #include "sqlite_query.h"
+#include "stored_rules.h"
 #include "text_rules.h"
 
 #include <cstring>
 
 namespace rightsstore {
-namespace {
-
-std::string checkName(const char* name, std::string_view what, size_t maxBytes) {
-    if (!name)
-        return "No " + std::string(what) + " was given.";
-    std::string subject(what);
-    subject[0] = static_cast<char>(subject[0] - 'a' + 'A');
-    return nameProblem(subject, name, maxBytes);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string ControlFile::walkFailure(const char* what, std::string_view key) const {
     std::string text = "The ";
@@ -66,10 +57,10 @@ int ControlFile::collectInfobases(Sql which, std::string_view key, std::vector<I
             continue;
         InfobaseRow row{};
         const std::string_view identity = query.blobAt(0);
-        if (identity.size() != sizeof row.id)
-            return fail(RM_E_FORMAT, walkFailure(what, key) + ": an infobase identity in the file is damaged.");
-        std::memcpy(&row.id, identity.data(), sizeof row.id);
         row.title = query.textAt(1);
+        if (const std::string problem = storedIdentityProblem(row.title, identity); !problem.empty())
+            return fail(RM_E_FORMAT, walkFailure(what, key) + ": the file is damaged. " + problem);
+        std::memcpy(&row.id, identity.data(), sizeof row.id);
         rows.push_back(std::move(row));
     }
     return rc == SQLITE_DONE ? RM_OK : failed(rc, walkFailure(what, key));
@@ -88,7 +79,7 @@ int ControlFile::infobases(std::vector<InfobaseRow>& rows) {
 }
 
 int ControlFile::licenceUsers(const char* licence, std::vector<std::string>& rows) {
-    if (std::string problem = checkName(licence, "licence name", RM_LICENSE_NAME_MAX); !problem.empty())
+    if (std::string problem = lookupProblem("licence name", licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     bool licenceExists = false;
     if (int rc = collectNames(Sql::LicenceUsers, licence, rows, "users of licence", &licenceExists))
@@ -97,7 +88,7 @@ int ControlFile::licenceUsers(const char* licence, std::vector<std::string>& row
 }
 
 int ControlFile::licenceInfobases(const char* licence, std::vector<InfobaseRow>& rows) {
-    if (std::string problem = checkName(licence, "licence name", RM_LICENSE_NAME_MAX); !problem.empty())
+    if (std::string problem = lookupProblem("licence name", licence); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     bool licenceExists = false;
     if (int rc = collectInfobases(Sql::LicenceInfobases, licence, rows, "infobases of licence", &licenceExists))
@@ -106,7 +97,7 @@ int ControlFile::licenceInfobases(const char* licence, std::vector<InfobaseRow>&
 }
 
 int ControlFile::userLicences(const char* user, std::vector<std::string>& rows) {
-    if (std::string problem = checkName(user, "user name", RM_USER_NAME_MAX); !problem.empty())
+    if (std::string problem = lookupProblem("user name", user); !problem.empty())
         return fail(RM_E_ARGUMENT, problem);
     return collectNames(Sql::UserLicences, user, rows, "licences of user");
 }

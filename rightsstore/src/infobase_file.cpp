@@ -69,7 +69,7 @@ std::string malformed(const std::string& path, const char* why) {
 int createInfobaseFile(const char* path, const char* title, const char* password) {
     if (!path || !*path)
         return fail(RM_E_ARGUMENT, "No path was given for the new infobase file.");
-    const std::string where(path);
+    const std::string where = shownPath(path);
     if (!title)
         return fail(RM_E_ARGUMENT, "No title was given for the new infobase file " + where + ".");
     if (const std::string problem = nameProblem("Infobase title", title, RM_INFOBASE_TITLE_MAX); !problem.empty())
@@ -110,8 +110,9 @@ int createInfobaseFile(const char* path, const char* title, const char* password
 }
 
 int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFiles& held) {
+    const std::string shown = shownPath(path);
     const std::string heldFile =
-        "File " + path + " is not an infobase file: it is a control file open in this program.";
+        "File " + shown + " is not an infobase file: it is a control file open in this program.";
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && held.holds(info.st_dev, info.st_ino))
         return fail(RM_E_FORMAT, heldFile);
@@ -119,8 +120,8 @@ int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFi
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
-            return fail(RM_E_IO, "Infobase file " + path + " does not exist.");
-        return fail(RM_E_IO, "Infobase file " + path + " could not be opened: " + std::strerror(error) + ".");
+            return fail(RM_E_IO, "Infobase file " + shown + " does not exist.");
+        return fail(RM_E_IO, "Infobase file " + shown + " could not be opened: " + std::strerror(error) + ".");
     }
     unsigned char buffer[kHeaderMax];
     ssize_t size = -1;
@@ -130,7 +131,7 @@ int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFi
         // Without its identity the file might be one SQLite holds: the descriptor is never closed then.
         const int statError = errno;
         held.keepOpen(0, 0, fd);
-        return fail(RM_E_IO, "Infobase file " + path + " could not be examined: " + std::strerror(statError) + ".");
+        return fail(RM_E_IO, "Infobase file " + shown + " could not be examined: " + std::strerror(statError) + ".");
     }
     if (held.holds(info.st_dev, info.st_ino)) {
         // The path was changed to name a control file after the check above.
@@ -144,38 +145,38 @@ int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFi
     error = errno;
     ::close(fd);
     if (!regular)
-        return fail(RM_E_IO, "Infobase path " + path + " is not a file.");
+        return fail(RM_E_IO, "Infobase path " + shown + " is not a file.");
     if (size < 0)
-        return fail(RM_E_IO, "Infobase file " + path + " could not be read: " + std::strerror(error) + ".");
+        return fail(RM_E_IO, "Infobase file " + shown + " could not be read: " + std::strerror(error) + ".");
 
     const size_t length = static_cast<size_t>(size);
     if (length < 8 || std::memcmp(buffer, kMagic, sizeof kMagic) != 0)
-        return fail(RM_E_FORMAT, "File " + path + " is not an infobase file.");
+        return fail(RM_E_FORMAT, "File " + shown + " is not an infobase file.");
     if (length < 12 + 16 + 2)
-        return fail(RM_E_FORMAT, malformed(path, "it ends inside its header"));
+        return fail(RM_E_FORMAT, malformed(shown, "it ends inside its header"));
     const uint32_t version = getLe(buffer + 8, 4);
     if (version != kFormatVersion)
-        return fail(RM_E_VERSION, "Infobase file " + path + " has format version " + std::to_string(version) +
+        return fail(RM_E_VERSION, "Infobase file " + shown + " has format version " + std::to_string(version) +
                                       "; this store reads version " + std::to_string(kFormatVersion) + ".");
     std::memcpy(&header.id, buffer + 12, sizeof header.id);
     if (!identityProblem(&header.id).empty())
-        return fail(RM_E_FORMAT, malformed(path, "its identity is all zero"));
+        return fail(RM_E_FORMAT, malformed(shown, "its identity is all zero"));
     size_t offset = 28;
     const size_t titleLength = getLe(buffer + offset, 2);
     offset += 2;
     if (titleLength == 0 || titleLength > RM_INFOBASE_TITLE_MAX || offset + titleLength + 2 > length)
-        return fail(RM_E_FORMAT, malformed(path, "bad title length"));
+        return fail(RM_E_FORMAT, malformed(shown, "bad title length"));
     header.title.assign(reinterpret_cast<const char*>(buffer + offset), titleLength);
     offset += titleLength;
     if (!nameProblem("Title", header.title, RM_INFOBASE_TITLE_MAX).empty())
-        return fail(RM_E_FORMAT, malformed(path, "bad title"));
+        return fail(RM_E_FORMAT, malformed(shown, "bad title"));
     const size_t verifierLength = getLe(buffer + offset, 2);
     offset += 2;
     if (verifierLength == 0 || verifierLength > kVerifierMax || offset + verifierLength > length)
-        return fail(RM_E_FORMAT, malformed(path, "bad password verifier length"));
+        return fail(RM_E_FORMAT, malformed(shown, "bad password verifier length"));
     header.verifier.assign(reinterpret_cast<const char*>(buffer + offset), verifierLength);
     if (const std::string problem = verifierProblem(header.verifier); !problem.empty())
-        return fail(RM_E_FORMAT, "The password verifier of infobase file " + path + " " + problem + ".");
+        return fail(RM_E_FORMAT, "The password verifier of infobase file " + shown + " " + problem + ".");
     return RM_OK;
 }
 

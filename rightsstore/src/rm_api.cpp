@@ -96,7 +96,7 @@ RMAPI int RM_OpenLCFA(const char* pszPath, HLCF* phLCF) {
         if (!pszPath || !*pszPath)
             return fail(RM_E_ARGUMENT, "No control file path was given.");
         std::unique_ptr<ControlFile> file;
-        if (int rc = ControlFile::open(pszPath, file))
+        if (int rc = ControlFile::open(pszPath, false, file))
             return rc;
         *phLCF = registry.add(std::move(file));
         return RM_OK;

@@ -39,6 +39,22 @@ RMAPI int RMX_EndReadLCF(HLCF hLCF) {
     return fileCall(hLCF, [&](ControlFile& file) { return file.endReading(); });
 }
 
+RMAPI int RMX_OpenLCFReadOnlyA(const char* pszPath, HLCF* phLCF) {
+    if (phLCF)
+        *phLCF = 0;
+    return storeCall([&](StoreRegistry& registry) {
+        if (!phLCF)
+            return fail(RM_E_ARGUMENT, "No place for the control file handle was given.");
+        if (!pszPath || !*pszPath)
+            return fail(RM_E_ARGUMENT, "No control file path was given.");
+        std::unique_ptr<ControlFile> file;
+        if (int rc = ControlFile::open(pszPath, true, file))
+            return rc;
+        *phLCF = registry.add(std::move(file));
+        return RM_OK;
+    });
+}
+
 RMAPI int RMX_CheckLCFA(const char* pszPath) {
     return storeCall([&](StoreRegistry&) {
         if (!pszPath || !*pszPath)

@@ -124,6 +124,17 @@ std::string nameProblem(std::string_view what, std::string_view name, size_t max
     return {};
 }
 
+std::string lookupProblem(std::string_view what, const char* name) {
+    if (!name)
+        return "No " + std::string(what) + " was given.";
+    if (!*name) {
+        std::string text(what);
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        return text + " is empty.";
+    }
+    return {};
+}
+
 size_t fieldLength(const char* field, size_t capacity) {
     const void* nul = std::memchr(field, 0, capacity);
     return nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : capacity;

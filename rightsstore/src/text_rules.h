@@ -17,6 +17,10 @@ bool isValidUtf8(std::string_view text);
 // `what` starts the sentence: "Licence name", "User name", "Infobase title".
 std::string nameProblem(std::string_view what, std::string_view name, size_t maxBytes);
 
+// The check of a name that only looks an entry up: any stored name may be asked for, so only a missing or
+// empty one is refused. `what` is "licence name" or "user name". Returns "" when the name may be looked up.
+std::string lookupProblem(std::string_view what, const char* name);
+
 // The length of a NUL-terminated field inside an array of `capacity` bytes, or `capacity` when it holds no NUL.
 size_t fieldLength(const char* field, size_t capacity);
 
