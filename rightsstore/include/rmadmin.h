@@ -1,7 +1,7 @@
 // Administration calls of the rights store beside the RM_ interface: making new control files and
-// infobase files, reading an infobase entry's path, and checking a file. The store owns both formats.
-// Same result and error conventions as the RM_ functions (RM_GetErrorA tells the failure); like them, these
-// calls need RM_Initialize first.
+// infobase files, opening a control file read-only, reading an infobase entry's path, and checking a file. The store
+// owns both formats. Same result and error conventions as the RM_ functions (RM_GetErrorA tells the failure); like
+// them, these calls need RM_Initialize first.
 #pragma once
 
 #include "rmapi.h"
@@ -10,8 +10,14 @@
 extern "C" {
 #endif
 
-// Makes a new control file (mode 0600) with the passwords of level 1 and level 2; never overwrites.
+// Makes a new control file (mode 0600) with the passwords of level 1 and level 2; never overwrites. The file
+// is written under a temporary name beside it and moved into place whole, so the path never holds a part.
 RMAPI int RMX_CreateLCFA(const char* pszPath, const char* pszLevel1Password, const char* pszLevel2Password);
+
+// For tests: called at each stage of RMX_CreateLCFA with "created" (the empty temporary file exists),
+// "written" (it holds the whole control file) and "placed" (it is at its path); NULL removes the hook.
+typedef void (*RMXCREATEHOOK)(const char* pszStage);
+RMAPI void RMX_SetCreateHook(RMXCREATEHOOK pfnHook);
 
 // Makes a new infobase file (mode 0600, never over an existing file) with a fresh random identity, its title
 // (1..135 bytes of UTF-8 without control characters) and its password (not empty), kept only as a verifier.

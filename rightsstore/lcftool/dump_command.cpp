@@ -1,4 +1,4 @@
-// lcftool dump FILE: the control file as JSON, read-only and without a login.
+// lcftool dump FILE: the control file as JSON, opened read-only and without a login.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -105,7 +105,7 @@ private:
         std::memset(&record, 0, sizeof record);
         record.dwSize = sizeof record;
         if (int rc = RM_ReadLicenseA(m_handle, name.c_str(), &record); rc != RM_OK) {
-            m_error = "Could not read " + where + ": " + StoreErrorText(rc);
+            m_error = "Could not read " + where + " of " + Quoted(m_lcfPath) + ": " + StoreErrorText(rc);
             return false;
         }
         std::vector<std::string> users;
@@ -135,11 +135,11 @@ private:
     }
 
     bool InfobasePath(const std::string& licence, const InfobaseEntry& infobase, std::string& path) {
-        std::vector<char> buffer(4096);
+        std::vector<char> buffer(RMX_INFOBASE_PATH_MAX + 1);
         int rc = RMX_GetInfobasePathA(m_handle, licence.c_str(), &infobase.id, buffer.data(), buffer.size());
         if (rc != RM_OK) {
             m_error = "Could not read the path of infobase " + Quoted(infobase.title) + " in licence " +
-                      Quoted(licence) + ": " + StoreErrorText(rc);
+                      Quoted(licence) + " of " + Quoted(m_lcfPath) + ": " + StoreErrorText(rc);
             return false;
         }
         path = FieldText(buffer.data(), buffer.size());
@@ -159,7 +159,7 @@ int RunDump(const std::string& lcfPath) {
     if (store.Start(error) != RM_OK)
         return Fail(error);
     OpenControlFile file;
-    if (file.Open(lcfPath, error) != RM_OK)
+    if (file.Open(lcfPath, error, OpenControlFile::Mode::ReadOnly) != RM_OK)
         return Fail(error);
     Json dump;
     if (!Dumper(file.Handle(), lcfPath, error).Build(dump))

@@ -254,6 +254,13 @@ bool LoadPopulateContent(const std::string& contentPath, PopulateContent& conten
     } catch (const json::parse_error& e) {
         error = "Content file " + Quoted(contentPath) + " is not valid JSON: " + ParseErrorText(e) + ".";
         return false;
+    } catch (const json::out_of_range&) {
+        // Its text quotes the number, which could be part of a password: never shown.
+        error = "Content file " + Quoted(contentPath) + " holds a number too large to read.";
+        return false;
+    } catch (const json::exception&) {
+        error = "Content file " + Quoted(contentPath) + " could not be read as JSON.";
+        return false;
     }
     bool ok = ContentReader(contentPath, content, error).Read(root);
     WipeStrings(root);

@@ -27,9 +27,9 @@ OpenControlFile::~OpenControlFile() {
         RM_CloseLCF(m_handle);
 }
 
-int OpenControlFile::Open(const std::string& path, std::string& error) {
+int OpenControlFile::Open(const std::string& path, std::string& error, Mode mode) {
     HLCF handle = 0;
-    int rc = RM_OpenLCFA(path.c_str(), &handle);
+    int rc = mode == Mode::ReadOnly ? RMX_OpenLCFReadOnlyA(path.c_str(), &handle) : RM_OpenLCFA(path.c_str(), &handle);
     if (rc != RM_OK) {
         error = StoreErrorText(rc);
         return rc;

@@ -32,7 +32,9 @@ public:
     OpenControlFile& operator=(const OpenControlFile&) = delete;
     ~OpenControlFile();
 
-    int Open(const std::string& path, std::string& error);
+    // Read-only: the store refuses every change and never writes the file (RMX_OpenLCFReadOnlyA).
+    enum class Mode { ReadWrite, ReadOnly };
+    int Open(const std::string& path, std::string& error, Mode mode = Mode::ReadWrite);
     // Commits the changes, then closes the file; 0, or the store's code with error set.
     int CommitAndClose(std::string& error);
     HLCF Handle() const { return m_handle; }

@@ -1,15 +1,18 @@
-// Making a new control file: an exclusive create (never over an existing file), then the schema and the two
-// password verifiers in one transaction.
+// Making a new control file: the schema and the two password verifiers in one transaction, in a file of its
+// own that is then moved into place without ever replacing an existing file.
 #include "control_file_format.h"
 
 #include "last_error.h"
 #include "password_hash.h"
-#include "rmapi.h"
+#include "rmadmin.h"
 #include "sqlite_query.h"
+#include "text_rules.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rightsstore {
@@ -65,44 +68,124 @@ int writeSchema(sqlite3* db, const std::string& path, const std::string& hash1, 
     return rc == SQLITE_OK ? RM_OK : sqlFailure(db, rc, action);
 }
 
+// Schema and verifiers into a file that exists, empty, at `path`; `shown` names the new control file in errors.
+// Our descriptor was closed before SQLite opens the file, so no lock of SQLite's is ever dropped.
+int writeNewFile(const std::string& path, const std::string& shown, const std::string& hash1,
+                 const std::string& hash2) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fileUri(path, "rw").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        distrustSchema(db);
+        rc = writeSchema(db, shown, hash1, hash2);
+    } else {
+        rc = sqlFailure(db, rc, "Control file " + shown + " could not be created");
+    }
+    sqlite3_close_v2(db);
+    if (rc != RM_OK) {
+        ::unlink(path.c_str());
+        ::unlink((path + "-journal").c_str());
+    }
+    return rc;
+}
+
+int exists(const std::string& shown) {
+    return fail(RM_E_EXISTS, "File " + shown + " exists already; a new control file is never written over it.");
+}
+
+int notCreated(const std::string& shown, int error) {
+    return fail(RM_E_IO, "Control file " + shown + " could not be created: " + std::strerror(error) + ".");
+}
+
+// The file system cannot do this way of placing a file (network and foreign file systems).
+bool unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EPERM ||
+           error == EXDEV;
+}
+
+// Today's way where nothing better works: an exclusive create at the path, then the content.
+int createInPlace(const std::string& path, const std::string& shown, const std::string& hash1,
+                  const std::string& hash2) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? exists(shown) : notCreated(shown, errno);
+    ::close(fd);
+    return writeNewFile(path, shown, hash1, hash2);
+}
+
+// Makes what is written durable in its folder: the new name lasts through a crash.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+RMXCREATEHOOK s_createHook = nullptr;
+
+void reached(const char* stage) {
+    if (s_createHook)
+        s_createHook(stage);
+}
+
 } // namespace
+
+void setCreateHook(RMXCREATEHOOK hook) {
+    s_createHook = hook;
+}
 
 int createControlFile(const char* path, const char* level1Password, const char* level2Password) {
     if (!path || !*path)
         return fail(RM_E_ARGUMENT, "No path was given for the new control file.");
-    const std::string where(path);
+    const std::string target(path);
+    const std::string shown = shownPath(target);
     if (!level1Password || !*level1Password || !level2Password || !*level2Password)
-        return fail(RM_E_ARGUMENT, "The passwords of the new control file " + where + " must not be empty.");
+        return fail(RM_E_ARGUMENT, "The passwords of the new control file " + shown + " must not be empty.");
+    struct stat info {};
+    if (::lstat(path, &info) == 0)
+        return exists(shown);
     const std::optional<std::string> hash1 = hashPassword(level1Password);
     const std::optional<std::string> hash2 = hashPassword(level2Password);
     if (!hash1 || !hash2)
-        return fail(RM_E_INTERNAL, "The passwords of control file " + where + " could not be hashed (out of memory).");
+        return fail(RM_E_INTERNAL, "The passwords of control file " + shown + " could not be hashed (out of memory).");
 
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST)
-            return fail(RM_E_EXISTS, "File " + where + " exists already; a new control file is never written over it.");
-        return fail(RM_E_IO, "Control file " + where + " could not be created: " + std::strerror(error) + ".");
-    }
-    // Our descriptor is closed before SQLite opens the file, so no lock of SQLite's is ever dropped.
+    // The whole file is made under a temporary name in the same folder and then moved into place without
+    // replacing anything, so the path holds a whole control file or nothing, whenever the program stops.
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary =
+        (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." + base + ".new-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0)
+        return notCreated(shown, errno);
     ::close(fd);
+    reached("created");
+    if (int rc = writeNewFile(temporary, shown, *hash1, *hash2))
+        return rc;
+    reached("written");
 
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fileUri(where, "rw").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        distrustSchema(db);
-        rc = writeSchema(db, where, *hash1, *hash2);
+    int rc = RM_OK;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0) {
+        // in place
+    } else if (const int renameError = errno; !unsupported(renameError)) {
+        rc = renameError == EEXIST ? exists(shown) : notCreated(shown, renameError);
+        ::unlink(temporary.c_str());
+    } else if (::link(temporary.c_str(), path) == 0) {
+        ::unlink(temporary.c_str());
+    } else if (const int linkError = errno; !unsupported(linkError)) {
+        rc = linkError == EEXIST ? exists(shown) : notCreated(shown, linkError);
+        ::unlink(temporary.c_str());
     } else {
-        rc = sqlFailure(db, rc, "Control file " + where + " could not be created");
+        ::unlink(temporary.c_str());
+        rc = createInPlace(target, shown, *hash1, *hash2);
     }
-    sqlite3_close_v2(db);
-    if (rc != RM_OK) {
-        ::unlink(path);
-        ::unlink((where + "-journal").c_str());
-    }
-    return rc;
+    if (rc != RM_OK)
+        return rc;
+    syncFolder(folder);
+    reached("placed");
+    return RM_OK;
 }
 
 } // namespace rightsstore

@@ -9,6 +9,8 @@
 //   licence_infobase(licence_id, identity, title, path)   likewise an infobase (identity: 16 bytes)
 #pragma once
 
+#include "rmadmin.h"
+
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
@@ -46,5 +48,6 @@ int connectControlFile(const std::string& path, Access access, bool quickCheck, 
 
 // Makes a new control file with the two level passwords; never overwrites. Returns an RM_ result.
 int createControlFile(const char* path, const char* level1Password, const char* level2Password);
+void setCreateHook(RMXCREATEHOOK hook);
 
 } // namespace rightsstore

@@ -15,6 +15,11 @@ RMAPI int RMX_CreateLCFA(const char* pszPath, const char* pszLevel1Password, con
     return storeCall([&](StoreRegistry&) { return createControlFile(pszPath, pszLevel1Password, pszLevel2Password); });
 }
 
+RMAPI void RMX_SetCreateHook(RMXCREATEHOOK pfnHook) {
+    std::lock_guard lock(StoreRegistry::instance().mutex());
+    setCreateHook(pfnHook);
+}
+
 RMAPI int RMX_CreateInfobaseFileA(const char* pszPath, const char* pszTitle, const char* pszPassword) {
     return storeCall([&](StoreRegistry&) { return createInfobaseFile(pszPath, pszTitle, pszPassword); });
 }

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "lcftool_runner.h"
@@ -339,6 +341,91 @@ TEST_F(LcftoolTest, CheckPassesASoundFileAndFailsDamagedCopies) {
         EXPECT_EQ(r.exitCode, 1) << r.out;
         EXPECT_FALSE(r.Crashed()) << r.err;
         EXPECT_THAT(r.err, HasSubstr("lcftool: "));
+    }
+}
+
+// Damaged and hostile files: each is refused or reported clearly, naming the file, without a hang, without
+// raw bad bytes in the message, and without changing the file.
+TEST_F(LcftoolTest, DamagedFilesAreReportedClearlyAndLeftAsTheyAre) {
+    const auto rawSql = [](const std::string& lcf, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(lcf.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    struct Run {
+        std::vector<std::string> args; // FILE: the control file, CONTENT: one with 1e400, GOOD: a sound one
+        int exitCode;
+        std::vector<std::string> inError; // FILE stands for the control file
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& lcf)> damage;
+        std::vector<Run> runs;
+        std::vector<std::string> neverShown = {}; // in standard output or error
+    } cases[] = {
+        {"a FIFO where the journal goes",
+         [](const std::string& lcf) { ASSERT_EQ(mkfifo((lcf + "-journal").c_str(), 0600), 0); },
+         {{{"dump", "FILE"}, 1, {"FILE-journal", "not a regular file"}},
+          {{"check", "FILE"}, 1, {"FILE-journal", "not a regular file"}}}},
+        {"a licence name edited to hold an invalid byte",
+         [&](const std::string& lcf) { rawSql(lcf, "UPDATE licence SET name = name || CAST(x'FF' AS TEXT)"); },
+         {{{"dump", "FILE"}, 0, {}}, {{"check", "FILE"}, 1, {"FILE", "\"Sales\\xFF\"", "not valid UTF-8"}}},
+         {"Sales\xFF"}},
+        {"a licence name edited to hold a direction override",
+         [&](const std::string& lcf) { rawSql(lcf, "UPDATE licence SET name = 'Sales' || char(0x202E) || 'txe'"); },
+         {{{"dump", "FILE"}, 0, {}}, {{"check", "FILE"}, 1, {"FILE", "Sales\\u{202E}txe", "direction"}}}},
+        {"an infobase path of 5,000 bytes",
+         [&](const std::string& lcf) {
+             rawSql(lcf, "UPDATE licence_infobase SET path = '/' || replace(hex(zeroblob(2500)), '0', 'p')");
+         },
+         {{{"dump", "FILE"}, 1, {"FILE", "5001 bytes long; at most 4095 bytes are kept"}},
+          {{"check", "FILE"}, 1, {"FILE", "5001 bytes long; at most 4095 bytes are kept"}}}},
+        {"a number out of range in a content file",
+         [](const std::string&) {},
+         {{{"populate", "FILE", "CONTENT"}, 1, {"Content file", "CONTENT", "number"}}},
+         {"1e400", "Unexpected", "nfo-secret"}},
+        {"a file in write-ahead-log mode",
+         [&](const std::string& lcf) { rawSql(lcf, "PRAGMA journal_mode = WAL"); },
+         {{{"dump", "FILE"}, 1, {"FILE", "write-ahead-log mode"}},
+          {{"check", "FILE"}, 1, {"FILE", "write-ahead-log mode"}},
+          {{"populate", "FILE", "GOOD"}, 1, {"FILE", "write-ahead-log mode"}}}},
+    };
+    const std::string ledger = MakeInfobase("ledger.nfo", "Ledger");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string lcf = MakeControlFile("damaged" + std::to_string(n++) + ".lcf");
+        const std::string good = Write("good.json", R"({"licences":[{"name":"Sales","users":["Anna"],"infobases":[)"
+                                                    R"({"path":"ledger.nfo","password":"nfo-secret-7"}]}]})");
+        ASSERT_EQ(RunLcftool({"populate", lcf, good}, "admin-pw\n").exitCode, 0);
+        c.damage(lcf);
+        const std::string content = Write("content.json", R"({"licences":[{"name":"A","texts":[1e400],"infobases":[)"
+                                                          R"({"path":"ledger.nfo","password":"nfo-secret-7"}]}]})");
+        const std::string before = Read(lcf);
+        const auto expand = [&](std::string text) {
+            for (const auto& [word, value] :
+                 {std::pair{"CONTENT", content}, std::pair{"GOOD", good}, std::pair{"FILE", lcf}})
+                for (size_t at; (at = text.find(word)) != std::string::npos;)
+                    text.replace(at, std::strlen(word), value);
+            return text;
+        };
+        for (const Run& run : c.runs) {
+            std::vector<std::string> args;
+            for (const std::string& arg : run.args)
+                args.push_back(expand(arg));
+            SCOPED_TRACE(args[0]);
+            ToolResult r = RunLcftool(args, "admin-pw\n");
+            EXPECT_EQ(r.exitCode, run.exitCode) << r.err;
+            EXPECT_FALSE(r.Crashed()) << r.err;
+            for (const std::string& part : run.inError)
+                EXPECT_THAT(r.err, HasSubstr(expand(part)));
+            for (const std::string& secret : c.neverShown)
+                EXPECT_THAT(r.out + r.err, Not(HasSubstr(secret)));
+            EXPECT_EQ(Read(lcf), before) << "the file was changed";
+        }
+        EXPECT_FALSE(fs::exists(lcf + "-wal"));
+        EXPECT_FALSE(fs::exists(lcf + "-shm"));
     }
 }
 

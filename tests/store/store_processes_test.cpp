@@ -99,29 +99,42 @@ TEST_F(StoreProcessesTest, AFileLeftHalfWrittenByADeadProgramOpensAtItsCommitted
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string committed = bytes();
-    Channel channel;
-    // A program whose page cache spills: its transaction is already partly in the file when it dies.
-    const pid_t child = forkChild([&] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(m_path.c_str(), &db) != SQLITE_OK)
-            return 1;
-        const char* sql = "PRAGMA cache_size = 5; BEGIN IMMEDIATE;"
-                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                          "INSERT INTO licence(name, record) SELECT 'Spilled ' || i, zeroblob(1724) FROM n;"
-                          "DELETE FROM licence WHERE name = 'Base';";
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return 2;
-        channel.tellParent('R');
-        channel.fromParent();
-        return 3;
-    });
-    ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(child);
-    ::kill(child, SIGKILL);
-    EXPECT_EQ(exitStatus(child), -SIGKILL);
-    EXPECT_NE(bytes(), committed) << "the dead program had written into the file";
+    // A reader rolls the dead program's transaction back too: the one write a read-only open makes.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        Channel channel;
+        // A program whose page cache spills: its transaction is already partly in the file when it dies.
+        const pid_t child = forkChild([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(m_path.c_str(), &db) != SQLITE_OK)
+                return 1;
+            const char* sql = "PRAGMA cache_size = 5; BEGIN IMMEDIATE;"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                              "INSERT INTO licence(name, record) SELECT 'Spilled ' || i, zeroblob(1724) FROM n;"
+                              "DELETE FROM licence WHERE name = 'Base';";
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                return 2;
+            channel.tellParent('R');
+            channel.fromParent();
+            return 3;
+        });
+        ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(child);
+        ::kill(child, SIGKILL);
+        EXPECT_EQ(exitStatus(child), -SIGKILL);
+        EXPECT_NE(bytes(), committed) << "the dead program had written into the file";
 
-    const HLCF handle = open(m_path);
-    EXPECT_EQ(licences(handle), std::vector<std::string>{"Base"});
+        HLCF handle = 0;
+        ASSERT_EQ(readOnly ? RMX_OpenLCFReadOnlyA(m_path.c_str(), &handle) : RM_OpenLCFA(m_path.c_str(), &handle), 0)
+            << errorText();
+        EXPECT_EQ(licences(handle), std::vector<std::string>{"Base"});
+        EXPECT_EQ(bytes(), committed);
+        if (readOnly) {
+            ASSERT_EQ(RM_LCFLoginA(handle, 1, kLevel1Password), 0) << errorText();
+            EXPECT_EQ(createLicence(handle, "Mine"), RM_E_ACCESS);
+            EXPECT_NE(errorText().find("opened for reading only"), std::string::npos) << errorText();
+        }
+        RM_CloseLCF(handle);
+    }
     EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
 }
 
@@ -243,4 +256,32 @@ TEST_F(StoreLockTest, AControlFileOpenHereIsNeverReadAsAnInfobaseFile) {
     RM_CloseLCF(handle);
     RM_CloseLCF(otherHandle);
     EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
+}
+
+namespace {
+const char* s_stopAtStage = nullptr;
+} // namespace
+
+TEST_F(StoreProcessesTest, ACreationStoppedAtAnyStageLeavesAWholeControlFileOrNothing) {
+    const std::pair<const char*, bool> stages[] = {{"created", false}, {"written", false}, {"placed", true}};
+    for (const auto& [stage, whole] : stages) {
+        SCOPED_TRACE(stage);
+        const std::string path = pathOf(std::string("stopped-") + stage + ".lcf");
+        s_stopAtStage = stage;
+        const pid_t child = forkChild([&] {
+            RMX_SetCreateHook([](const char* reached) {
+                if (std::strcmp(reached, s_stopAtStage) == 0)
+                    ::_exit(9); // as if the program were killed here
+            });
+            return RMX_CreateLCFA(path.c_str(), kLevel1Password, kLevel2Password) == 0 ? 0 : 1;
+        });
+        ASSERT_EQ(exitStatus(child), 9);
+        if (whole)
+            EXPECT_EQ(RMX_CheckLCFA(path.c_str()), 0) << errorText();
+        else
+            EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(RMX_CreateLCFA(path.c_str(), kLevel1Password, kLevel2Password), whole ? RM_E_EXISTS : 0)
+            << errorText();
+        EXPECT_EQ(RMX_CheckLCFA(path.c_str()), 0) << errorText();
+    }
 }
