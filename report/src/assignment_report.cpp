@@ -89,7 +89,7 @@ int ReadAssignmentReport(HLCF handle, const std::string& file, AssignmentReport&
         if (rc != RM_OK && rc != RM_NONE)
             return failed(rc, "the infobases of licence \"" + name + "\"");
         for (const SeenInfobase& seen : infobases) {
-            std::vector<char> path(4096);
+            std::vector<char> path(RMX_INFOBASE_PATH_MAX + 1);
             if (rc = RMX_GetInfobasePathA(handle, name.c_str(), &seen.id, path.data(), path.size()); rc != RM_OK)
                 return failed(rc, "the path of infobase \"" + seen.title + "\" in licence \"" + name + "\"");
             licence.infobases.push_back({seen.title, IdentityHex(seen.id), FieldText(path.data(), path.size())});

@@ -38,7 +38,7 @@ int FindInfobase(HLCF handle, const Membership& membership, NFOID& found, std::s
     }
     const std::string wanted = StoredForm(membership.member);
     for (const NFOID& id : ids) {
-        std::vector<char> path(4096);
+        std::vector<char> path(RMX_INFOBASE_PATH_MAX + 1);
         if (rc = RMX_GetInfobasePathA(handle, membership.licence.c_str(), &id, path.data(), path.size()); rc != RM_OK) {
             error = StoreErrorText(rc);
             return rc;

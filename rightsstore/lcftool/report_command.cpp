@@ -1,5 +1,5 @@
 // lcftool report FILE --by licence|user|infobase --format csv|html: the assignments of a control file on
-// standard output, read-only and without a login.
+// standard output, opened read-only and without a login.
 #include <cstdio>
 
 #include "assignment_report.h"
@@ -13,7 +13,7 @@ int RunReport(const std::string& lcfPath, const std::string& by, const std::stri
     if (store.Start(error) != RM_OK)
         return Fail(error);
     OpenControlFile file;
-    if (file.Open(lcfPath, error) != RM_OK)
+    if (file.Open(lcfPath, error, OpenControlFile::Mode::ReadOnly) != RM_OK)
         return Fail(error);
     report::AssignmentReport data;
     if (report::ReadAssignmentReport(file.Handle(), lcfPath, data, error) != RM_OK)

@@ -225,7 +225,7 @@ int ControlFile::commit() {
     return failed(rc, "The changes to " + m_path + " could not be saved");
 }
 
-int ControlFile::readPasswordHash(int level, std::string& hash, const std::string& action) {
+int ControlFile::readPasswordHash(int level, std::string& hash, const std::string& action, bool forVerifying) {
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(Sql::PasswordHash, statement))
         return rc;
@@ -235,7 +235,7 @@ int ControlFile::readPasswordHash(int level, std::string& hash, const std::strin
     if (rc == SQLITE_ROW) {
         hash = query.textAt(0);
         // Refused before anything is verified: the verifier states its own cost.
-        if (const std::string problem = verifierProblem(hash); !problem.empty())
+        if (const std::string problem = forVerifying ? verifierProblem(hash) : std::string(); !problem.empty())
             return fail(RM_E_FORMAT, action + ": the password verifier of " + levelName(level) + " in control file " +
                                          m_path + " " + problem + ".");
         return RM_OK;
@@ -294,7 +294,8 @@ int ControlFile::storePassword(int mode, const char* current, const char* replac
     // The current password (when one is given) is checked before the write lock is taken, so a wrong guess
     // never keeps other programs out; under the lock the stored verifier must still be the one checked.
     std::string checked;
-    if (int rc = readPasswordHash(mode, checked, refused))
+    // A reset replaces a verifier without verifying it: also one edited to cost too much.
+    if (int rc = readPasswordHash(mode, checked, refused, current != nullptr))
         return rc;
     if (current && !passwordMatches(checked, current))
         return fail(RM_E_PASSWORD, refused + ": the current password is wrong.");
@@ -305,7 +306,7 @@ int ControlFile::storePassword(int mode, const char* current, const char* replac
     if (int rc = beginChange(refused))
         return rc;
     std::string locked;
-    if (int rc = readPasswordHash(mode, locked, refused))
+    if (int rc = readPasswordHash(mode, locked, refused, false))
         return rc;
     if (locked != checked) {
         if (!changesBefore) {

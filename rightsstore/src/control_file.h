@@ -122,7 +122,8 @@ private:
                            sqlite3_stmt*& statement);
     int lookUpLicence(const char* name, int64_t& id, const std::string& action);
     int missingLicence(std::string_view name) const;
-    int readPasswordHash(int level, std::string& hash, const std::string& action);
+    // With `forVerifying`, a verifier that is not one of this store's is refused before anyone pays its cost.
+    int readPasswordHash(int level, std::string& hash, const std::string& action, bool forVerifying = true);
     // Writes a new password hash for a level; checks current against the level's password unless it is null.
     int storePassword(int mode, const char* current, const char* replacement, const std::string& refused);
     std::string infobaseLabel(const NFOID& id);
