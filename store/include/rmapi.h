@@ -124,8 +124,10 @@ RMAPI int RM_LCFLogout(HLCF hLCF);
 RMAPI int RM_SetLCFPasswordA(HLCF hLCF, int nMode, const char* pszCurrent, const char* pszNew);
 RMAPI int RM_GetLCFHeader(HLCF hLCF, RMLCFHEADER* pHeader);
 
-// Licence names: 1..127 bytes, users 1..128 bytes; valid UTF-8 without control characters, compared as exact
-// bytes. Records must have dwSize 1724 and every field NUL-terminated inside its array; texts valid UTF-8.
+// New licence names: 1..127 bytes, new users 1..128 bytes; valid UTF-8 without control characters and without
+// the direction controls that let a name display as another (U+061C, U+200E, U+200F, U+202A..U+202E,
+// U+2066..U+2069); compared as exact bytes. Calls that look an entry up take any name the file holds.
+// Records must have dwSize 1724 and every field NUL-terminated inside its array; texts valid UTF-8.
 // RM_WriteLicenseA rewrites the licence named in the record. Attaching what is attached is RM_E_EXISTS.
 // RM_AddInfobaseA keeps the infobase file's identity and title and its absolute, resolved path.
 RMAPI int RM_CreateLicenseA(HLCF hLCF, const RMLICENSEA* pLicense);
