@@ -32,6 +32,26 @@ QString FitBytes(const QString& s, UINT maxBytes) {
     return QString::fromUtf8(u.left(n));
 }
 
+// The bytes of a multi-line edit's text as the program reads it: every line break is "\r\n".
+UINT PlainBytes(const QString& s) {
+    return UINT(s.toUtf8().size() + s.count(u'\n'));
+}
+
+// The longest prefix of a multi-line text that fits, counted as PlainBytes, cut between characters.
+QString FitPlainBytes(const QString& s, UINT maxBytes) {
+    UINT used = 0;
+    qsizetype end = 0;
+    while (end < s.size()) {
+        const qsizetype next = (s[end].isHighSurrogate() && end + 1 < s.size()) ? end + 2 : end + 1;
+        const UINT bytes = s[end] == u'\n' ? 2 : UINT(s.mid(end, next - end).toUtf8().size());
+        if (used + bytes > maxBytes)
+            break;
+        used += bytes;
+        end = next;
+    }
+    return s.left(end);
+}
+
 // Character index of a byte offset into the UTF-8 form of a text, and back.
 int CharIndexOfByte(const QString& s, int byteOffset) {
     if (byteOffset < 0)
@@ -80,13 +100,13 @@ public:
                 return;
             QString text = toPlainText();
             UINT limit = LimitOf(this);
-            if (UINT(text.toUtf8().size()) <= limit || UINT(m_last.toUtf8().size()) > limit) {
+            if (PlainBytes(text) <= limit || PlainBytes(m_last) > limit) {
                 m_last = text;
                 return;
             }
             m_fixing = true;
             int cursor = textCursor().position();
-            QString fixed = FitBytes(text, limit);
+            QString fixed = FitPlainBytes(text, limit);
             setPlainText(fixed);
             QTextCursor c = textCursor();
             c.setPosition(std::min<int>(cursor, int(fixed.size())));

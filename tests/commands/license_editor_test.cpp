@@ -2,6 +2,7 @@
 // the save question at closing and at quitting, the hints between editors and the tree, the access level,
 // and each change read back from the control file after the program ended.
 #include <QLineEdit>
+#include <QTest>
 
 #include <cstring>
 
@@ -379,4 +380,25 @@ TEST_F(LicenseEditorTest, ALicenceThatCannotBeReadShowsTheStoresReasonAndTheEdit
     EXPECT_EQ(ChildFrames().size(), nFrames);
     ASSERT_EQ(m_session.m_boxes.size(), 1u);
     EXPECT_EQ(m_session.m_boxes[0].helpId, 208u);
+}
+
+TEST_F(LicenseEditorTest, TheNotesTakeAsManyBytesAsTheFileStoresLineBreaksIncluded) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    CLicenseView* pEditor = OpenEditor("Sales");
+    ASSERT_NE(pEditor, nullptr);
+    // 1023 bytes at most, and a line break is stored as two.
+    pEditor->SetDlgItemText(IDC_LICENSE_TEXT4, std::string(1019, 'x').c_str());
+    QWidget* pNotes = pEditor->GetDlgItem(IDC_LICENSE_TEXT4)->GetWidget();
+    pNotes->setFocus();
+    QTest::keyClick(pNotes, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(pNotes, Qt::Key_Return);
+    QTest::keyClicks(pNotes, "yyy");
+    ClickInForm(pEditor, IDC_LICENSE_SAVE);
+    m_session.Pump();
+    EXPECT_TRUE(m_session.m_boxes.empty()) << m_session.m_boxes.front().text;
+    EXPECT_FALSE(IsOpen(pEditor));
+    m_session.End();
+    RMLICENSEA saved{};
+    ASSERT_TRUE(ReadLicenceFromFile(m_path, "Sales", &saved));
+    EXPECT_EQ(std::string(saved.szText4), std::string(1019, 'x') + "\r\nyy");
 }
