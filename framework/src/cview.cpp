@@ -1,8 +1,11 @@
 #include "cview.h"
 
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <vector>
 
 #include "afx_bridge.h"
 #include "cdialog.h"
@@ -137,6 +140,19 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
     auto* area = qobject_cast<QScrollArea*>(GetWidget());
     if (!fw || !area)
         return;
+    // Before the frame is first shown its layout has not placed the view yet: the sizes below must be the
+    // laid-out ones.
+    std::vector<QWidget*> chain;
+    for (QWidget* w = area->parentWidget(); w; w = w->parentWidget()) {
+        chain.push_back(w);
+        if (w == fw)
+            break;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (QLayout* layout = (*it)->layout()) {
+            layout->invalidate(); // a hidden frame that was resized has not told its layout
+            layout->activate();
+        }
     // The visible area as it will be once the scroll bars are no longer needed.
     QSize client = area->maximumViewportSize();
     int dx = m_totalSize.cx - client.width();

@@ -85,6 +85,7 @@ TEST_F(LicenseEditorTest, OpeningPutsTheFocusOnTheFirstFieldThatMayChangeAndClos
     pEditor->ScreenToClient(&rectSave);
     EXPECT_LE(rectSave.bottom, rectClient.bottom);
     EXPECT_LE(rectSave.right, rectClient.right);
+    EXPECT_EQ(CSize(rectClient.Width(), rectClient.Height()), pEditor->GetTotalSize()) << "the frame fits the form";
     CloseBox(pEditor);
     EXPECT_FALSE(IsOpen(pEditor));
 
