@@ -278,7 +278,8 @@ TEST_P(LicenseEditorCloseTest, AModifiedEditorAsksWhetherToSave) {
         CloseBox(pEditor);
         EXPECT_EQ(IsOpen(pEditor), c.stays);
     }
-    ASSERT_GE(m_session.m_boxes.size(), 1u);
+    // Asked once; a store refusal after Yes shows the store's reason after the question.
+    ASSERT_EQ(m_session.m_boxes.size(), std::string(c.typedName) == "Sales" && c.answer == IDYES ? 2u : 1u);
     EXPECT_EQ(m_session.m_boxes[0].helpId, UINT(IDS_SAVE_CHANGES));
     EXPECT_EQ(m_session.m_boxes[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
     if (c.stays) {
@@ -402,4 +403,24 @@ TEST_F(LicenseEditorTest, TheNotesTakeAsManyBytesAsTheFileStoresLineBreaksInclud
     RMLICENSEA saved{};
     ASSERT_TRUE(ReadLicenceFromFile(m_path, "Sales", &saved));
     EXPECT_EQ(std::string(saved.szText4), std::string(1019, 'x') + "\r\nyy");
+}
+
+TEST_F(LicenseEditorTest, EveryControlOfTheFormsThatTakesTheFocusHasAnAccessibleName) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    CLicenseView* pEditor = OpenEditor("Sales");
+    ASSERT_NE(pEditor, nullptr);
+    Press(ID_GLOBAL_EDIT);
+    CView* pSettings = m_session.ActiveView();
+    ASSERT_NE(pSettings, pEditor);
+    for (CView* pForm : {static_cast<CView*>(pEditor), pSettings}) {
+        int nControls = 0;
+        for (CWnd* pChild = pForm->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+            QWidget* pWidget = pChild->GetWidget();
+            if (pWidget->focusPolicy() == Qt::NoFocus)
+                continue;
+            ++nControls;
+            EXPECT_FALSE(pWidget->accessibleName().isEmpty()) << "control " << pChild->GetDlgCtrlID();
+        }
+        EXPECT_GE(nControls, 2);
+    }
 }
