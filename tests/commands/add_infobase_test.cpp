@@ -130,3 +130,14 @@ TEST_F(AddInfobaseTest, NamesThatDoNotFitTheBufferEndTheDialogAsCancelled) {
     EXPECT_TRUE(m_recorder.m_hints.empty());
     EXPECT_EQ(InfobasesInFileAfterClose("Warehouse"), (std::vector<std::string>{"Stock"}));
 }
+
+TEST_F(AddInfobaseTest, ANameTypedWithoutExtensionTakesTheFiltersExtension) {
+    const std::string typed = m_session.m_env.dir.path() + "/Budget";
+    m_files[1] = typed + ".nfo";
+    AnswerDialogs(
+        {[&](CDialog& d) { static_cast<CFileDialog&>(d).SetSelectedFiles({typed}); }, Password(1, "pw-Budget")});
+    Press(ID_LICENSE_ADDNFO);
+    EXPECT_EQ(m_nDialogsShown, 2);
+    EXPECT_TRUE(m_session.m_boxes.empty());
+    EXPECT_EQ(InfobasesInFileAfterClose("Warehouse"), (std::vector<std::string>{"Budget", "Stock"}));
+}
