@@ -8,6 +8,7 @@
 #include "lcfdoc.h"
 #include "lcfview.h"
 #include "licenseview.h"
+#include "localeinfo.h"
 #include "localeloader.h"
 #include "mainfrm.h"
 #include "msgbox.h"
@@ -45,6 +46,10 @@ BOOL CTolvaneApp::InitInstance() {
         return FALSE;
     }
     AfxSetResourceHandle(hResources);
+    // The toolkit's own dialogs (the file dialog of the add-infobase command) speak the resources' language.
+    char szLanguage[16] = "";
+    if (GetLocaleInfoA(lcid, LOCALE_SISO639LANGNAME, szLanguage, int(sizeof szLanguage)) > 0)
+        LoadQtTranslations(szLanguage);
 
     Enable3dControlsStatic();
     LoadStdProfileSettings(4);

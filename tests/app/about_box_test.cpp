@@ -1,7 +1,9 @@
-// The about box: the program's title, and the product version and legal notice from the English table of the
-// executable's version block (this test program carries one with an ampersand, and a German table too).
+// The about box and the language of the toolkit's own dialogs. The about box shows the program's title,
+// and the product version and legal notice from the English table of the executable's version block (this
+// test program carries one with an ampersand, and a German table too).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "aboutdlg.h"
@@ -70,3 +72,17 @@ TEST(AboutBox, AFileWithoutAVersionBlockLeavesTheTextsAsTheyAre) {
 }
 
 } // namespace
+
+// The toolkit's own dialogs, the add-infobase command's file dialog among them, follow the resources' language.
+TEST(ToolkitLanguage, FollowsTheLanguageOfTheResourceLibrary) {
+    const struct {
+        const char* option;
+        const char* cancel;
+    } rows[] = {{"-l1031", "Abbrechen"}, {"-l1033", "Cancel"}};
+    for (const auto& row : rows) {
+        AppSession session;
+        ASSERT_TRUE(session.Start({row.option}));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), row.cancel) << row.option;
+        session.End();
+    }
+}
