@@ -125,3 +125,17 @@ TEST_F(SettingsViewTest, PasswordsOfBothLevelsChangedHereOpenTheFileAfterwards) 
     EXPECT_FALSE(PasswordOpensFile(m_path, 2, kUsersPassword));
     EXPECT_FALSE(PasswordOpensFile(m_path, 1, kAdminPassword));
 }
+
+TEST_F(SettingsViewTest, AHeaderThatCannotBeReadShowsTheStoresReasonAndTheViewCloses) {
+    const size_t nFrames = ChildFrames().size();
+    // A handle the store does not know stands for a file whose header it cannot read.
+    const HLCF hLCF = m_pDoc->m_hLCF;
+    m_pDoc->m_hLCF = 0x7FFFFFF0u;
+    Activate(m_pView->GetParentFrame());
+    Press(ID_GLOBAL_EDIT);
+    m_pDoc->m_hLCF = hLCF;
+    EXPECT_EQ(ChildFrames().size(), nFrames);
+    ASSERT_EQ(m_session.m_boxes.size(), 1u);
+    EXPECT_EQ(m_session.m_boxes[0].helpId, 208u);
+    EXPECT_FALSE(m_session.m_boxes[0].text.empty());
+}
