@@ -10,6 +10,10 @@ public:
     CMainFrame();
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Every help request of the program ends here and goes to the infobase reader.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
+    // The value a help request hands to the topic lookup: the context itself, or a value that no row names.
+    static DWORD HelpValueOf(DWORD_PTR dwData, UINT nCmd);
 
 protected:
     CStatusBar m_wndStatusBar;

@@ -1,6 +1,8 @@
 #include "mainfrm.h"
 
 #include "baseformview.h"
+#include "inputwait.h"
+#include "nfohelp.h"
 #include "resource.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
@@ -61,4 +63,48 @@ void CMainFrame::OnClose() {
 void CMainFrame::OnFileCloseview() {
     if (CMDIChildWnd* pActive = MDIGetActive())
         pActive->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+DWORD CMainFrame::HelpValueOf(DWORD_PTR dwData, UINT nCmd) {
+    switch (nCmd) {
+    case HELP_CONTEXT:
+        return DWORD(dwData);
+    case HELP_CONTENTS:
+        return 2;
+    case HELP_HELPONHELP:
+        return 4;
+    case HELP_FINDER:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+void CMainFrame::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    static BOOL bInHelp = FALSE;
+    // A request that comes while another is handled (from a message handled during the wait) is dropped.
+    if (bInHelp)
+        return;
+    bInHelp = TRUE;
+    BeginWaitCursor();
+    // Keys, clicks and close requests are dropped until the request is done.
+    CInputDiscardingWait wait;
+
+    ExitHelpMode();
+
+    // Tracking modes end, as before any help is shown: the frame and its windows, the top-level parent and
+    // its windows, then the window with the mouse capture (a drag in progress stops).
+    SendMessage(WM_CANCELMODE);
+    SendMessageToDescendants(WM_CANCELMODE, 0, 0, TRUE);
+    if (CWnd* pTop = GetTopLevelParent(); pTop && pTop != this) {
+        pTop->SendMessage(WM_CANCELMODE);
+        pTop->SendMessageToDescendants(WM_CANCELMODE, 0, 0, TRUE);
+    }
+    if (CWnd* pCapture = GetCapture())
+        pCapture->SendMessage(WM_CANCELMODE);
+
+    NFOHelp(HelpValueOf(dwData, nCmd));
+
+    EndWaitCursor();
+    bInHelp = FALSE;
 }

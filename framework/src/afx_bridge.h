@@ -57,6 +57,9 @@ void AfxCommandParent(HWND hWndCtrl, UINT code);
 
 // Installs the application-wide filter (capture, key state, accelerators, help mode) and the queue wake-up.
 void AfxInstallEventBridge();
+// While set, keyboard and mouse input and close requests are dropped and posted messages stay queued; when it
+// is cleared, the held messages are delivered.
+void AfxSetInputDiscarded(bool bDiscard);
 // Processes one posted message; false when the queue was empty.
 bool AfxProcessOnePostedMessage();
 // Tells the idle machinery that a message was handled.

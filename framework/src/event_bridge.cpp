@@ -20,6 +20,33 @@ bool s_haveCursorPos = false;
 Qt::KeyboardModifiers s_modifiers;
 Qt::MouseButtons s_buttons;
 bool s_idleDue = true;
+bool s_discardInput = false;
+int s_heldDeliveries = 0; // deliveries of posted messages put off while input was discarded
+
+// Input that a wait drops: everything the user does with keys, mouse, wheel or touch, and close requests.
+bool IsDiscardedDuringWait(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsMouseEvent(QEvent::Type t) {
     return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove ||
@@ -108,6 +135,14 @@ class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* ev) override {
         QEvent::Type t = ev->type();
+        if (s_discardInput && IsDiscardedDuringWait(t) && (t != QEvent::Close || ev->spontaneous())) {
+            // Accepted so that no shortcut fires for it; ignored so that no window closes.
+            if (t == QEvent::Close)
+                ev->ignore();
+            else
+                ev->accept();
+            return true;
+        }
         if (IsMouseEvent(t))
             return OnMouse(receiver, static_cast<QMouseEvent*>(ev));
         if (t == QEvent::KeyPress || t == QEvent::KeyRelease)
@@ -300,7 +335,20 @@ UINT AfxVirtualKeyOf(int key) {
     }
 }
 
+void AfxSetInputDiscarded(bool bDiscard) {
+    s_discardInput = bDiscard;
+    if (bDiscard || !QCoreApplication::instance())
+        return;
+    for (; s_heldDeliveries > 0; --s_heldDeliveries)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), []() { AfxProcessOnePostedMessage(); }, Qt::QueuedConnection);
+}
+
 bool AfxProcessOnePostedMessage() {
+    if (s_discardInput) {
+        ++s_heldDeliveries;
+        return false;
+    }
     MSG msg;
     if (!MessageQueue::Instance().Take(msg))
         return false;

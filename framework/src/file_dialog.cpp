@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "afx_bridge.h"
+#include "afxhelp_key.h"
 #include "cdialog.h"
 #include "cwinapp.h"
 
@@ -132,6 +133,8 @@ INT_PTR CFileDialog::DoModal() {
         dlg.setDirectory(AfxQ(m_ofn.lpstrInitialDir));
     if (m_szFileName[0])
         dlg.selectFile(AfxQ(m_szFileName));
+    // F1 asks for the dialog's help.
+    AfxHelpKeyFilter help(&dlg, m_nIDHelp ? HID_BASE_RESOURCE + m_nIDHelp : 0);
     if (dlg.exec() != QDialog::Accepted)
         return IDCANCEL;
     std::vector<std::string> paths;

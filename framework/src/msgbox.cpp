@@ -1,9 +1,12 @@
 #include "msgbox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <cstdio>
 
+#include "afxhelp_key.h"
+#include "afxmsgs.h"
 #include "cstring.h"
 
 namespace {
@@ -94,6 +97,9 @@ int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp) {
     }
     QMessageBox box(IconOf(nType), QApplication::applicationDisplayName(), QString::fromUtf8(shown.text.c_str()),
                     ButtonsOf(nType), QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // F1 asks for the prompt's help.
+    AfxHelpKeyFilter help(&box, nIDHelp ? HID_BASE_PROMPT + nIDHelp : 0);
     return ResultOf(box.exec());
 }
 

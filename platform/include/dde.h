@@ -118,6 +118,12 @@ HDDEDATA DdeClientTransaction(const BYTE* pData, DWORD cbData, HCONV hConv, HSZ 
 // It looks whether the partner is still there: when it has gone, wStatus lacks ST_CONNECTED.
 UINT DdeQueryConvInfo(HCONV hConv, DWORD idTransaction, CONVINFO* pConvInfo);
 
+// Called again and again on the thread whose DdeConnect or DdeClientTransaction waits for its answer, at least
+// every 20 milliseconds, so that a program with windows keeps them painted meanwhile. One hook per thread;
+// NULL removes it. The hook may call DDE functions; it must not wait itself.
+typedef void (*PFNDDEWAITHOOK)(void* pContext);
+void DdeSetWaitHook(PFNDDEWAITHOOK pfnHook, void* pContext);
+
 // Data handed to an XTYP_EXECUTE callback, valid during the callback.
 DWORD DdeGetData(HDDEDATA hData, BYTE* pDst, DWORD cbMax, DWORD cbOff);
 BYTE* DdeAccessData(HDDEDATA hData, DWORD* pcbDataSize);

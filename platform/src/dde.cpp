@@ -461,6 +461,10 @@ std::vector<DWORD> InstancesOfThisThread() {
 
 enum class WaitResult { Got, Timeout, Closed };
 
+constexpr int kWaitHookSliceMs = 20;
+thread_local PFNDDEWAITHOOK t_waitHook = nullptr;
+thread_local void* t_waitHookContext = nullptr;
+
 // Waits for the answer of the given type (and transaction) on a client conversation. Meanwhile the
 // servers of this thread's instances keep being served, so a client may talk to a server of its own thread.
 WaitResult WaitForAnswer(uintptr_t id, uint8_t want, uint32_t tx, Clock::time_point deadline, std::string& out) {
@@ -497,8 +501,15 @@ WaitResult WaitForAnswer(uintptr_t id, uint8_t want, uint32_t tx, Clock::time_po
             if (Instance* in = FindInstance(inst))
                 for (const Watched& w : CollectWatched(in, true))
                     pfds.push_back({w.fd, POLLIN, 0});
-        if (poll(pfds.data(), pfds.size(), left) < 0 && errno != EINTR)
+        PFNDDEWAITHOOK hook = t_waitHook;
+        if (poll(pfds.data(), pfds.size(), hook ? std::min(left, kWaitHookSliceMs) : left) < 0 && errno != EINTR)
             return WaitResult::Closed;
+        if (hook) {
+            hook(t_waitHookContext);
+            c = FindConv(id); // the hook may have ended the conversation or its instance
+            if (c == nullptr)
+                return WaitResult::Closed;
+        }
         if (pfds[0].revents)
             ReadAvailable(c);
         bool serverInput = std::any_of(pfds.begin() + 1, pfds.end(), [](const pollfd& p) { return p.revents != 0; });
@@ -812,6 +823,11 @@ UINT DdeQueryConvInfo(HCONV hConv, DWORD, CONVINFO* pConvInfo) {
     info.pidPartner = c->peerPid;
     *pConvInfo = info;
     return sizeof info;
+}
+
+void DdeSetWaitHook(PFNDDEWAITHOOK pfnHook, void* pContext) {
+    t_waitHook = pfnHook;
+    t_waitHookContext = pContext;
 }
 
 DWORD DdeGetData(HDDEDATA hData, BYTE* pDst, DWORD cbMax, DWORD cbOff) {

@@ -192,7 +192,7 @@
 #define IDS_LICENSE_TAB0 167        // caption of the licence editor's first tab
 #define IDS_NEW_LICENSE_CAPTION 177 // child-frame caption part of a licence that is not yet created
 #define IDS_SETTINGS_CAPTION 178    // child-frame caption part of the settings view
-#define IDS_HELP_TOPIC_REQUEST 196  // printf format with one "%s": the topic string
+#define IDS_HELP_TOPIC_REQUEST 196  // the topic request: its one "%s" stands for the topic string ("%%": "%")
 #define IDS_VIEWBY_LICENSES 197     // tab captions of the tree view
 #define IDS_VIEWBY_NFOS 198
 #define IDS_VIEWBY_USERS 199

@@ -6,6 +6,7 @@
 
 int RunCreate(const std::string& lcfPath);
 int RunMkInfobase(const std::string& infobasePath, const std::string& title);
+int RunMkContent(const std::string& infobasePath, const std::string& title, const std::string& listPath);
 int RunPopulate(const std::string& lcfPath, const std::string& contentPath);
 int RunDump(const std::string& lcfPath);
 int RunCheck(const std::string& lcfPath);

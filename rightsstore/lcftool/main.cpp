@@ -19,6 +19,8 @@ constexpr const char kUsage[] =
     "Usage:\n"
     "  lcftool create FILE                    make a new control file\n"
     "  lcftool mkinfobase FILE --title TITLE  make a new infobase file\n"
+    "  lcftool mkcontent FILE --title TITLE --list LIST\n"
+    "                                         make a new public infobase file from plain source files\n"
     "  lcftool populate FILE CONTENT.json     add the licences, users and infobases of CONTENT.json\n"
     "  lcftool dump FILE                      print the control file as JSON\n"
     "  lcftool check FILE                     check the control file; exit status 0 when sound\n"
@@ -67,6 +69,15 @@ const Command kCommands[] = {
      "FILE --title TITLE",
      "Makes a new infobase file with TITLE and a fresh identity. Reads its password (not empty) from\n"
      "standard input. Never overwrites an existing file.\n"},
+    {"mkcontent",
+     1,
+     {{"--title", {}}, {"--list", {}}},
+     {},
+     "FILE --title TITLE --list LIST",
+     "Makes a new infobase file with TITLE, a fresh identity and one entry for each line of LIST:\n"
+     "\"NAME PATH\", the path of a plain source file relative to LIST's folder (empty lines and lines\n"
+     "starting with \"#\" are skipped). The file is readable by everyone; its content is read without\n"
+     "its password. Reads the password (not empty) from standard input. Never overwrites an existing file.\n"},
     {"populate",
      2,
      {},
@@ -124,6 +135,8 @@ int Run(const Command& command, const CommandArguments& args) {
         return RunCreate(ops[0]);
     if (command.name == "mkinfobase")
         return RunMkInfobase(ops[0], option("--title"));
+    if (command.name == "mkcontent")
+        return RunMkContent(ops[0], option("--title"), option("--list"));
     if (command.name == "populate")
         return RunPopulate(ops[0], ops[1]);
     if (command.name == "dump")

@@ -66,7 +66,12 @@ std::string malformed(const std::string& path, const char* why) {
 
 } // namespace
 
-int createInfobaseFile(const char* path, const char* title, const char* password) {
+size_t infobaseContentOffset(const InfobaseFileHeader& header) {
+    return 8 + 4 + 16 + 2 + header.title.size() + 2 + header.verifier.size();
+}
+
+int createInfobaseFile(const char* path, const char* title, const char* password, const std::string& content,
+                       bool publicFile) {
     if (!path || !*path)
         return fail(RM_E_ARGUMENT, "No path was given for the new infobase file.");
     const std::string where = shownPath(path);
@@ -92,6 +97,7 @@ int createInfobaseFile(const char* path, const char* title, const char* password
     bytes.append(title, titleLength);
     putLe(bytes, static_cast<uint32_t>(verifier->size()), 2);
     bytes += *verifier;
+    bytes += content;
 
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -100,7 +106,8 @@ int createInfobaseFile(const char* path, const char* title, const char* password
             return fail(RM_E_EXISTS, "Infobase file " + where + " exists already; it is not overwritten.");
         return fail(RM_E_IO, "Infobase file " + where + " could not be created: " + std::strerror(error) + ".");
     }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The mode given to open is narrowed by the umask; a public file must be readable by everyone regardless.
+    const bool written = (!publicFile || ::fchmod(fd, 0644) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(path);

@@ -22,8 +22,13 @@ struct InfobaseFileHeader {
     std::string verifier;
 };
 
-// Writes a new infobase file with a fresh identity; never overwrites. Returns an RM_ result.
-int createInfobaseFile(const char* path, const char* title, const char* password);
+// Writes a new infobase file with a fresh identity and the given content; never overwrites. Returns an RM_
+// result. A public file (mode 0644) may be read by everyone; any other is its owner's alone (0600).
+int createInfobaseFile(const char* path, const char* title, const char* password, const std::string& content = {},
+                       bool publicFile = false);
+
+// The number of bytes before the content of a file whose header was read into header.
+size_t infobaseContentOffset(const InfobaseFileHeader& header);
 
 // Reads and checks the header of an infobase file. A file that SQLite holds (a control file open in this
 // process) is refused before it is opened, and if it takes that place between the check and the open, its

@@ -1,0 +1,20 @@
+// A wait inside a handler (for another program's answer) during which the program keeps painting and serving
+// its own DDE, but drops keyboard and mouse input and window-close requests, and holds its posted messages
+// until the wait ends: nothing the user does can run a command re-entrantly meanwhile. Waits nest; the
+// outermost one ends the holding. DDE calls made during the wait keep the windows painted too.
+#pragma once
+
+#include "wintypes.h"
+
+class CInputDiscardingWait {
+public:
+    CInputDiscardingWait();
+    ~CInputDiscardingWait();
+    CInputDiscardingWait(const CInputDiscardingWait&) = delete;
+    CInputDiscardingWait& operator=(const CInputDiscardingWait&) = delete;
+
+    // Lets the program paint and serve DDE for about dwMilliseconds (0: once, without waiting).
+    static void Pump(DWORD dwMilliseconds);
+    // True while a wait is on.
+    static BOOL IsWaiting();
+};

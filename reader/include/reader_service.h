@@ -1,0 +1,30 @@
+// The reader as a DDE server: the service "Velmor HELP" with the topic "System" takes help commands for the
+// window. And the reader's registration as the program that opens infobases.
+#pragma once
+
+#include <string>
+
+#include "wintypes.h"
+
+class ReaderWindow;
+
+class ReaderService {
+public:
+    explicit ReaderService(ReaderWindow& window);
+    ~ReaderService();
+    ReaderService(const ReaderService&) = delete;
+    ReaderService& operator=(const ReaderService&) = delete;
+
+    // Registers the service; false when it cannot (another reader serves it already, or the system refuses).
+    bool Start();
+
+private:
+    ReaderWindow& m_window;
+    DWORD m_idInst = 0;
+};
+
+// The classes-root value through which programs find the reader: "Infobase\shell\open\command".
+constexpr const char kReaderRegistryKey[] = "Infobase\\shell\\open\\command";
+// Registers readerPath (absolute) there when the value is missing or names a file that does not exist.
+// True when it wrote the value.
+bool RegisterReader(const std::string& readerPath);

@@ -1,0 +1,82 @@
+// The reader's main window "Velmor Help": the topic as rich text with links between topics, back and
+// forward, the contents of the infobase in the topic's language and a search over its topics.
+#pragma once
+
+#include <QMainWindow>
+#include <QTextBrowser>
+#include <string>
+#include <vector>
+
+#include "help_book.h"
+#include "help_command.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTabWidget;
+
+// A browser that loads nothing by itself: no files, no network, no images. Links are the window's business.
+class TopicBrowser : public QTextBrowser {
+public:
+    explicit TopicBrowser(QWidget* parent = nullptr);
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+class ReaderWindow : public QMainWindow {
+public:
+    // settingsKey: the key under the current user where the last topic is kept (empty: none).
+    explicit ReaderWindow(std::string readerDir, std::string settingsKey = {}, QWidget* parent = nullptr);
+
+    // Shows what a command asks for; false when the command names no usable infobase.
+    bool ShowRequest(const HelpCommand& command);
+    // Shows a topic of the current infobase (an unknown one: the start page with a note).
+    void ShowTopic(const QString& key);
+    void Back();
+    void Forward();
+
+    const QString& CurrentKey() const { return m_currentKey; }
+    const QString& CurrentNote() const { return m_currentNote; }
+    const HelpBook& Book() const { return m_book; }
+    TopicBrowser* Browser() const { return m_browser; }
+    QListWidget* ContentsList() const { return m_contents; }
+    QLineEdit* SearchEdit() const { return m_search; }
+    QListWidget* SearchResults() const { return m_results; }
+    QAction* BackAction() const { return m_back; }
+    QAction* ForwardAction() const { return m_forward; }
+
+private:
+    struct Place {
+        std::string path;
+        QString key;
+    };
+    bool OpenBook(const std::string& path);
+    void Display(const QString& key, bool record);
+    void ShowProblem(const QString& text);
+    void ApplyLanguage(const QString& language);
+    void FillContents();
+    void RunSearch();
+    void OpenListItem(QListWidgetItem* item);
+    void UpdateActions();
+    void Remember();
+
+    std::string m_readerDir;
+    std::string m_settingsKey;
+    HelpBook m_book;
+    bool m_bookLoaded = false;
+    QString m_language;
+    QString m_currentKey;
+    QString m_currentNote;
+    std::vector<Place> m_history;
+    size_t m_historyPos = 0;
+
+    TopicBrowser* m_browser = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QListWidget* m_contents = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_results = nullptr;
+    QLabel* m_searchLabel = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+};

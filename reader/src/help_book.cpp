@@ -1,0 +1,177 @@
+#include "help_book.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include "rmcontent.h"
+
+namespace {
+
+struct LoadContext {
+    std::vector<HelpTopic>* topics;
+};
+
+int CollectEntry(const char* pszName, const char* pData, size_t cbData, void* pContext) {
+    auto* ctx = static_cast<LoadContext*>(pContext);
+    HelpTopic t;
+    t.key = QString::fromUtf8(pszName);
+    t.language = LanguageOf(t.key);
+    const QString text = QString::fromUtf8(pData, qsizetype(cbData));
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    QString first = (nl < 0 ? text : text.left(nl)).trimmed();
+    t.body = nl < 0 ? QString() : text.mid(nl + 1);
+    if (first.startsWith(QLatin1String("# ")))
+        first = first.mid(2).trimmed();
+    t.title = first.isEmpty() ? t.key : first;
+    ctx->topics->push_back(std::move(t));
+    return 0;
+}
+
+QString Escaped(const QString& s) {
+    return s.toHtmlEscaped();
+}
+
+// One line of markup as rich text: links and `keys`, everything else escaped.
+QString InlineHtml(const QString& line, const QString& language) {
+    QString out;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('`')) {
+            const qsizetype end = line.indexOf(QLatin1Char('`'), i + 1);
+            if (end > i + 1) {
+                out += QLatin1String("<b>") + Escaped(line.mid(i + 1, end - i - 1)) + QLatin1String("</b>");
+                i = end + 1;
+                continue;
+            }
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = line.indexOf(QLatin1String("]("), i + 1);
+            const qsizetype end = close < 0 ? -1 : line.indexOf(QLatin1Char(')'), close + 2);
+            if (close > i + 1 && end > close + 2) {
+                QString target = line.mid(close + 2, end - close - 2).trimmed();
+                if (!target.contains(QLatin1Char('/')))
+                    target = language + QLatin1Char('/') + target;
+                const QByteArray href = "topic:" + QUrl::toPercentEncoding(target, "/");
+                out += QLatin1String("<a href=\"") + QString::fromLatin1(href) + QLatin1String("\">") +
+                       Escaped(line.mid(i + 1, close - i - 1)) + QLatin1String("</a>");
+                i = end + 1;
+                continue;
+            }
+        }
+        out += Escaped(QString(c));
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+bool HelpBook::Load(const std::string& path, QString& error) {
+    m_path = path;
+    m_title.clear();
+    m_topics.clear();
+    char title[RM_INFOBASE_TITLE_MAX + 1] = {};
+    std::vector<HelpTopic> topics;
+    LoadContext ctx{&topics};
+    const int rc = RMX_ReadInfobaseContentA(path.c_str(), title, sizeof title, &CollectEntry, &ctx);
+    if (rc != RM_OK) {
+        const char* text = RM_GetErrorA();
+        error = QString::fromUtf8(text && *text ? text : "The rights store gave no reason.");
+        return false;
+    }
+    m_title = QString::fromUtf8(title);
+    m_topics = std::move(topics);
+    return true;
+}
+
+const HelpTopic* HelpBook::Find(const QString& key) const {
+    for (const HelpTopic& t : m_topics)
+        if (t.key == key)
+            return &t;
+    return nullptr;
+}
+
+const HelpTopic* HelpBook::StartOf(const QString& language) const {
+    for (const HelpTopic& t : m_topics)
+        if (t.language == language)
+            return &t;
+    return m_topics.empty() ? nullptr : &m_topics.front();
+}
+
+std::vector<const HelpTopic*> HelpBook::Search(const QString& language, const QString& query) const {
+    std::vector<const HelpTopic*> found;
+    const QStringList words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return found;
+    for (const HelpTopic& t : m_topics) {
+        if (t.language != language)
+            continue;
+        bool all = true;
+        for (const QString& w : words)
+            all = all && (t.title.contains(w, Qt::CaseInsensitive) || t.body.contains(w, Qt::CaseInsensitive));
+        if (all)
+            found.push_back(&t);
+    }
+    return found;
+}
+
+QString LanguageOf(const QString& key) {
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    return slash <= 0 ? QString() : key.left(slash);
+}
+
+QString TopicHtml(const HelpTopic& topic, const QString& note) {
+    QString html;
+    if (!note.isEmpty())
+        html += QLatin1String("<p><i>") + Escaped(note) + QLatin1String("</i></p>");
+    html += QLatin1String("<h1>") + Escaped(topic.title) + QLatin1String("</h1>");
+    bool inList = false;
+    QString paragraph;
+    const auto flush = [&]() {
+        if (!paragraph.isEmpty())
+            html += QLatin1String("<p>") + paragraph + QLatin1String("</p>");
+        paragraph.clear();
+    };
+    const auto endList = [&]() {
+        if (inList)
+            html += QLatin1String("</ul>");
+        inList = false;
+    };
+    for (QString line : topic.body.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            flush();
+            endList();
+        } else if (trimmed.startsWith(QLatin1String("## "))) {
+            flush();
+            endList();
+            html += QLatin1String("<h2>") + InlineHtml(trimmed.mid(3), topic.language) + QLatin1String("</h2>");
+        } else if (trimmed.startsWith(QLatin1String("- "))) {
+            flush();
+            if (!inList)
+                html += QLatin1String("<ul>");
+            inList = true;
+            html += QLatin1String("<li>") + InlineHtml(trimmed.mid(2), topic.language) + QLatin1String("</li>");
+        } else if (inList && line.startsWith(QLatin1String("  "))) {
+            // A continued list item.
+            html.chop(5);
+            html += QLatin1Char(' ') + InlineHtml(trimmed, topic.language) + QLatin1String("</li>");
+        } else {
+            endList();
+            if (!paragraph.isEmpty())
+                paragraph += QLatin1Char(' ');
+            paragraph += InlineHtml(trimmed, topic.language);
+        }
+    }
+    flush();
+    endList();
+    return html;
+}
+
+QString TopicKeyOfLink(const QString& href) {
+    if (!href.startsWith(QLatin1String("topic:")))
+        return QString();
+    return QUrl::fromPercentEncoding(href.mid(6).toUtf8());
+}

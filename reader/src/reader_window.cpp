@@ -1,0 +1,267 @@
+#include "reader_window.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "registry.h"
+
+namespace {
+
+// The window's own texts in the languages of the topics; English for any other.
+struct ChromeTexts {
+    const char* language;
+    const char* back;
+    const char* forward;
+    const char* contents;
+    const char* search;
+    const char* searchLabel;
+    const char* topic;
+    const char* notFound;   // %1: the topic asked for
+    const char* unreadable; // %1: the infobase, %2: why
+};
+const ChromeTexts kChrome[] = {
+    {"en", "Back", "Forward", "Contents", "Search", "Search for:", "Topic",
+     "The topic \"%1\" is not in this help; the contents are shown instead.",
+     "The help infobase %1 could not be shown.\n\n%2"},
+    {"de", "Zurück", "Vorwärts", "Inhalt", "Suchen", "Suchen nach:", "Thema",
+     "Das Thema \"%1\" gibt es in dieser Hilfe nicht; stattdessen wird der Inhalt gezeigt.",
+     "Die Hilfe-Infobase %1 kann nicht gezeigt werden.\n\n%2"},
+};
+
+const ChromeTexts& ChromeOf(const QString& language) {
+    for (const ChromeTexts& c : kChrome)
+        if (language == QLatin1String(c.language))
+            return c;
+    return kChrome[0];
+}
+
+constexpr int kKeyRole = Qt::UserRole;
+
+} // namespace
+
+TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+QVariant TopicBrowser::loadResource(int, const QUrl&) {
+    return QVariant();
+}
+
+ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidget* parent)
+    : QMainWindow(parent), m_readerDir(std::move(readerDir)), m_settingsKey(std::move(settingsKey)) {
+    setWindowTitle(QStringLiteral("Velmor Help"));
+    resize(860, 600);
+
+    QToolBar* bar = addToolBar(QString());
+    bar->setObjectName(QStringLiteral("navigation"));
+    bar->setMovable(false);
+    m_back = bar->addAction(QString(), this, &ReaderWindow::Back);
+    m_back->setShortcut(QKeySequence::Back);
+    m_forward = bar->addAction(QString(), this, &ReaderWindow::Forward);
+    m_forward->setShortcut(QKeySequence::Forward);
+
+    m_tabs = new QTabWidget;
+    m_contents = new QListWidget;
+    m_tabs->addTab(m_contents, QString());
+    auto* searchPage = new QWidget;
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    m_searchLabel = new QLabel;
+    m_search = new QLineEdit;
+    m_searchLabel->setBuddy(m_search);
+    m_results = new QListWidget;
+    searchLayout->addWidget(m_searchLabel);
+    searchLayout->addWidget(m_search);
+    searchLayout->addWidget(m_results);
+    m_tabs->addTab(searchPage, QString());
+
+    m_browser = new TopicBrowser;
+    auto* split = new QSplitter;
+    split->addWidget(m_tabs);
+    split->addWidget(m_browser);
+    split->setStretchFactor(1, 3);
+    split->setSizes({240, 620});
+    setCentralWidget(split);
+
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        const QString key = TopicKeyOfLink(url.toString(QUrl::FullyEncoded));
+        if (!key.isEmpty())
+            ShowTopic(key);
+    });
+    connect(m_contents, &QListWidget::itemActivated, this, &ReaderWindow::OpenListItem);
+    connect(m_contents, &QListWidget::itemClicked, this, &ReaderWindow::OpenListItem);
+    connect(m_results, &QListWidget::itemActivated, this, &ReaderWindow::OpenListItem);
+    connect(m_results, &QListWidget::itemClicked, this, &ReaderWindow::OpenListItem);
+    connect(m_search, &QLineEdit::textChanged, this, &ReaderWindow::RunSearch);
+    connect(m_search, &QLineEdit::returnPressed, this, [this]() {
+        if (m_results->count() > 0)
+            OpenListItem(m_results->item(0));
+    });
+    ApplyLanguage(QStringLiteral("en"));
+    UpdateActions();
+}
+
+bool ReaderWindow::ShowRequest(const HelpCommand& command) {
+    const std::optional<std::string> path = ResolveInfobase(command.infobase, m_readerDir);
+    if (!path)
+        return false;
+    const QString key = QString::fromUtf8(command.request.c_str());
+    if (!OpenBook(*path)) {
+        m_currentKey = key;
+        Remember();
+    } else {
+        Display(key, true);
+    }
+    if (command.bFlag) {
+        show();
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    }
+    return true;
+}
+
+bool ReaderWindow::OpenBook(const std::string& path) {
+    QString error;
+    m_bookLoaded = m_book.Load(path, error);
+    if (!m_bookLoaded) {
+        m_currentNote.clear();
+        ShowProblem(QString::fromUtf8(ChromeOf(m_language).unreadable).arg(QString::fromUtf8(path.c_str()), error));
+    }
+    FillContents();
+    RunSearch();
+    return m_bookLoaded;
+}
+
+void ReaderWindow::ShowProblem(const QString& text) {
+    m_browser->setPlainText(text);
+}
+
+void ReaderWindow::ShowTopic(const QString& key) {
+    if (m_bookLoaded)
+        Display(key, true);
+}
+
+void ReaderWindow::Display(const QString& key, bool record) {
+    const HelpTopic* topic = m_book.Find(key);
+    QString note;
+    if (!topic) {
+        QString language = LanguageOf(key);
+        topic = m_book.StartOf(language);
+        note = QString::fromUtf8(ChromeOf(language.isEmpty() && topic ? topic->language : language).notFound).arg(key);
+    }
+    if (!topic) {
+        ShowProblem(QString::fromUtf8(ChromeOf(m_language).unreadable)
+                        .arg(QString::fromUtf8(m_book.Path().c_str()), QStringLiteral("No topics.")));
+        return;
+    }
+    m_currentKey = topic->key;
+    m_currentNote = note;
+    if (topic->language != m_language) {
+        ApplyLanguage(topic->language);
+        FillContents();
+        RunSearch();
+    }
+    m_browser->setHtml(TopicHtml(*topic, note));
+    for (int i = 0; i < m_contents->count(); ++i)
+        if (m_contents->item(i)->data(kKeyRole).toString() == topic->key)
+            m_contents->setCurrentRow(i);
+    if (record) {
+        if (m_historyPos < m_history.size())
+            m_history.resize(m_historyPos + 1);
+        if (m_history.empty() || m_history.back().key != topic->key || m_history.back().path != m_book.Path())
+            m_history.push_back({m_book.Path(), topic->key});
+        m_historyPos = m_history.size() - 1;
+    }
+    UpdateActions();
+    Remember();
+}
+
+void ReaderWindow::Back() {
+    if (m_historyPos == 0 || m_history.empty())
+        return;
+    --m_historyPos;
+    const Place& p = m_history[m_historyPos];
+    if (p.path != m_book.Path() && !OpenBook(p.path))
+        return UpdateActions();
+    Display(p.key, false);
+}
+
+void ReaderWindow::Forward() {
+    if (m_historyPos + 1 >= m_history.size())
+        return;
+    ++m_historyPos;
+    const Place& p = m_history[m_historyPos];
+    if (p.path != m_book.Path() && !OpenBook(p.path))
+        return UpdateActions();
+    Display(p.key, false);
+}
+
+void ReaderWindow::ApplyLanguage(const QString& language) {
+    m_language = language;
+    const ChromeTexts& c = ChromeOf(language);
+    m_back->setText(QString::fromUtf8(c.back));
+    m_forward->setText(QString::fromUtf8(c.forward));
+    m_tabs->setTabText(0, QString::fromUtf8(c.contents));
+    m_tabs->setTabText(1, QString::fromUtf8(c.search));
+    m_searchLabel->setText(QString::fromUtf8(c.searchLabel));
+    m_contents->setAccessibleName(QString::fromUtf8(c.contents));
+    m_search->setAccessibleName(QString::fromUtf8(c.search));
+    m_results->setAccessibleName(QString::fromUtf8(c.search));
+    m_browser->setAccessibleName(QString::fromUtf8(c.topic));
+    m_tabs->setAccessibleName(QString::fromUtf8(c.contents));
+}
+
+void ReaderWindow::FillContents() {
+    m_contents->clear();
+    if (!m_bookLoaded)
+        return;
+    for (const HelpTopic& t : m_book.Topics()) {
+        if (t.language != m_language)
+            continue;
+        auto* item = new QListWidgetItem(t.title, m_contents);
+        item->setData(kKeyRole, t.key);
+    }
+}
+
+void ReaderWindow::RunSearch() {
+    m_results->clear();
+    if (!m_bookLoaded)
+        return;
+    for (const HelpTopic* t : m_book.Search(m_language, m_search->text())) {
+        auto* item = new QListWidgetItem(t->title, m_results);
+        item->setData(kKeyRole, t->key);
+    }
+}
+
+void ReaderWindow::OpenListItem(QListWidgetItem* item) {
+    if (item && item->data(kKeyRole).toString() != m_currentKey)
+        ShowTopic(item->data(kKeyRole).toString());
+}
+
+void ReaderWindow::UpdateActions() {
+    m_back->setEnabled(m_historyPos > 0 && !m_history.empty());
+    m_forward->setEnabled(m_historyPos + 1 < m_history.size());
+}
+
+void ReaderWindow::Remember() {
+    if (m_settingsKey.empty())
+        return;
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, m_settingsKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+        return;
+    const QByteArray key = m_currentKey.toUtf8();
+    RegSetValueExA(hKey, "LastInfobase", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_book.Path().c_str()),
+                   DWORD(m_book.Path().size() + 1));
+    RegSetValueExA(hKey, "LastTopic", 0, REG_SZ, reinterpret_cast<const BYTE*>(key.constData()), DWORD(key.size() + 1));
+    RegCloseKey(hKey);
+}

@@ -1,0 +1,91 @@
+// lcftool mkcontent FILE --title TITLE --list LIST: a new public infobase file whose entries are plain source
+// files. Each line of LIST names one entry and its file: "NAME PATH" (the path relative to LIST's folder);
+// empty lines and lines starting with "#" are skipped. The infobase password comes from standard input.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "commands.h"
+#include "console_text.h"
+#include "password_input.h"
+#include "rmcontent.h"
+#include "store_session.h"
+
+namespace {
+
+struct SourceEntry {
+    std::string name;
+    std::string bytes;
+};
+
+bool ReadSources(const std::string& listPath, std::vector<SourceEntry>& out, std::string& error) {
+    std::ifstream list(listPath, std::ios::binary);
+    if (!list) {
+        error = "The entry list " + Quoted(listPath) + " could not be read.";
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+    std::string line;
+    for (int number = 1; std::getline(list, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t space = line.find(' ');
+        const std::string where = listPath + ":" + std::to_string(number);
+        if (space == std::string::npos || space == 0 || space + 1 == line.size()) {
+            error = where + ": the line does not read \"NAME PATH\".";
+            return false;
+        }
+        SourceEntry entry{line.substr(0, space), {}};
+        const std::filesystem::path source = folder / line.substr(space + 1);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(source, ec);
+        if (ec || size > RMX_CONTENT_SIZE_MAX) {
+            error = where + ": the source file " + Quoted(source.string()) +
+                    (ec ? " could not be read." : " is larger than the content of an infobase may be.");
+            return false;
+        }
+        std::ifstream in(source, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            error = where + ": the source file " + Quoted(source.string()) + " could not be read.";
+            return false;
+        }
+        entry.bytes = text.str();
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace
+
+int RunMkContent(const std::string& infobasePath, const std::string& title, const std::string& listPath) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(infobasePath, ec).type() != std::filesystem::file_type::not_found && !ec)
+        return Fail("Refused to create infobase file " + Quoted(infobasePath) + ": the file exists already.");
+    std::string error;
+    std::vector<SourceEntry> sources;
+    if (!ReadSources(listPath, sources, error))
+        return Fail(error);
+
+    SecretLine password;
+    if (!ReadPasswordLine("infobase password", password, error))
+        return Fail(error);
+    if (password.empty())
+        return Fail("Refused to create infobase file " + Quoted(infobasePath) + ": the password is empty.");
+
+    std::vector<RMXCONTENTENTRYA> entries;
+    for (const SourceEntry& s : sources)
+        entries.push_back({s.name.c_str(), s.bytes.data(), s.bytes.size()});
+    StoreSession store;
+    if (store.Start(error) != RM_OK)
+        return Fail(error);
+    int rc = RMX_CreateInfobaseContentA(infobasePath.c_str(), title.c_str(), password.c_str(), entries.data(),
+                                        entries.size());
+    if (rc != RM_OK)
+        return Fail(StoreErrorText(rc));
+    return 0;
+}
