@@ -24,5 +24,7 @@ expect "csv html" lcftool report a.lcf --format ""
 expect "1 2" lcftool passwd a.lcf --level ""
 expect "<files:nfo>" lcftool detach a.lcf --infobase ""
 expect "<files:lcf>" lcftool dump ""
+expect "--help --title --list" lcftool mkcontent h.nfl --
+expect "<files:list>" lcftool mkcontent h.nfl --list ""
 expect "<files:json>" lcftool populate a.lcf ""
 exit $failed

@@ -1,0 +1,78 @@
+// lcftool mkcontent: a public infobase file whose entries are the source files a list names, read back through
+// the store.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "lcftool_runner.h"
+#include "rmcontent.h"
+#include "test_env.h"
+
+using test_env::TempDir;
+using test_env::WriteFile;
+using ::testing::HasSubstr;
+
+namespace {
+
+int CollectEntry(const char* name, const char* data, size_t size, void* context) {
+    static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(name,
+                                                                                          std::string(data, size));
+    return 0;
+}
+
+} // namespace
+
+TEST(LcftoolContent, WritesTheListedSourcesInOrderIntoAPublicInfobase) {
+    TempDir dir;
+    WriteFile(dir / "src/en/b.txt", "# Bee\nText ü");
+    WriteFile(dir / "src/de/a.txt", "# A\n");
+    WriteFile(dir / "src/topics.list", "# comment\r\nen/bee en/b.txt\r\n\r\nde/a de/a.txt\n");
+    const std::string out = dir / "Help.NFL";
+    const ToolResult r =
+        RunLcftool({"mkcontent", out, "--title", "Tolvane Help", "--list", dir / "src/topics.list"}, "secret\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(r.Crashed()) << r.err;
+
+    ASSERT_EQ(RM_Initialize(RM_INTERFACE_VERSION), RM_OK);
+    char title[RM_INFOBASE_TITLE_MAX + 1] = {};
+    std::vector<std::pair<std::string, std::string>> entries;
+    EXPECT_EQ(RMX_ReadInfobaseContentA(out.c_str(), title, sizeof title, CollectEntry, &entries), RM_OK);
+    RM_Terminate();
+    EXPECT_STREQ(title, "Tolvane Help");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(entries, (Entries{{"en/bee", "# Bee\nText ü"}, {"de/a", "# A\n"}}));
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(LcftoolContent, RefusesAndWritesNothing) {
+    const struct {
+        const char* what;
+        const char* list;
+        const char* input;
+        bool outputExists;
+        const char* message;
+    } cases[] = {
+        {"a missing source", "en/a a.txt\nen/b missing.txt\n", "pw\n", false, "topics.list:2: the source file"},
+        {"a line without a path", "en/a\n", "pw\n", false, "topics.list:1: the line does not read"},
+        {"twice the same name", "en/a a.txt\nen/a a.txt\n", "pw\n", false, "appears twice"},
+        {"an empty password", "en/a a.txt\n", "\n", false, "the password is empty"},
+        {"an existing output", "en/a a.txt\n", "pw\n", true, "exists already"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "a.txt", "# A\n");
+        WriteFile(dir / "topics.list", c.list);
+        const std::string out = dir / "Help.NFL";
+        if (c.outputExists)
+            WriteFile(out, "keep");
+        const ToolResult r = RunLcftool({"mkcontent", out, "--title", "T", "--list", dir / "topics.list"}, c.input);
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
+        EXPECT_EQ(std::filesystem::exists(out), c.outputExists) << c.what;
+        if (c.outputExists)
+            EXPECT_EQ(test_env::ReadFile(out), "keep");
+    }
+}
