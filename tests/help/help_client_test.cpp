@@ -1,0 +1,294 @@
+// Help requests in the running program, answered by stand-in readers: which topic each request sends, how the
+// program finds or starts a reader, and what happens while it waits for one.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <sstream>
+
+#include "app_session.h"
+#include "cdialog.h"
+#include "childfrm.h"
+#include "control_files.h"
+#include "helpstate.h"
+#include "lcfdoc.h"
+#include "lcfview.h"
+#include "licenseview.h"
+#include "mainfrm.h"
+#include "msgbox.h"
+#include "nfohelp.h"
+#include "reader_doubles.h"
+#include "resource.h"
+
+namespace {
+
+// The topic request of a command the reader got.
+std::string RequestOf(const std::string& command) {
+    const size_t bar = command.rfind('|');
+    const size_t end = command.rfind("\")]");
+    return bar == std::string::npos || end == std::string::npos ? command : command.substr(bar + 1, end - bar - 1);
+}
+
+// Runs the action on the next modal dialog once it shows, then closes the dialog.
+void OnNextModal(std::function<void(QWidget*)> action) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, poll]() {
+        if (auto* w = QApplication::activeModalWidget()) {
+            action(w);
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->done(QDialog::Rejected);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// F1 on the dialog's focused control (the dialog itself while none of its controls has the focus yet).
+void PressF1(QWidget* dialog) {
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && (f == dialog || dialog->isAncestorOf(f)) ? f : dialog, Qt::Key_F1);
+}
+
+} // namespace
+
+class HelpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string path = MakeAcmeControlFile(m_session.m_env.dir.path());
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(m_session.Start({path}));
+        m_pMain = m_session.MainFrame();
+        ASSERT_NE(m_pMain, nullptr);
+    }
+    void TearDown() override {
+        EndReader(ReaderPartnerPid());
+        NFOHelpExit();
+    }
+
+    CLicenseView* OpenEditor() {
+        CLCFDoc* pDoc = m_session.ActiveDocument();
+        pDoc->m_dwEditLicenseID = 0;
+        CDocTemplate* pTemplate = m_session.m_app.m_pLicenseTemplate;
+        CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
+        pTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
+        m_session.Pump();
+        return dynamic_cast<CLicenseView*>(pFrame->GetActiveView());
+    }
+
+    CLCFView* TreeView() {
+        CLCFView* pView = nullptr;
+        POSITION pos = m_session.ActiveDocument()->GetFirstViewPosition();
+        while (pos && !pView)
+            pView = dynamic_cast<CLCFView*>(m_session.ActiveDocument()->GetNextView(pos));
+        return pView;
+    }
+    QWidget* TreeWidget() { return TreeView()->GetDlgItem(IDC_TREE)->GetWidget(); }
+
+    std::string ExpectedCommand(const std::string& request) const {
+        return "[Help(\"" + std::string(TOLVANE_BIN_DIR) + "/Help.NFL|TRUE|" + request + "\")]" + std::string(1, '\0');
+    }
+
+    AppSession m_session;
+    CMainFrame* m_pMain = nullptr;
+};
+
+TEST_F(HelpClientTest, F1InTheLicenceEditorSendsItsTopicWhicheverControlHasTheFocus) {
+    FakeReader reader;
+    ASSERT_TRUE(reader.Serving());
+    CLicenseView* pView = OpenEditor();
+    ASSERT_NE(pView, nullptr);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : pView->GetWidget()->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            controls.push_back(w);
+    ASSERT_GE(controls.size(), 3u);
+    for (QWidget* w : controls) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_F1);
+        ASSERT_FALSE(reader.m_commands.empty());
+        EXPECT_EQ(reader.m_commands.back(), ExpectedCommand("en/licence-editor")) << w->metaObject()->className();
+    }
+    EXPECT_EQ(reader.m_commands.size(), controls.size());
+    // One conversation served every request.
+    EXPECT_EQ(reader.m_nConnections, 1);
+}
+
+TEST_F(HelpClientTest, EachWayOfAskingSendsItsTopic) {
+    FakeReader reader;
+    ASSERT_TRUE(reader.Serving());
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        const char* request;
+    } rows[] = {
+        {"F1 in the tree",
+         [&] {
+             TreeWidget()->setFocus();
+             QTest::keyClick(TreeWidget(), Qt::Key_F1);
+         },
+         "en/tree-view"},
+        {"Shift+F1, then a click in the tree",
+         [&] {
+             QTest::keyClick(TreeWidget(), Qt::Key_F1, Qt::ShiftModifier);
+             QTest::mouseClick(TreeWidget()->focusProxy() ? TreeWidget()->focusProxy() : TreeWidget(), Qt::LeftButton);
+         },
+         "en/tree-view"},
+        {"Shift+F1, then a command",
+         [&] {
+             QTest::keyClick(TreeWidget(), Qt::Key_F1, Qt::ShiftModifier);
+             m_pMain->SendMessage(WM_COMMAND, ID_LICENSE_NEW);
+         },
+         "en/new-licence"},
+        {"Help Topics", [&] { m_pMain->SendMessage(WM_COMMAND, ID_HELP_FINDER); }, "en/contents"},
+        {"the contents command", [&] { m_pMain->WinHelp(0, HELP_CONTENTS); }, "en/contents"},
+        {"the main frame's own context", [&] { m_pMain->WinHelp(HID_BASE_RESOURCE + IDR_MAINFRAME); }, "en/contents"},
+        {"F1 in a message box",
+         [&] {
+             MessageBoxHook hook = AfxSetMessageBoxHook({});
+             OnNextModal(PressF1);
+             AfxMessageBox(IDS_VALUE_REQUIRED, MB_OK);
+             AfxSetMessageBoxHook(hook);
+         },
+         "en/contents"},
+        {"F1 in the open dialog",
+         [&] {
+             CFileDialog dlg(TRUE);
+             OnNextModal(PressF1);
+             dlg.DoModal();
+         },
+         "en/open-dialog"},
+        {"F1 in the add-infobase file dialog",
+         [&] {
+             CFileDialog dlg(TRUE, "nfo", nullptr, OFN_ALLOWMULTISELECT);
+             dlg.m_nIDHelp = IDH_ADDNFO_DIALOG;
+             OnNextModal(PressF1);
+             dlg.DoModal();
+         },
+         "en/add-infobases-dialog"},
+    };
+    for (const auto& r : rows) {
+        reader.m_commands.clear();
+        r.ask();
+        m_session.Pump();
+        ASSERT_EQ(reader.m_commands.size(), 1u) << r.what;
+        EXPECT_EQ(RequestOf(reader.m_commands[0]), r.request) << r.what;
+        EXPECT_FALSE(m_pMain->m_bHelpMode) << r.what;
+    }
+}
+
+TEST_F(HelpClientTest, WithoutAReaderTheRequestIsDroppedSilently) {
+    VelmorHelpSetStartWait(30000);
+    TempDir bin;
+    const std::string marker = bin / "started";
+    const std::string script = "#!/bin/sh\ntouch '" + marker + "'\n";
+    test_env::WriteFile(bin / "velmorhelp", script);
+    chmod((bin / "velmorhelp").c_str(), 0755);
+    ScopedEnv path("PATH", bin.path() + ":" + (getenv("PATH") ? getenv("PATH") : ""));
+    const struct {
+        const char* what;
+        std::string value; // "" : no reader registered
+        bool started;
+    } rows[] = {
+        {"no reader registered", "", false},
+        {"a reader that does not exist", bin / "missing/velmorhelp", false},
+        {"a bare name, never looked up through PATH", "velmorhelp", false},
+        {"a reader that ends at once, before it serves", bin / "velmorhelp", true},
+    };
+    for (const auto& r : rows) {
+        std::filesystem::remove(marker);
+        if (!r.value.empty())
+            RegisterReaderValue(r.value);
+        QElapsedTimer timer;
+        timer.start();
+        m_pMain->WinHelp(HID_BASE_RESOURCE + IDD_LCFVIEW);
+        EXPECT_EQ(s_hConvSys, nullptr) << r.what;
+        EXPECT_TRUE(m_session.m_boxes.empty()) << r.what;
+        EXPECT_EQ(std::filesystem::exists(marker), r.started) << r.what;
+        // The wait for a started reader ends when it exits, long before the 30 seconds.
+        EXPECT_LT(timer.elapsed(), 15000) << r.what;
+    }
+    // The next request tries again from the top.
+    FakeReader reader;
+    m_pMain->WinHelp(HID_BASE_RESOURCE + IDD_LCFVIEW);
+    EXPECT_EQ(reader.m_commands.size(), 1u);
+}
+
+TEST_F(HelpClientTest, AReaderThatNeverAnswersEndsTheRequestAndInputMeanwhileIsDropped) {
+    SilentReader reader(5000);
+    ASSERT_TRUE(reader.Serving());
+    CLicenseView* pView = OpenEditor();
+    ASSERT_NE(pView, nullptr);
+    auto* name = qobject_cast<QLineEdit*>(pView->GetDlgItem(IDC_LICENSE_NAME)->GetWidget());
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    const QString before = name->text();
+    bool fired = false;
+    // While the program waits: typing, a click and a posted close command.
+    QTimer::singleShot(200, [&] {
+        fired = true;
+        QTest::keyClicks(name, "xyz");
+        QTest::mouseClick(name, Qt::LeftButton);
+        m_pMain->PostMessage(WM_COMMAND, ID_FILE_CLOSEVIEW);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    m_pMain->WinHelp(HID_BASE_RESOURCE + IDD_LICENSEVIEW);
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_TRUE(fired); // the program kept handling its events meanwhile
+    EXPECT_EQ(reader.Commands(), 1);
+    EXPECT_LT(elapsed, 4500); // the request ended with its time-out, not with the reader's late answer
+    EXPECT_EQ(name->text(), before);
+    EXPECT_EQ(m_session.ActiveView(), pView); // the close waited
+    m_session.Pump();
+    EXPECT_NE(m_session.ActiveView(), pView); // and ran after the request
+}
+
+TEST_F(HelpClientTest, HelpAskedForAgainWhileARequestWaitsIsDropped) {
+    // A reader that starts but never serves: the program waits for it (shortened here) and gives up.
+    VelmorHelpSetStartWait(1500);
+    TempDir bin;
+    const std::string started = bin / "started";
+    test_env::WriteFile(bin / "reader", "#!/bin/sh\necho $$ >> '" + started + "'\nexec sleep 20\n");
+    chmod((bin / "reader").c_str(), 0755);
+    RegisterReaderValue(bin / "reader");
+    bool fired = false;
+    QTimer::singleShot(300, [&] {
+        fired = true;
+        QTest::keyClick(TreeWidget(), Qt::Key_F1);             // dropped with the rest of the input
+        m_pMain->WinHelp(HID_BASE_RESOURCE + IDD_LICENSEVIEW); // dropped: a request is being handled
+    });
+    TreeWidget()->setFocus();
+    QTest::keyClick(TreeWidget(), Qt::Key_F1);
+    m_session.Pump();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(s_hConvSys, nullptr);
+    std::istringstream pids(test_env::ReadFile(started));
+    std::vector<pid_t> readers;
+    for (pid_t pid; pids >> pid;)
+        readers.push_back(pid);
+    for (pid_t pid : readers)
+        EndReader(pid);
+    EXPECT_EQ(readers.size(), 1u); // one request started one reader
+}
+
+TEST_F(HelpClientTest, HelpEndsTrackingModesAndTheContextHelpMode) {
+    FakeReader reader;
+    CWnd* pTree = TreeView();
+    pTree->SetCapture();
+    m_pMain->SendMessage(WM_COMMAND, ID_CONTEXT_HELP);
+    ASSERT_TRUE(m_pMain->m_bHelpMode);
+    ASSERT_EQ(CWnd::GetCapture(), pTree);
+    m_pMain->WinHelp(HID_BASE_COMMAND + ID_FILE_OPEN);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_FALSE(m_pMain->m_bHelpMode);
+    ASSERT_EQ(reader.m_commands.size(), 1u);
+    EXPECT_EQ(RequestOf(reader.m_commands[0]), "en/file-open");
+}
