@@ -1,0 +1,225 @@
+// The infobase reader on its own: the command it takes, the window that shows an infobase's topics (links,
+// back and forward, contents, search, unknown topics, unreadable files, content that tries to load files),
+// and its registration.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include "help_command.h"
+#include "reader_service.h"
+#include "reader_window.h"
+#include "registry.h"
+#include "rmcontent.h"
+#include "test_env.h"
+
+using test_env::TempDir;
+
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "reader-test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+} // namespace
+
+TEST(ReaderCommand, TakesTheCommandApartAtItsEndsAndItsLastTwoBars) {
+    const struct {
+        std::string bytes;
+        bool ok;
+        const char* infobase;
+        bool flag;
+        const char* request;
+    } rows[] = {
+        {"[Help(\"/a/Help.NFL|TRUE|en/contents\")]", true, "/a/Help.NFL", true, "en/contents"},
+        {std::string("[Help(\"/a/Help.NFL|FALSE|de/inhalt\")]") + '\0', true, "/a/Help.NFL", false, "de/inhalt"},
+        {"[Help(\"/a|b\"c/H.NFL|TRUE|x\")]", true, "/a|b\"c/H.NFL", true, "x"},
+        {"[Help(\"VelmorHlp.NFO|TRUE|\")]", true, "VelmorHlp.NFO", true, ""},
+        {"[Help(\"/a|TRUE|x\")", false, "", false, ""},
+        {"Help(\"/a|TRUE|x\")]", false, "", false, ""},
+        {"[Help(\"/a|true|x\")]", false, "", false, ""},
+        {"[Help(\"/a|x\")]", false, "", false, ""},
+        {"[Help(\"|TRUE|x\")]", false, "", false, ""},
+        {std::string("[Help(\"/a|TRUE|x\")]") + '\0' + '\0', false, "", false, ""},
+        {"[Help(\"/a|TRUE|\xc3\")]", false, "", false, ""},
+        {"[Help(\"" + std::string(70000, 'a') + "|TRUE|x\")]", false, "", false, ""},
+        {"", false, "", false, ""},
+    };
+    for (const auto& r : rows) {
+        const std::optional<HelpCommand> c = ParseHelpCommand(r.bytes);
+        ASSERT_EQ(c.has_value(), r.ok) << r.bytes.substr(0, 60);
+        if (!c)
+            continue;
+        EXPECT_EQ(c->infobase, r.infobase);
+        EXPECT_EQ(c->bFlag, r.flag);
+        EXPECT_EQ(c->request, r.request);
+    }
+}
+
+TEST(ReaderCommand, AnInfobaseIsAnAbsolutePathOrABareNameBesideTheReader) {
+    const struct {
+        const char* infobase;
+        std::optional<std::string> path;
+    } rows[] = {{"/srv/Help.NFL", "/srv/Help.NFL"},
+                {"VelmorHlp.NFO", "/opt/velmor/VelmorHlp.NFO"},
+                {"sub/Help.NFL", std::nullopt},
+                {"..", std::nullopt},
+                {"", std::nullopt}};
+    for (const auto& r : rows)
+        EXPECT_EQ(ResolveInfobase(r.infobase, "/opt/velmor/"), r.path) << r.infobase;
+}
+
+class ReaderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        ASSERT_EQ(RM_Initialize(RM_INTERFACE_VERSION), RM_OK);
+        const std::string start = "# Start\nSee [Second](second), then [zero](/dev/zero).\n\n"
+                                  "<img src=\"file:///dev/zero\"> & <b>bold?</b>\n";
+        const std::string second = "# Second\n## Part\n- press `Ctrl+C`\nfind-me here\n";
+        const std::string anfang = "# Anfang\nText.\n";
+        const std::vector<RMXCONTENTENTRYA> entries = {{"en/start", start.data(), start.size()},
+                                                       {"en/second", second.data(), second.size()},
+                                                       {"de/anfang", anfang.data(), anfang.size()}};
+        m_path = m_dir / "Help.NFL";
+        ASSERT_EQ(RMX_CreateInfobaseContentA(m_path.c_str(), "Help", "pw", entries.data(), entries.size()), RM_OK);
+        m_window.show();
+    }
+    void TearDown() override { RM_Terminate(); }
+
+    void Show(const std::string& request, const std::string& path = "") {
+        ASSERT_TRUE(m_window.ShowRequest({path.empty() ? m_path : path, false, request}));
+    }
+    QString Text() const { return m_window.Browser()->toPlainText(); }
+    // The user moves to the n-th link of the page with Tab and follows it with Return.
+    void FollowLink(int n) {
+        m_window.Browser()->setFocus();
+        QTest::keyClick(m_window.Browser(), Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < n; ++i)
+            QTest::keyClick(m_window.Browser(), Qt::Key_Tab);
+        QTest::keyClick(m_window.Browser(), Qt::Key_Return);
+    }
+
+    struct AppFirst {
+        AppFirst() { EnsureApp(); }
+    } m_app; // the window below needs the application
+    test_env::IsolatedXdg m_xdg;
+    TempDir m_dir;
+    std::string m_path;
+    ReaderWindow m_window{m_dir.path()};
+};
+
+TEST_F(ReaderWindowTest, TopicsLinkToEachOtherWithBackAndForward) {
+    Show("en/start");
+    EXPECT_EQ(m_window.windowTitle(), "Velmor Help");
+    EXPECT_EQ(m_window.CurrentKey(), "en/start");
+    // Everything of the file is text: nothing of it became markup or was loaded.
+    EXPECT_TRUE(Text().contains("<img src=\"file:///dev/zero\"> & <b>bold?</b>")) << Text().toStdString();
+    EXPECT_FALSE(m_window.BackAction()->isEnabled());
+
+    FollowLink(1);
+    EXPECT_EQ(m_window.CurrentKey(), "en/second");
+    EXPECT_TRUE(Text().contains("Ctrl+C"));
+    m_window.BackAction()->trigger();
+    EXPECT_EQ(m_window.CurrentKey(), "en/start");
+    EXPECT_TRUE(m_window.ForwardAction()->isEnabled());
+    m_window.ForwardAction()->trigger();
+    EXPECT_EQ(m_window.CurrentKey(), "en/second");
+    EXPECT_FALSE(m_window.ForwardAction()->isEnabled());
+
+    // A link that names a device is only a topic name that does not exist.
+    m_window.BackAction()->trigger();
+    FollowLink(2);
+    EXPECT_EQ(m_window.CurrentKey(), "en/start");
+    EXPECT_TRUE(m_window.CurrentNote().contains("/dev/zero"));
+}
+
+TEST_F(ReaderWindowTest, AnUnknownTopicShowsTheContentsOfItsLanguageWithANote) {
+    const struct {
+        const char* request;
+        const char* shown;
+        const char* contentsTab;
+        int contents;
+    } rows[] = {{"en/nothing", "en/start", "Contents", 2},
+                {"de/nichts", "de/anfang", "Inhalt", 1},
+                {"de/anfang", "de/anfang", "Inhalt", 1},
+                {"xx", "en/start", "Contents", 2}};
+    for (const auto& r : rows) {
+        Show(r.request);
+        EXPECT_EQ(m_window.CurrentKey(), r.shown) << r.request;
+        EXPECT_EQ(m_window.CurrentNote().contains(r.request), m_window.CurrentKey() != r.request) << r.request;
+        EXPECT_EQ(m_window.ContentsList()->count(), r.contents) << r.request;
+        auto* tabs = m_window.findChild<QTabWidget*>();
+        EXPECT_EQ(tabs->tabText(0), r.contentsTab) << r.request;
+    }
+}
+
+TEST_F(ReaderWindowTest, TheContentsAndTheSearchOpenTopics) {
+    Show("en/start");
+    ASSERT_EQ(m_window.ContentsList()->count(), 2);
+    EXPECT_EQ(m_window.ContentsList()->item(1)->text(), "Second");
+    QTest::keyClicks(m_window.SearchEdit(), "FIND-ME");
+    ASSERT_EQ(m_window.SearchResults()->count(), 1);
+    QTest::keyClick(m_window.SearchEdit(), Qt::Key_Return);
+    EXPECT_EQ(m_window.CurrentKey(), "en/second");
+    m_window.SearchEdit()->clear();
+    QTest::keyClicks(m_window.SearchEdit(), "anfang"); // another language's topic is not found
+    EXPECT_EQ(m_window.SearchResults()->count(), 0);
+    for (QWidget* w : {static_cast<QWidget*>(m_window.Browser()), static_cast<QWidget*>(m_window.ContentsList()),
+                       static_cast<QWidget*>(m_window.SearchEdit()), static_cast<QWidget*>(m_window.SearchResults())})
+        EXPECT_FALSE(w->accessibleName().isEmpty());
+}
+
+TEST_F(ReaderWindowTest, AnInfobaseThatCannotBeReadIsNamedInPlainText) {
+    test_env::WriteFile(m_dir / "<b>text</b>.nfl", "not an infobase");
+    const std::string rows[] = {m_dir / "missing.nfl", m_dir / "<b>text</b>.nfl", "/dev/zero"};
+    for (const std::string& path : rows) {
+        Show("en/start", path);
+        EXPECT_TRUE(Text().contains(QString::fromStdString(path))) << Text().toStdString();
+        EXPECT_EQ(m_window.ContentsList()->count(), 0);
+    }
+    Show("en/start"); // and a readable one afterwards
+    EXPECT_EQ(m_window.CurrentKey(), "en/start");
+}
+
+TEST(ReaderRegistration, RegistersOnlyWhenNoExistingReaderIsNamed) {
+    test_env::IsolatedXdg xdg;
+    TempDir dir;
+    test_env::WriteFile(dir / "other-reader", "");
+    const auto value = [] {
+        HKEY hKey = nullptr;
+        char text[4096] = {};
+        DWORD cb = sizeof text;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kReaderRegistryKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+            RegQueryValueExA(hKey, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &cb);
+            RegCloseKey(hKey);
+        }
+        return std::string(text);
+    };
+    const auto set = [](const std::string& v) {
+        HKEY hKey = nullptr;
+        RegCreateKeyExA(HKEY_CLASSES_ROOT, kReaderRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr);
+        RegSetValueExA(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), DWORD(v.size() + 1));
+        RegCloseKey(hKey);
+    };
+    const std::string self = "/opt/velmor/velmorhelp";
+    EXPECT_TRUE(RegisterReader(self)); // no key yet
+    EXPECT_EQ(value(), self);
+    set(dir / "other-reader");
+    EXPECT_FALSE(RegisterReader(self)); // another reader that exists stays
+    EXPECT_EQ(value(), dir / "other-reader");
+    set("\"" + (dir / "other-reader") + "\"");
+    EXPECT_FALSE(RegisterReader(self));
+    set(dir / "gone-reader");
+    EXPECT_TRUE(RegisterReader(self)); // a reader that is gone is replaced
+    EXPECT_EQ(value(), self);
+    EXPECT_FALSE(RegisterReader("velmorhelp")); // never a bare name
+}
