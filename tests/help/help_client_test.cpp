@@ -38,17 +38,18 @@ std::string RequestOf(const std::string& command) {
 
 // Runs the action on the next modal dialog once it shows, then closes the dialog.
 void OnNextModal(std::function<void(QWidget*)> action) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll]() {
-        if (auto* w = QApplication::activeModalWidget()) {
-            action(w);
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->done(QDialog::Rejected);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action]() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
             return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        timer->stop();
+        timer->deleteLater();
+        action(w);
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->done(QDialog::Rejected);
+    });
+    timer->start(10);
 }
 
 // F1 on the dialog's focused control (the dialog itself while none of its controls has the focus yet).
@@ -103,6 +104,7 @@ protected:
 TEST_F(HelpClientTest, F1InTheLicenceEditorSendsItsTopicWhicheverControlHasTheFocus) {
     FakeReader reader;
     ASSERT_TRUE(reader.Serving());
+    ASSERT_EQ(m_session.ActiveDocument()->LcfLogin(1, kAdminPassword), 0); // every field takes the focus
     CLicenseView* pView = OpenEditor();
     ASSERT_NE(pView, nullptr);
     std::vector<QWidget*> controls;

@@ -22,6 +22,7 @@ struct Language {
     const char* tree;
     const char* contents;
     const char* editor;
+    friend void PrintTo(const Language& l, std::ostream* os) { *os << l.switchArg; }
 };
 
 std::string CommandLineOf(pid_t pid) {
