@@ -37,7 +37,7 @@ uint32_t getLe(const std::string& in, size_t at, int bytes) {
 }
 
 int encodeContent(const char* path, const RMXCONTENTENTRYA* entries, size_t count, std::string& out) {
-    const std::string where(path);
+    const std::string where = shownPath(path);
     if (count > RMX_CONTENT_ENTRIES_MAX)
         return fail(RM_E_ARGUMENT, "Infobase file " + where + " would hold " + std::to_string(count) +
                                        " entries; at most " + std::to_string(RMX_CONTENT_ENTRIES_MAX) + " fit.");
@@ -69,19 +69,38 @@ int encodeContent(const char* path, const RMXCONTENTENTRYA* entries, size_t coun
     return RM_OK;
 }
 
-// The whole file, refused before reading when it is larger than the cap.
-int readCapped(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return fail(RM_E_IO, "Infobase file " + path + " could not be opened: " + std::strerror(errno) + ".");
+// The whole file, refused before reading when it is larger than the cap. A file that SQLite holds in this
+// process is refused before it is opened, and its descriptor is never closed when it takes that place late.
+int readCapped(const std::string& path, std::string& bytes, HeldFiles& held) {
+    const std::string shown = shownPath(path);
+    const std::string heldFile =
+        "File " + shown + " is not an infobase file: it is a control file open in this program.";
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::stat(path.c_str(), &info) == 0 && held.holds(info.st_dev, info.st_ino))
+        return fail(RM_E_FORMAT, heldFile);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return fail(RM_E_IO, "Infobase file " + shown + " does not exist.");
+        return fail(RM_E_IO, "Infobase file " + shown + " could not be opened: " + std::strerror(error) + ".");
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        held.keepOpen(0, 0, fd);
+        return fail(RM_E_IO, "Infobase file " + shown + " could not be examined: " + std::strerror(error) + ".");
+    }
+    if (held.holds(info.st_dev, info.st_ino)) {
+        held.keepOpen(info.st_dev, info.st_ino, fd);
+        return fail(RM_E_FORMAT, heldFile);
+    }
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return fail(RM_E_IO, "Infobase path " + path + " is not a file.");
+        return fail(RM_E_IO, "Infobase path " + shown + " is not a file.");
     }
     if (static_cast<unsigned long long>(info.st_size) > RMX_CONTENT_SIZE_MAX) {
         ::close(fd);
-        return fail(RM_E_FORMAT, "Infobase file " + path + " is larger than " +
+        return fail(RM_E_FORMAT, "Infobase file " + shown + " is larger than " +
                                      std::to_string(RMX_CONTENT_SIZE_MAX >> 20) + " MiB; it is not read.");
     }
     bytes.assign(static_cast<size_t>(info.st_size) + 1, '\0'); // one more byte shows a file that grew
@@ -93,7 +112,7 @@ int readCapped(const std::string& path, std::string& bytes) {
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            return fail(RM_E_IO, "Infobase file " + path + " could not be read: " + std::strerror(error) + ".");
+            return fail(RM_E_IO, "Infobase file " + shown + " could not be read: " + std::strerror(error) + ".");
         }
         if (n == 0)
             break;
@@ -101,7 +120,7 @@ int readCapped(const std::string& path, std::string& bytes) {
     }
     ::close(fd);
     if (done > static_cast<size_t>(info.st_size))
-        return fail(RM_E_BUSY, "Infobase file " + path + " changed while it was read.");
+        return fail(RM_E_BUSY, "Infobase file " + shown + " changed while it was read.");
     bytes.resize(done);
     return RM_OK;
 }
@@ -115,7 +134,7 @@ int parseContent(const std::string& path, const std::string& bytes, size_t at, s
     if (at == bytes.size())
         return RM_OK;
     const auto damaged = [&](const char* why) {
-        return fail(RM_E_FORMAT, "The content of infobase file " + path + " is damaged (" + why + ").");
+        return fail(RM_E_FORMAT, "The content of infobase file " + shownPath(path) + " is damaged (" + why + ").");
     };
     if (bytes.size() - at < 8 || std::memcmp(bytes.data() + at, kContentMagic, sizeof kContentMagic) != 0)
         return damaged("no content header");
@@ -165,22 +184,22 @@ RMAPI int RMX_CreateInfobaseContentA(const char* pszPath, const char* pszTitle, 
 
 RMAPI int RMX_ReadInfobaseContentA(const char* pszPath, char* pszTitle, size_t cbTitle, RMX_CONTENTPROC pfnEntry,
                                    void* pContext) {
-    return storeCall([&](StoreRegistry&) {
+    return storeCall([&](StoreRegistry& registry) {
         if (!pszPath || !*pszPath)
             return fail(RM_E_ARGUMENT, "No infobase file path was given.");
         if (!pszTitle || cbTitle < RM_INFOBASE_TITLE_MAX + 1)
-            return fail(RM_E_ARGUMENT, "The title buffer for infobase file " + std::string(pszPath) + " is too small.");
+            return fail(RM_E_ARGUMENT, "The title buffer for infobase file " + shownPath(pszPath) + " is too small.");
         const std::string path(pszPath);
         std::string bytes;
-        if (int rc = readCapped(path, bytes))
+        if (int rc = readCapped(path, bytes, registry))
             return rc;
         InfobaseFileHeader header;
-        if (int rc = readInfobaseFile(path, header))
+        if (int rc = readInfobaseFile(path, header, registry))
             return rc;
         // The header was read a second time by the check above: both reads must agree.
         const size_t offset = infobaseContentOffset(header);
         if (bytes.size() < offset || bytes.compare(30, header.title.size(), header.title) != 0)
-            return fail(RM_E_BUSY, "Infobase file " + path + " changed while it was read.");
+            return fail(RM_E_BUSY, "Infobase file " + shownPath(path) + " changed while it was read.");
         std::vector<Entry> entries;
         if (int rc = parseContent(path, bytes, offset, entries))
             return rc;

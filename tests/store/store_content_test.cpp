@@ -152,14 +152,23 @@ TEST_F(StoreContentTest, AFileLargerThanTheCapIsRefusedBeforeItIsRead) {
 TEST_F(StoreContentTest, OtherFilesAreRefusedWithTheirPath) {
     const std::string text = pathOf("text.nfl");
     writeBytes(text, "just some text");
+    // A control file open in this process is refused without being opened, so that its locks stay.
+    const std::string lcf = newControlFile();
+    const HLCF handle = openAsAdmin(lcf);
     const struct {
         std::string path;
         int rc;
-    } cases[] = {
-        {text, RM_E_FORMAT}, {pathOf("missing.nfl"), RM_E_IO}, {"/dev/zero", RM_E_IO}, {m_dir.string(), RM_E_IO}};
+    } cases[] = {{text, RM_E_FORMAT},
+                 {pathOf("missing.nfl"), RM_E_IO},
+                 {"/dev/zero", RM_E_IO},
+                 {m_dir.string(), RM_E_IO},
+                 {lcf, RM_E_FORMAT}};
     for (const auto& c : cases) {
         std::vector<Seen> seen;
         EXPECT_EQ(read(c.path, seen), c.rc) << c.path;
         EXPECT_NE(errorText().find(c.path), std::string::npos) << errorText();
     }
+    ASSERT_EQ(createLicence(handle, "Still locked"), 0) << errorText();
+    EXPECT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    RM_CloseLCF(handle);
 }
