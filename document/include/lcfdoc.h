@@ -95,6 +95,9 @@ public:
     int LcfItemDelete(int nKind, unsigned long dwEntry);
     // The stored name of an entry (never the guest display text); always 0.
     int LcfItemReadName(int nKind, unsigned long dwEntry, CString* pName);
+    // The name the enumerations hand on for a stored user name: the guest's display name for a guest, else
+    // the name itself.
+    static CString UserShownName(const char* pszStored);
     // Calls pfnEnum for every entry of nChildKind related to the entry (nKind, dwEntry).
     int LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
 

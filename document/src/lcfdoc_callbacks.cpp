@@ -31,6 +31,13 @@ int LCFDoc_CBNfoEnum(long lContext, const NFOID* pId, const char* pszTitle) {
     return context.pfnEnum(pszTitle, LCFITEM_NFO, dwID, context.lContext);
 }
 
+CString CLCFDoc::UserShownName(const char* pszStored) {
+    CString strGuest;
+    if (IsGuestName(pszStored) && strGuest.LoadString(IDS_GUEST_NAME))
+        return strGuest;
+    return CString(pszStored);
+}
+
 int LCFDoc_CBUserEnum(long lContext, const char* pszName) {
     LCFENUMCONTEXT& context = ContextOf(lContext);
     // The identifier always belongs to the stored name; only what is handed on may differ.

@@ -132,6 +132,9 @@ public:
     HTREEITEM GetNextVisibleItem(HTREEITEM hItem) const;
     HTREEITEM GetPrevVisibleItem(HTREEITEM hItem) const;
     BOOL ItemHasChildren(HTREEITEM hItem) const;
+    // Among children inserted in sorted order (TVI_SORT), the first whose text sorts equal to lpszText, found
+    // by binary search; null when there is none. hItem null or TVI_ROOT stands for the top level.
+    HTREEITEM FindSortedChild(HTREEITEM hItem, const char* lpszText) const;
     UINT GetCount() const;
 
     // The caret and the drop highlight.

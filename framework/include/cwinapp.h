@@ -45,6 +45,8 @@ public:
     const CString& operator[](int nIndex) const { return m_files[size_t(nIndex)]; }
     virtual void Add(const char* lpszPathName);
     virtual void Remove(int nIndex);
+    // Both take the initialisation file once; WriteList leaves it alone when the list is as it was read or
+    // last written.
     virtual void ReadList();
     virtual void WriteList();
 
@@ -54,6 +56,7 @@ private:
     CString m_strEntryFormat;
     int m_nSize;
     std::vector<CString> m_files;
+    std::vector<CString> m_stored; // the list as the file held it when last read or written
 };
 
 class CWinApp : public CCmdTarget {

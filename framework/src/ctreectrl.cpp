@@ -149,6 +149,14 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
     return i && i->childCount() > 0;
 }
 
+HTREEITEM CTreeCtrl::FindSortedChild(HTREEITEM hItem, const char* lpszText) const {
+    AfxTreeWidget* t = TreeOf(this);
+    if (!t)
+        return nullptr;
+    QTreeWidgetItem* parent = (!hItem || hItem == TVI_ROOT) ? t->invisibleRootItem() : ItemOf(hItem);
+    return H(t->FindSortedChild(parent, lpszText ? lpszText : ""));
+}
+
 UINT CTreeCtrl::GetCount() const {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)

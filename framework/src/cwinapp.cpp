@@ -291,28 +291,34 @@ void CRecentFileList::Remove(int nIndex) {
 
 void CRecentFileList::ReadList() {
     m_files.clear();
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return;
+    const std::vector<std::pair<std::string, std::string>> entries = Profile().Entries(m_strSectionName.str());
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
-        CString v = app->GetProfileString(m_strSectionName, entry, "");
-        if (!v.IsEmpty())
-            m_files.push_back(v);
+        for (const auto& [key, value] : entries)
+            if (CString(key).CompareNoCase(entry) == 0) {
+                if (!value.empty())
+                    m_files.push_back(CString(value));
+                break;
+            }
     }
+    m_stored = m_files;
 }
 
 void CRecentFileList::WriteList() {
-    CWinApp* app = AfxGetApp();
-    if (!app)
+    if (m_files == m_stored)
         return;
+    std::vector<ProfileFile::Change> changes;
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
-        app->WriteProfileString(m_strSectionName, entry,
-                                i < int(m_files.size()) ? m_files[size_t(i)].GetString() : nullptr);
+        if (i < int(m_files.size()))
+            changes.push_back({entry.str(), m_files[size_t(i)].str(), false});
+        else
+            changes.push_back({entry.str(), std::string(), true});
     }
+    if (Profile().Set(m_strSectionName.str(), changes))
+        m_stored = m_files;
 }
 
 // ---- Resources ----------------------------------------------------------------------------------------------

@@ -71,27 +71,45 @@ bool ProfileFile::Get(const std::string& section, const std::string& key, std::s
     return false;
 }
 
+std::vector<std::pair<std::string, std::string>> ProfileFile::Entries(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Section& s : Read())
+        if (SameName(s.name, section))
+            entries.insert(entries.end(), s.entries.begin(), s.entries.end());
+    return entries;
+}
+
 bool ProfileFile::Set(const std::string& section, const std::string& key, const std::string& value, bool erase) {
+    return Set(section, std::vector<Change>{{key, value, erase}});
+}
+
+bool ProfileFile::Set(const std::string& section, const std::vector<Change>& changes) {
     std::vector<Section> all = Read();
     Section* sec = nullptr;
     for (Section& s : all)
         if (SameName(s.name, section))
             sec = &s;
     if (!sec) {
-        if (erase)
-            return true;
+        bool bOnlyErase = true;
+        for (const Change& change : changes)
+            bOnlyErase = bOnlyErase && change.erase;
+        if (bOnlyErase)
+            return true; // nothing to remove
         all.push_back({section, {}});
         sec = &all.back();
     }
-    for (auto it = sec->entries.begin(); it != sec->entries.end(); ++it)
-        if (SameName(it->first, key)) {
-            if (erase)
-                sec->entries.erase(it);
-            else
-                it->second = value;
-            return Write(all);
+    for (const Change& change : changes) {
+        auto it = sec->entries.begin();
+        while (it != sec->entries.end() && !SameName(it->first, change.key))
+            ++it;
+        if (it == sec->entries.end()) {
+            if (!change.erase)
+                sec->entries.emplace_back(change.key, change.value);
+        } else if (change.erase) {
+            sec->entries.erase(it);
+        } else {
+            it->second = change.value;
         }
-    if (!erase)
-        sec->entries.emplace_back(key, value);
+    }
     return Write(all);
 }

@@ -212,6 +212,22 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     return Handle(item);
 }
 
+AfxTreeItem* AfxTreeWidget::FindSortedChild(QTreeWidgetItem* parent, std::string_view text) const {
+    const std::u32string key = FoldKey(text);
+    auto textAt = [parent](int k) -> const std::string& { return static_cast<AfxTreeItem*>(parent->child(k))->label; };
+    int lo = 0, hi = parent->childCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (FoldCompare(textAt(mid), key) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < parent->childCount() && FoldCompare(textAt(lo), key) == 0)
+        return static_cast<AfxTreeItem*>(parent->child(lo));
+    return nullptr;
+}
+
 void AfxTreeWidget::Delete(AfxTreeItem* item) {
     // The caret and the highlight of a deleted item are simply gone; no notification follows.
     if (m_caret && IsWithin(m_caret, item))

@@ -36,6 +36,7 @@ public:
     static HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
 
     HTREEITEM Insert(const TVINSERTSTRUCT& is);
+    AfxTreeItem* FindSortedChild(QTreeWidgetItem* parent, std::string_view text) const;
     void Delete(AfxTreeItem* item);
     void DeleteAll();
     // Moves the caret with the notifications; false when the parent refused the change.

@@ -98,6 +98,33 @@ TEST_F(AppShellTest, RecentFileListKeepsTheNewestFourInTheInitialisationFile) {
     EXPECT_EQ(got, (std::vector<std::string>{"/f/3.lcf", "/f/5.lcf", "/f/4.lcf", "/f/2.lcf"}));
 }
 
+TEST_F(AppShellTest, RecentFileListIsWrittenOnlyWhenItChanges) {
+    const std::string ini = AfxGetProfileFilePath().str();
+    auto written = [&] {
+        // Every writing renames a new file over the old one.
+        struct stat info {};
+        return stat(ini.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    App().LoadStdProfileSettings(4);
+    App().AddToRecentFileList("/f/1.lcf");
+    App().AddToRecentFileList("/f/2.lcf");
+    const ino_t afterAdds = written();
+    ASSERT_NE(afterAdds, 0u);
+    App().AddToRecentFileList("/f/2.lcf");
+    App().SaveStdProfileSettings();
+    EXPECT_EQ(written(), afterAdds) << "the newest file again changes nothing";
+    App().LoadStdProfileSettings(4);
+    App().SaveStdProfileSettings();
+    EXPECT_EQ(written(), afterAdds) << "a list read and saved unchanged";
+    App().AddToRecentFileList("/f/1.lcf");
+    EXPECT_NE(written(), afterAdds);
+    CRecentFileList reread(0, "Recent File List", "File%d", 4);
+    reread.ReadList();
+    ASSERT_EQ(reread.GetCount(), 2);
+    EXPECT_EQ(reread[0], "/f/1.lcf");
+    EXPECT_EQ(reread[1], "/f/2.lcf");
+}
+
 TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     // A stand-in for the desktop's database tools, so that nothing outside the test is touched.
     std::string bin = TempPath("bin");

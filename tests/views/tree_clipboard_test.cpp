@@ -343,3 +343,46 @@ TEST_F(ContextMenuTest, ARightClickOnAnItemTheSelectionCannotTakeShowsNoMenu) {
 }
 
 } // namespace
+
+namespace {
+
+// A guest is listed under the guest's display name where a walk listed it, and under its stored name
+// where the view inserted it itself: a paste and the hints find it either way.
+TEST_F(TreeEditTest, AGuestIsFoundUnderEitherOfItsNamesByPasteAndHints) {
+    OpenLogged({{"Sales", {}, {"alice", "guests"}}, {"Accounting", {}, {"bob", "guests"}}, {"Warehouse", {}, {"bob"}}});
+    Login(1);
+    CLCFView* pByUser = OpenAnotherTreeView();
+    ASSERT_NE(pByUser, nullptr);
+    ChooseMode(pByUser, LCFITEM_USER);
+    const std::string byUser = "alice{Sales},bob{Accounting,Warehouse},Guest{Sales,Accounting}";
+    ASSERT_EQ(Shown(pByUser), byUser);
+
+    // Already under Sales, shown there as "Guest": nothing to attach, nothing to tell.
+    Click(Item({"Accounting", "Guest"}));
+    Type(Qt::Key_C, Qt::ControlModifier);
+    Click(Item({"Sales"}));
+    Type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(m_hintLog.m_hints.empty());
+    // Pasted into Warehouse it is listed under its stored name; the view by user adds the licence under the
+    // top-level "Guest" rather than listing the user a second time.
+    Click(Item({"Warehouse"}));
+    Type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(Shown(), "Sales{alice,Guest},Accounting{bob,Guest},Warehouse{bob,guests}");
+    EXPECT_EQ(Shown(pByUser), "alice{Sales},bob{Accounting,Warehouse},Guest{Sales,Accounting,Warehouse}");
+    // Pasted there again it is found under its stored name.
+    m_hintLog.m_hints.clear();
+    Type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(m_hintLog.m_hints.empty());
+
+    // Removed from Sales: the view by user takes Sales from under "Guest".
+    m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
+    Click(Item({"Sales", "Guest"}));
+    Type(Qt::Key_Delete);
+    EXPECT_EQ(Shown(), "Sales{alice},Accounting{bob,Guest},Warehouse{bob,guests}");
+    EXPECT_EQ(Shown(pByUser), "alice{Sales},bob{Accounting,Warehouse},Guest{Accounting,Warehouse}");
+}
+
+} // namespace

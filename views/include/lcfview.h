@@ -3,6 +3,8 @@
 // item carries its entry's kind as its image index and the entry's identifier as its item data.
 #pragma once
 
+#include <vector>
+
 #include "baseformview.h"
 #include "cimagelist.h"
 #include "ctabctrl.h"
@@ -109,6 +111,9 @@ protected:
     BOOL IsItemWithin(HTREEITEM hItem, HTREEITEM hAncestor) const;
     // The first of the siblings of an item: the children of its parent, or the top-level items.
     HTREEITEM FirstSibling(HTREEITEM hItem) const;
+    // The items directly under hParent (null: the top level) that stand for the user, in tree order, found
+    // by text among children sorted by text (a licence's members, the top level by user).
+    std::vector<HTREEITEM> FindSortedUser(HTREEITEM hParent, unsigned long dwUser) const;
 
     void OnSize(UINT nType, int cx, int cy);
     void OnSelchangeViewBy(NMHDR* pNMHDR, LRESULT* pResult);

@@ -142,6 +142,24 @@ unsigned long CLCFView::TreeItemID(HTREEITEM hItem) const {
     return static_cast<unsigned long>(m_tree.GetItemData(hItem));
 }
 
+std::vector<HTREEITEM> CLCFView::FindSortedUser(HTREEITEM hParent, unsigned long dwUser) const {
+    // A user is shown under the name its enumeration handed on, or under its stored name where the view
+    // inserted it by identifier (after a paste or a hint): both runs of equal text are looked through.
+    CString strStored;
+    GetDocument()->LcfItemReadName(LCFITEM_USER, dwUser, &strStored);
+    const CString strShown = CLCFDoc::UserShownName(strStored);
+    std::vector<HTREEITEM> found;
+    for (const CString& strText : {strShown, strStored}) {
+        for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText);
+             h && AfxCompareTextNoCase(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h))
+            if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == dwUser)
+                found.push_back(h);
+        if (strShown == strStored)
+            break;
+    }
+    return found;
+}
+
 BOOL CLCFView::HasSelectedLook(HTREEITEM hItem) const {
     return hItem && (m_tree.GetItemState(hItem, TVIS_SELECTED) & TVIS_SELECTED) != 0;
 }

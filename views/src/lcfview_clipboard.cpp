@@ -95,15 +95,21 @@ int CLCFView::PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTarg
     const bool bSourceAmongChildren = nTargetKind != LCFITEM_LICENSE;
     bool bHaveSource = false;
     unsigned long dwCopySource = 0;
-    for (HTREEITEM h = m_tree.GetChildItem(hTarget); h; h = m_tree.GetNextSiblingItem(h)) {
-        const unsigned long dwChildID = TreeItemID(h);
-        if (dwChildID == dwID && TreeItemKind(h) == nKind)
+    // A licence's members are sorted by text, so a user is found by its name; infobases are looked for
+    // one by one, since a licence may show an infobase under a title of its own.
+    if (nTargetKind == LCFITEM_LICENSE && nKind == LCFITEM_USER) {
+        if (!FindSortedUser(hTarget, dwID).empty())
             return TRUE;
-        if (bSourceAmongChildren && !bHaveSource && TreeItemKind(h) == LCFITEM_LICENSE) {
-            bHaveSource = true;
-            dwCopySource = dwChildID;
+    } else
+        for (HTREEITEM h = m_tree.GetChildItem(hTarget); h; h = m_tree.GetNextSiblingItem(h)) {
+            const unsigned long dwChildID = TreeItemID(h);
+            if (dwChildID == dwID && TreeItemKind(h) == nKind)
+                return TRUE;
+            if (bSourceAmongChildren && !bHaveSource && TreeItemKind(h) == LCFITEM_LICENSE) {
+                bHaveSource = true;
+                dwCopySource = dwChildID;
+            }
         }
-    }
 
     unsigned long dwLicense, dwMember;
     int nMemberKind;

@@ -1,4 +1,6 @@
 // Keeping the tree in step with the update hints of the document's other views, item by item.
+#include <vector>
+
 #include "lcfdoc.h"
 #include "lcfview.h"
 
@@ -45,6 +47,47 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
         return 0;
     const int nItemKind = TreeItemKind(hItem);
     const bool bIsParent = nItemKind == nParentKind && TreeItemID(hItem) == dwParentID;
+    if (lHint == LCFHINT_ITEM_ADD || lHint == LCFHINT_ITEM_REMOVE) {
+        // Another item of the parent's kind is never descended into, so nothing below it can change.
+        if (!bIsParent && nItemKind == nParentKind)
+            return 0;
+        // A licence's members are sorted by text: a user is found among them by name.
+        if (bIsParent && nItemKind == LCFITEM_LICENSE && nKind == LCFITEM_USER) {
+            const std::vector<HTREEITEM> found = FindSortedUser(hItem, dwID);
+            if (lHint == LCFHINT_ITEM_REMOVE) {
+                if (found.empty())
+                    return 0;
+                CleanDeleteItem(found.front(), nKind, dwID, TRUE);
+                return 1;
+            }
+            if (found.empty())
+                InsertAndPopulateTree(hItem, nullptr, nKind, dwID);
+            return 1;
+        }
+        // An entry of the view-by kind is listed at the top only: only the top-level items that show it can
+        // be the parent (the first of them for hint 4; for hint 5 the first that holds the child).
+        if (nItemKind == LCFITEM_FILE && nParentKind == m_nViewBy) {
+            std::vector<HTREEITEM> parents;
+            if (nParentKind == LCFITEM_USER) {
+                parents = FindSortedUser(hItem, dwParentID);
+            } else {
+                for (HTREEITEM h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h))
+                    if (TreeItemID(h) == dwParentID && TreeItemKind(h) == nParentKind)
+                        parents.push_back(h);
+            }
+            for (HTREEITEM hParent : parents) {
+                if (lHint == LCFHINT_ITEM_REMOVE && !m_tree.ItemHasChildren(hParent))
+                    continue;
+                if (TraverseTreeAndUpdate(lHint, hParent, nParentKind, dwParentID, nKind, dwID) == 1)
+                    return 1;
+            }
+            if (lHint == LCFHINT_ITEM_REMOVE)
+                return 0;
+            // Not listed yet: the parent joins the top, with the new member in its subtree.
+            InsertAndPopulateTree(hItem, nullptr, nParentKind, dwParentID);
+            return 1;
+        }
+    }
 
     HTREEITEM hNext = nullptr;
     for (HTREEITEM hChild = m_tree.GetChildItem(hItem); hChild; hChild = hNext) {
