@@ -150,6 +150,15 @@ void PrintRow(const char* pszWhat, const Times& view, const Times& direct) {
     std::fflush(stdout);
 }
 
+// A second view's share: what its hint costs per entry, and the whole against the view alone.
+void PrintHintRow(const char* pszWhat, const Times& view, const Times& alone) {
+    std::printf("%-32s | %8.1f µs %7.2fx | %8.1f µs %7.2fx | %7.2fx\n", pszWhat,
+                (view.paste - alone.paste) * 1000 / kPasted, view.paste / alone.paste,
+                (view.remove - alone.remove) * 1000 / kPasted, view.remove / alone.remove,
+                (view.paste + view.remove) / (alone.paste + alone.remove));
+    std::fflush(stdout);
+}
+
 int Bench(const std::string& path, const std::string& target, const std::vector<std::string>& users) {
     Program program(path);
     if (!program.Start() || !program.TreeView()) {
@@ -209,6 +218,7 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
     auto* pOther = dynamic_cast<CLCFView*>(pFrame->GetActiveView());
     if (!pOther)
         return 1;
+    std::vector<std::pair<std::string, Times>> withViews;
     for (int nMode = 0; nMode < 3; ++nMode) {
         pOther->m_tabViewBy.SetCurSel(nMode);
         pOther->m_nViewBy = nMode;
@@ -220,11 +230,15 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
         char szWhat[64];
         std::snprintf(szWhat, sizeof szWhat, "+ view in mode %d (%u items)", nMode, nItems);
         PrintRow(szWhat, times, direct);
+        withViews.emplace_back("hint to a view in mode " + std::to_string(nMode), times);
         if (pOther->m_tree.GetCount() != nItems) {
             std::fprintf(stderr, "bench_edit: the second view did not come back to its %u items\n", nItems);
             return 1;
         }
     }
+    std::printf("\nThe second view's hints, per entry, and the whole against the tree view alone:\n");
+    for (const auto& [what, times] : withViews)
+        PrintHintRow(what.c_str(), times, alone);
     std::printf("\npaste: PasteSelection of the clipboard onto the licence; delete: CopySelection and DeleteSelection\n"
                 "of the pasted users under it, with its question answered; each through the document and the\n"
                 "store, with the hints to the other views. Store calls: RM_AddUserA / RM_RemoveUserA for the same\n"

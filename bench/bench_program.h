@@ -40,6 +40,7 @@ public:
         return pChild ? dynamic_cast<CLCFView*>(pChild->GetActiveView()) : nullptr;
     }
     QWidget* MainWidget() const { return m_app.m_pMainWnd ? m_app.m_pMainWnd->GetWidget() : nullptr; }
+    CWnd* MainWnd() const { return m_app.m_pMainWnd; }
     void Pump() { m_app.PumpMessages(); }
 
 private:

@@ -1,8 +1,9 @@
 // bench_tree: how fast the tree view builds the tree of a large control file in each of its three modes,
-// against the plain-SQL read of the file's rows; and how long the program takes from its start to the
-// shown main window with the sample file, against a bare QMainWindow program started the same way.
+// against the plain-SQL read of the file's rows; how much memory a tree item costs; and how long the
+// program takes from its start to the shown main window with the sample file, against a plain Qt program
+// that builds the same main window. "--scale N" opens an N-times file by hand and prints its cost.
+#include <malloc.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "cview.h"
 #include "lcfview.h"
 #include "module.h"
+#include "rmadmin.h"
 #include "stopwatch.h"
 #include "tolvane.h"
 #include "walks.h"
@@ -31,9 +33,10 @@ extern char** environ;
 
 namespace {
 constexpr int kBaseLicences = 500, kBaseUsers = 5000, kInfobases = 200;
-constexpr int kRepeats = 3;      // each tree is built this often; the best run counts
-constexpr int kStartRepeats = 5; // each program is started this often; the best run counts
+constexpr int kRepeats = 3;     // each tree is built this often; the best run counts
+constexpr int kStartPairs = 11; // start-up: this many paired runs of the program and its yardstick
 constexpr const char* kStartupChild = "--startup-child";
+constexpr const char* kMemoryChild = "--memory-child";
 
 std::string ProgramDir() {
     char path[MAX_PATH] = "";
@@ -41,10 +44,17 @@ std::string ProgramDir() {
     return std::filesystem::path(path).parent_path().string();
 }
 
+// The process's peak resident memory (VmHWM: unlike getrusage's figure it starts afresh with each program).
 long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    long peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+                break;
+        std::fclose(f);
+    }
+    return peak;
 }
 
 long ResidentKilobytes() {
@@ -76,18 +86,25 @@ bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vect
         std::filesystem::copy_file(seed, paths.back());
         bOk = BuildPlan(paths.back(), plans.back(), identities);
     }
+    // The empty file of the memory baseline: the same window without a tree to speak of.
+    bOk = bOk && RMX_CreateLCFA((dir + "/empty.lcf").c_str(), kBenchAdminPassword, kBenchUsersPassword) == 0;
     RM_Terminate(); // the program initialises the store itself
     return bOk;
 }
 
-int BenchTrees(const std::string& dir, const std::vector<int>& scales) {
-    std::vector<std::string> paths;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vector<std::string>& paths) {
     std::vector<BenchPlan> plans;
     if (!MakeFiles(dir, scales, paths, plans))
         return 1;
 
-    std::printf("\n%-5s %11s | %9s | %4s %9s %10s %12s %8s %9s %9s\n", "size", "memberships", "SQL read", "mode",
-                "items", "build", "items/s", "vs SQL", "RSS", "peak RSS");
+    std::printf("\n%-5s %11s | %9s | %22s | %4s %9s %9s %9s %8s %9s %9s\n", "size", "memberships", "SQL read",
+                "first build (map)", "mode", "items", "rebuild", "items/s", "vs SQL", "RSS", "peak RSS");
     for (size_t i = 0; i < scales.size(); ++i) {
         std::vector<LicenceRows> rows;
         double sql = -1;
@@ -97,11 +114,14 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales) {
                 return 1;
             sql = sql < 0 ? ms : std::min(sql, ms);
         }
+        const double map = MapBindingsOnly(rows);
         Program program(paths[i]);
+        Stopwatch firstWatch;
         if (!program.Start() || !program.TreeView()) {
             std::fprintf(stderr, "bench_tree: the program did not open %s\n", paths[i].c_str());
             return 1;
         }
+        const double first = firstWatch.Milliseconds();
         CLCFView* pView = program.TreeView();
         for (int nMode = 0; nMode < 3; ++nMode) {
             pView->m_nViewBy = nMode;
@@ -113,19 +133,56 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales) {
                 best = best < 0 ? ms : std::min(best, ms);
             }
             const UINT nItems = pView->m_tree.GetCount();
+            char firstText[64] = "";
+            if (nMode == 0)
+                std::snprintf(firstText, sizeof firstText, "%7.0f ms (%5.1f ms %2.0f%%)", first, map,
+                              100.0 * map / first);
             const std::string size = nMode == 0 ? std::to_string(scales[i]) + "x" : "";
             const std::string memberships = nMode == 0 ? std::to_string(plans[i].Memberships()) : "";
-            std::printf("%-5s %11s | %6.1f ms | %4d %9u %7.0f ms %12.0f %7.1fx %6ld MB %6ld MB\n", size.c_str(),
-                        memberships.c_str(), sql, nMode, nItems, best, nItems / (best / 1000.0), best / sql,
+            std::printf("%-5s %11s | %6.1f ms | %22s | %4d %9u %6.0f ms %9.0f %7.1fx %6ld MB %6ld MB\n", size.c_str(),
+                        memberships.c_str(), sql, firstText, nMode, nItems, best, nItems / (best / 1000.0), best / sql,
                         ResidentKilobytes() / 1024, PeakKilobytes() / 1024);
             std::fflush(stdout);
         }
     }
-    std::printf("\nbuild: PopulateTree of the whole tree in that mode, best of %d; SQL read: every licence with its\n"
-                "users and infobases by plain SQL on the same file, best of %d; vs SQL: build / SQL read (the\n"
-                "modes by infobase and by user list each licence under every member of that kind, so they hold\n"
-                "and read more rows than the SQL read); RSS after the build and the process's peak so far.\n",
+    std::printf("\nfirst build: the program's start on the file until its first tree (mode 0) is built, which\n"
+                "meets every entry for the first time; (map): the catalogue maps' own binding of those entries,\n"
+                "replayed on fresh maps, and its share (it grows with the square of the catalogue: the maps keep\n"
+                "17 buckets). rebuild: PopulateTree of the whole tree in that mode, catalogues filled, best of %d.\n"
+                "SQL read: every licence with its users and infobases by plain SQL on the same file, best of %d;\n"
+                "vs SQL: rebuild / SQL read (modes 1 and 2 list each licence under every member of that kind, so\n"
+                "they hold and read some ten times the rows of the SQL read); RSS after the rebuild, and the\n"
+                "process's peak so far.\n",
                 kRepeats, kRepeats);
+    return 0;
+}
+
+// ---- Memory per tree item -----------------------------------------------------------------------------
+
+// In a child process: the program on the file with three tree views (modes 0, 1, 2); prints the resident
+// memory and the number of tree items.
+int MemoryChild(int argc, char** argv, const char* pszPath) {
+    QApplication qapp(argc, argv);
+    Program program(pszPath);
+    if (!program.Start() || !program.TreeView())
+        return 1;
+    long nItems = program.TreeView()->m_tree.GetCount();
+    for (int nMode = 1; nMode <= 2; ++nMode) {
+        CLCFView* pFirst = program.TreeView();
+        program.MainWnd()->SendMessage(WM_COMMAND, ID_WINDOW_NEW);
+        program.Pump();
+        CLCFView* pView = program.TreeView();
+        if (!pView || pView == pFirst)
+            return 1;
+        pView->m_tabViewBy.SetCurSel(nMode);
+        pView->m_nViewBy = nMode;
+        pView->PopulateTree();
+        nItems += pView->m_tree.GetCount();
+    }
+    program.Pump();
+    malloc_trim(0);
+    std::printf("%ld %ld %ld\n", ResidentKilobytes(), PeakKilobytes(), nItems);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -141,7 +198,7 @@ int StartupChild(int argc, char** argv, const char* pszPath) {
             QWidget* pMain = program.MainWidget();
             while (pMain && !(pMain->windowHandle() && pMain->windowHandle()->isExposed()))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::printf("shown\n");
+            std::printf("shown %ld\n", PeakKilobytes());
             std::fflush(stdout);
             nResult = 0;
         }
@@ -149,8 +206,9 @@ int StartupChild(int argc, char** argv, const char* pszPath) {
     return nResult;
 }
 
-// Starts a program and waits for its "shown" line; milliseconds from the start, -1 on failure.
-double TimeToShown(const std::vector<std::string>& args) {
+// Starts a program and waits for its first line, which begins with "shown" for the start-up runs;
+// milliseconds from the start to that line, -1 on failure. The line itself goes to pLine.
+double TimeToShown(const std::vector<std::string>& args, std::string* pLine = nullptr) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
@@ -170,10 +228,13 @@ double TimeToShown(const std::vector<std::string>& args) {
     close(fds[1]);
     double ms = -1;
     if (nSpawned == 0) {
-        char line[64] = "";
+        char line[256] = "";
         FILE* f = fdopen(fds[0], "r");
-        if (f && std::fgets(line, sizeof line, f) && std::string(line) == "shown\n")
+        if (f && std::fgets(line, sizeof line, f)) {
             ms = watch.Milliseconds();
+            if (pLine)
+                *pLine = line;
+        }
         if (f)
             std::fclose(f);
         int status = 0;
@@ -186,25 +247,78 @@ double TimeToShown(const std::vector<std::string>& args) {
     return ms;
 }
 
+int BenchMemory(const std::string& dir, const std::string& path) {
+    const std::string self = ProgramDir() + "/bench_tree";
+    long rss[2] = {0, 0}, peak[2] = {0, 0}, items[2] = {0, 0};
+    const std::string files[2] = {dir + "/empty.lcf", path};
+    for (int k = 0; k < 2; ++k) {
+        std::string line;
+        if (TimeToShown({self, kMemoryChild, files[k]}, &line) < 0 ||
+            std::sscanf(line.c_str(), "%ld %ld %ld", &rss[k], &peak[k], &items[k]) != 3) {
+            std::fprintf(stderr, "bench_tree: the memory run on %s failed\n", files[k].c_str());
+            return 1;
+        }
+    }
+    const long nItems = items[1] - items[0];
+    std::printf("\nMemory with three tree views (modes 0, 1, 2), resident after the builds:\n");
+    std::printf("  empty control file:  %7ld KB (peak %ld KB)\n", rss[0], peak[0]);
+    std::printf("  1x file:             %7ld KB (peak %ld KB), %ld tree items\n", rss[1], peak[1], nItems);
+    std::printf("  per tree item:       %7.0f bytes above the empty window\n", (rss[1] - rss[0]) * 1024.0 / nItems);
+    return 0;
+}
+
 int BenchStartup(const std::string& sample) {
     const std::string self = ProgramDir() + "/bench_tree";
+    const std::string plain = ProgramDir() + "/bench_plain_window";
     const std::string bare = ProgramDir() + "/bench_bare_window";
-    double program = -1, window = -1;
-    for (int r = 0; r < kStartRepeats; ++r) {
+    std::vector<double> program, window, bareWindow, ratios;
+    for (int r = 0; r < kStartPairs; ++r) {
         const double p = TimeToShown({self, kStartupChild, sample});
-        const double w = TimeToShown({bare});
-        if (p < 0 || w < 0) {
+        const double w = TimeToShown({plain, sample});
+        const double b = TimeToShown({bare});
+        if (p < 0 || w < 0 || b < 0) {
             std::fprintf(stderr, "bench_tree: a program did not show its window\n");
             return 1;
         }
-        program = program < 0 ? p : std::min(program, p);
-        window = window < 0 ? w : std::min(window, w);
+        program.push_back(p);
+        window.push_back(w);
+        bareWindow.push_back(b);
+        ratios.push_back(p / w);
     }
-    std::printf("\nStart to shown main window (platform %s, best of %d):\n", std::getenv("QT_QPA_PLATFORM"),
-                kStartRepeats);
-    std::printf("  tolvane with %s: %7.1f ms\n", std::filesystem::path(sample).filename().c_str(), program);
-    std::printf("  bare QMainWindow program:  %7.1f ms\n", window);
-    std::printf("  ratio:                     %7.2fx\n", program / window);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("\nStart to shown main window (platform %s, %d paired runs, median):\n", std::getenv("QT_QPA_PLATFORM"),
+                kStartPairs);
+    std::printf("  tolvane with %s:         %7.1f ms\n", std::filesystem::path(sample).filename().c_str(),
+                Median(program));
+    std::printf("  plain Qt, the same window:      %7.1f ms\n", Median(window));
+    std::printf("  bare QMainWindow program:       %7.1f ms\n", Median(bareWindow));
+    std::printf("  ratio to the same window:       %7.2fx (median of the pairs; spread %.2f to %.2f)\n", Median(ratios),
+                ratios.front(), ratios.back());
+    return 0;
+}
+
+// --scale: the time to open and show an N-times file, and the peak memory, in a process of its own.
+int BenchScale(const std::string& dir, int scale) {
+    std::vector<std::string> paths;
+    std::vector<BenchPlan> plans;
+    if (!MakeFiles(dir, {scale}, paths, plans))
+        return 1;
+    std::vector<LicenceRows> rows;
+    const double sql = WalkThroughSql(paths[0], rows);
+    const double map = MapBindingsOnly(rows);
+    std::string line;
+    const double ms = TimeToShown({ProgramDir() + "/bench_tree", kStartupChild, paths[0]}, &line);
+    long peak = 0;
+    if (ms < 0 || std::sscanf(line.c_str(), "shown %ld", &peak) != 1) {
+        std::fprintf(stderr, "bench_tree: the program did not show %s\n", paths[0].c_str());
+        return 1;
+    }
+    std::printf("\n%dx: %zu licences, %d users, %d infobases, %ld memberships\n", scale, plans[0].licences.size(),
+                plans[0].nUsers, plans[0].nInfobases, plans[0].Memberships());
+    std::printf("  start to the shown window with the tree by licence: %.0f ms (SQL read of the rows %.0f ms)\n", ms,
+                sql);
+    std::printf("  of it the catalogue maps' own binding of every entry: %.0f ms (%.0f%%)\n", map, 100.0 * map / ms);
+    std::printf("  peak memory: %ld MB\n", peak / 1024);
     return 0;
 }
 
@@ -213,20 +327,34 @@ int BenchStartup(const std::string& sample) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == kStartupChild)
         return StartupChild(argc, argv, argv[2]);
+    if (argc == 3 && std::string(argv[1]) == kMemoryChild)
+        return MemoryChild(argc, argv, argv[2]);
 
+    int nScale = 0;
     std::vector<int> scales;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--scale" && i + 1 < argc) {
+            nScale = std::atoi(argv[++i]);
+            if (nScale < 1 || nScale > 64)
+                nScale = -1;
+            continue;
+        }
         int scale = std::atoi(argv[i]);
-        if (scale < 1 || scale > 16) {
-            std::fprintf(stderr, "usage: bench_tree [SCALE...]   (whole numbers 1 to 16; default 1 2)\n");
+        if (scale < 1 || scale > 16 || nScale < 0) {
+            std::fprintf(stderr, "usage: bench_tree [SCALE...]   (whole numbers 1 to 16; default 1 2 4)\n"
+                                 "       bench_tree --scale N    (opens an N-times file by hand, N 1 to 64)\n");
             return 2;
         }
         scales.push_back(scale);
     }
+    if (nScale < 0) {
+        std::fprintf(stderr, "bench_tree: --scale takes a whole number from 1 to 64\n");
+        return 2;
+    }
     if (scales.empty())
-        scales = {1, 2};
+        scales = {1, 2, 4};
     const std::string sample = ProgramDir() + "/../examples/sample.lcf";
-    if (!std::filesystem::exists(sample)) {
+    if (nScale == 0 && !std::filesystem::exists(sample)) {
         std::fprintf(stderr, "bench_tree: the sample control file %s is missing; build the target sample\n",
                      sample.c_str());
         return 1;
@@ -239,12 +367,19 @@ int main(int argc, char** argv) {
     }
     IsolateEnvironment(templ);
     int nResult;
-    {
-        QApplication qapp(argc, argv);
-        nResult = BenchTrees(templ, scales);
+    if (nScale > 0) {
+        nResult = BenchScale(templ, nScale);
+    } else {
+        std::vector<std::string> paths;
+        {
+            QApplication qapp(argc, argv);
+            nResult = BenchTrees(templ, scales, paths);
+        }
+        if (nResult == 0)
+            nResult = BenchMemory(templ, paths[0]);
+        if (nResult == 0)
+            nResult = BenchStartup(std::filesystem::canonical(sample).string());
     }
-    if (nResult == 0)
-        nResult = BenchStartup(std::filesystem::canonical(sample).string());
     std::filesystem::remove_all(templ);
     return nResult;
 }

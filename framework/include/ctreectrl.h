@@ -135,6 +135,9 @@ public:
     // Among children inserted in sorted order (TVI_SORT), the first whose text sorts equal to lpszText, found
     // by binary search; null when there is none. hItem null or TVI_ROOT stands for the top level.
     HTREEITEM FindSortedChild(HTREEITEM hItem, const char* lpszText) const;
+    // The first child of hItem (null or TVI_ROOT: the top level) after hAfter (null: from the first) with
+    // this image and item data, or null; one pass over the children without a handle per step.
+    HTREEITEM FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData, HTREEITEM hAfter = nullptr) const;
     UINT GetCount() const;
 
     // The caret and the drop highlight.

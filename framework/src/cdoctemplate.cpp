@@ -175,12 +175,13 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bM
         delete pDoc;
         return nullptr;
     }
+    // The wait cursor shows from the open until the views have filled themselves.
+    CWaitCursor wait;
     BOOL ok;
     if (!lpszPathName) {
         SetDefaultTitle(pDoc);
         ok = pDoc->OnNewDocument();
     } else {
-        CWaitCursor wait;
         ok = pDoc->OnOpenDocument(lpszPathName);
     }
     if (!ok) {

@@ -157,6 +157,26 @@ HTREEITEM CTreeCtrl::FindSortedChild(HTREEITEM hItem, const char* lpszText) cons
     return H(t->FindSortedChild(parent, lpszText ? lpszText : ""));
 }
 
+HTREEITEM CTreeCtrl::FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData, HTREEITEM hAfter) const {
+    AfxTreeWidget* t = TreeOf(this);
+    if (!t)
+        return nullptr;
+    QTreeWidgetItem* parent = (!hItem || hItem == TVI_ROOT) ? t->invisibleRootItem() : ItemOf(hItem);
+    const int n = parent->childCount();
+    int k = 0;
+    if (QTreeWidgetItem* after = ItemOf(hAfter)) {
+        if ((after->parent() ? after->parent() : t->invisibleRootItem()) != parent)
+            return nullptr; // hAfter is not a child here
+        k = t->RowOf(after) + 1;
+    }
+    for (; k < n; ++k) {
+        auto* child = static_cast<AfxTreeItem*>(parent->child(k));
+        if (child->image == nImage && DWORD_PTR(child->param) == dwData)
+            return H(child);
+    }
+    return nullptr;
+}
+
 UINT CTreeCtrl::GetCount() const {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)

@@ -100,7 +100,7 @@ public:
     HTREEITEM m_hCaretByPress = nullptr;
     // A drop is under way: the drop releases the capture itself, which is no reason to cancel the drag.
     BOOL m_bDropping = FALSE;
-    // The licences' members read so far by the build under way in modes 1 and 2; null otherwise.
+    // The build under way (with the licences' members it read so far in modes 1 and 2); null otherwise.
     class CBuildRows;
     CBuildRows* m_pBuildRows = nullptr;
 

@@ -1,17 +1,43 @@
 // Building the tree from the document, eagerly and in full, depth first.
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "afxres.h"
+#include "cdialog.h"
+#include "cframewnd.h"
 #include "cursors.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
+#include "resource.h"
 
-// The members of the licences that one build has read already. In modes 1 and 2 a licence is listed under
-// every infobase or user it includes, and each of its occurrences shows the same members: they are read
-// from the document once per build and inserted from here afterwards.
+// One build of the tree under way. In modes 1 and 2 a licence is listed under every infobase or user it
+// includes, and each of its occurrences shows the same members: they are read from the document once per
+// build and inserted from the rows kept here afterwards. A build that takes longer than half a second says
+// on the status bar what is being loaded, until it ends.
 class CLCFView::CBuildRows {
 public:
+    explicit CBuildRows(CLCFView* pView) : m_pView(pView), m_start(std::chrono::steady_clock::now()) {}
+    ~CBuildRows() {
+        if (m_bShown)
+            ShowStatus(AFX_IDS_IDLEMESSAGE);
+    }
+    CBuildRows(const CBuildRows&) = delete;
+    CBuildRows& operator=(const CBuildRows&) = delete;
+
+    // Called for every item inserted; looks at the clock now and then.
+    void Tick() {
+        if (m_bShown || ++m_nTicks % 1024 != 0)
+            return;
+        if (std::chrono::steady_clock::now() - m_start < std::chrono::milliseconds(500))
+            return;
+        m_bShown = true;
+        CString strText;
+        AfxFormatString1(strText, IDS_LOADING_TREE, m_pView->GetDocument()->GetTitle());
+        ShowStatus(strText);
+    }
+
     struct Row {
         std::string name;
         int nKind;
@@ -25,7 +51,24 @@ public:
     }
     Rows& Add(unsigned long dwLicense, int nChildKind) { return m_rows[{dwLicense, nChildKind}]; }
 
+    // Whether the licences' members are kept (modes 1 and 2).
+    bool m_bKeepRows = false;
+
 private:
+    // The status bar is painted at once: the build holds the event loop until it ends.
+    template <class TEXT> void ShowStatus(TEXT text) {
+        CFrameWnd* pFrame = m_pView->GetParentFrame();
+        if (!pFrame)
+            return;
+        pFrame->SetMessageText(text);
+        if (CWnd* pBar = pFrame->GetMessageBar())
+            pBar->UpdateWindow();
+    }
+
+    CLCFView* m_pView;
+    std::chrono::steady_clock::time_point m_start;
+    unsigned m_nTicks = 0;
+    bool m_bShown = false;
     std::map<std::pair<unsigned long, int>, Rows> m_rows;
 };
 
@@ -50,8 +93,9 @@ void CLCFView::PopulateTree() {
 
     // The tree paints once, when it is complete; its walks read the file in one transaction.
     CLCFDoc::CReadScope reading(GetDocument());
-    CBuildRows rows;
-    m_pBuildRows = m_nViewBy == LCFITEM_LICENSE ? nullptr : &rows;
+    CBuildRows build(this);
+    build.m_bKeepRows = m_nViewBy != LCFITEM_LICENSE;
+    m_pBuildRows = &build;
     m_tree.SetRedraw(FALSE);
     m_tree.DeleteAllItems();
     InsertAndPopulateTree(nullptr, nullptr, LCFITEM_FILE, 0);
@@ -84,6 +128,8 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
     const UINT nStateMask = TVIS_FOCUSED | TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     // Licences keep the document's order; everything else takes the tree's sorted place.
     HTREEITEM hInsertAfter = nKind == LCFITEM_LICENSE ? TVI_LAST : TVI_SORT;
+    if (m_pBuildRows)
+        m_pBuildRows->Tick();
     return m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE, strText, nKind,
                              nKind, nState, nStateMask, LPARAM(dwID), hParent ? hParent : TVI_ROOT, hInsertAfter);
 }
@@ -108,7 +154,7 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
     int nResult = 0;
     if (nKind == LCFITEM_FILE) {
         nResult = pDoc->LcfItemEnum(LCFITEM_FILE, dwID, m_nViewBy, PopulateTreeCallback, lContext);
-    } else if (nKind == LCFITEM_LICENSE && m_pBuildRows) {
+    } else if (nKind == LCFITEM_LICENSE && m_pBuildRows && m_pBuildRows->m_bKeepRows) {
         // Modes 1 and 2 list one kind of member under a licence; a licence met before in this build gives
         // its rows again, one met the first time is read and kept.
         const int nChildKind = m_nViewBy == LCFITEM_NFO ? LCFITEM_USER : LCFITEM_NFO;

@@ -71,9 +71,9 @@ int CLCFView::TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind
             if (nParentKind == LCFITEM_USER) {
                 parents = FindSortedUser(hItem, dwParentID);
             } else {
-                for (HTREEITEM h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h))
-                    if (TreeItemID(h) == dwParentID && TreeItemKind(h) == nParentKind)
-                        parents.push_back(h);
+                for (HTREEITEM h = m_tree.FindChildItem(hItem, nParentKind, dwParentID); h;
+                     h = m_tree.FindChildItem(hItem, nParentKind, dwParentID, h))
+                    parents.push_back(h);
             }
             for (HTREEITEM hParent : parents) {
                 if (lHint == LCFHINT_ITEM_REMOVE && !m_tree.ItemHasChildren(hParent))

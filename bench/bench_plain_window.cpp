@@ -1,0 +1,151 @@
+// bench_plain_window: the yardstick of bench_tree's start-up time, a plain Qt program that builds the main
+// window tolvane shows for a control file: the menus, the toolbar and the status bar, and a child window
+// with the view-by tabs, the tree of the file by licence (read by plain SQL) and the user line. It says
+// "shown" once its window is on the screen.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QIcon KindIcon(int nKind) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setBrush(QColor::fromHsv(nKind * 37 % 360, 200, 200));
+    painter.drawEllipse(2, 2, 12, 12);
+    return QIcon(pixmap);
+}
+
+void AddMenus(QMainWindow& window) {
+    const std::vector<std::pair<const char*, std::vector<const char*>>> menus = {
+        {"&File",
+         {"&Open...\tCtrl+O", "&Close Window\tCtrl+F4", nullptr, "&Log In...\tCtrl+L", "&Settings...", nullptr,
+          "Recent File", nullptr, "E&xit"}},
+        {"&Edit", {"&Copy\tCtrl+C", "&Paste\tCtrl+V", "&Delete\tDel"}},
+        {"&Licence", {"&New Licence...", "&Edit Licence...", nullptr, "Add &Infobases...", "Add &User..."}},
+        {"&Window", {"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}},
+        {"&Help", {"&Help Topics", "&What's This?\tShift+F1", nullptr, "&About Tolvane..."}},
+    };
+    for (const auto& [title, items] : menus) {
+        QMenu* menu = window.menuBar()->addMenu(QString::fromUtf8(title));
+        for (const char* item : items) {
+            if (item)
+                menu->addAction(QString::fromUtf8(item));
+            else
+                menu->addSeparator();
+        }
+    }
+    QToolBar* toolbar = window.addToolBar("Standard");
+    for (int k = 0; k < 11; ++k) {
+        if (k == 1 || k == 3 || k == 7 || k == 10)
+            toolbar->addSeparator();
+        toolbar->addAction(KindIcon(k), QString("Button %1").arg(k));
+    }
+    window.statusBar()->showMessage("Ready");
+    for (const char* indicator : {"CAP", "NUM", "SCRL"})
+        window.statusBar()->addPermanentWidget(new QLabel(indicator));
+}
+
+// Inserts under the parent in the tree's order: case-insensitive, equal texts in the order they came.
+void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item) {
+    const QString text = item->text(0);
+    int lo = 0, hi = parent->childCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (QString::compare(parent->child(mid)->text(0), text, Qt::CaseInsensitive) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    parent->insertChild(lo, item);
+}
+
+// The file's tree by licence: every licence with its infobases (a space in front) and users, sorted.
+bool FillTree(QTreeWidget& tree, const char* pszPath) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(pszPath, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    auto* root = new QTreeWidgetItem(&tree, QStringList(QString::fromUtf8(pszPath).section('/', -1)));
+    root->setIcon(0, KindIcon(3));
+    sqlite3_stmt* licences = nullptr;
+    sqlite3_stmt* members = nullptr;
+    bool bOk =
+        sqlite3_prepare_v2(db, "SELECT id, name FROM licence ORDER BY id", -1, &licences, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT ' ' || title, 1 FROM licence_infobase WHERE licence_id = ?1 UNION ALL "
+                           "SELECT user_name, 2 FROM licence_user WHERE licence_id = ?1",
+                           -1, &members, nullptr) == SQLITE_OK;
+    while (bOk && sqlite3_step(licences) == SQLITE_ROW) {
+        auto* licence = new QTreeWidgetItem(
+            root, QStringList(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(licences, 1)))));
+        licence->setIcon(0, KindIcon(0));
+        sqlite3_bind_int64(members, 1, sqlite3_column_int64(licences, 0));
+        while (sqlite3_step(members) == SQLITE_ROW) {
+            auto* member = new QTreeWidgetItem(
+                QStringList(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(members, 0)))));
+            member->setIcon(0, KindIcon(sqlite3_column_int(members, 1)));
+            InsertSorted(licence, member);
+        }
+        sqlite3_reset(members);
+    }
+    sqlite3_finalize(licences);
+    sqlite3_finalize(members);
+    sqlite3_close(db);
+    root->setExpanded(true);
+    return bOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_plain_window CONTROL-FILE\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    AddMenus(window);
+    auto* area = new QMdiArea;
+    window.setCentralWidget(area);
+
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    auto* tabs = new QTabBar;
+    for (int k = 0; k < 3; ++k)
+        tabs->addTab(KindIcon(k), QString("By kind %1").arg(k));
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    if (!FillTree(*tree, argv[1]))
+        return 1;
+    layout->addWidget(tabs);
+    layout->addWidget(tree);
+    layout->addWidget(new QLabel("Network user: bench"));
+    QMdiSubWindow* child = area->addSubWindow(form);
+    child->setWindowTitle(QString::fromUtf8(argv[1]).section('/', -1));
+    child->showMaximized();
+    window.show();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("shown\n");
+    std::fflush(stdout);
+    return 0;
+}
