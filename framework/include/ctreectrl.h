@@ -118,6 +118,9 @@ public:
     HTREEITEM InsertItem(const char* lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
     HTREEITEM InsertItem(const char* lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                          HTREEITEM hInsertAfter = TVI_LAST);
+    // Several items under one parent (all with the same hParent), each placed as InsertItem would place it
+    // in this order, at the cost of one insertion; their handles go to phItems.
+    void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
 

@@ -1,5 +1,7 @@
 #include "ctreectrl.h"
 
+#include <algorithm>
+
 #include "afx_bridge.h"
 #include "tree_widget.h"
 
@@ -56,6 +58,14 @@ HTREEITEM CTreeCtrl::InsertItem(const char* lpszItem, int nImage, int nSelectedI
                                 HTREEITEM hInsertAfter) {
     return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
                       hInsertAfter);
+}
+
+void CTreeCtrl::InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems) {
+    AfxTreeWidget* t = TreeOf(this);
+    if (t && pItems && phItems)
+        t->InsertBatch(pItems, nCount, phItems);
+    else if (phItems)
+        std::fill(phItems, phItems + std::max(nCount, 0), nullptr);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {

@@ -1,5 +1,8 @@
 #include "tree_widget.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -158,10 +161,8 @@ void AfxTreeWidget::ApplyImage(AfxTreeItem* item) {
     item->Changed();
 }
 
-HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
-    QTreeWidgetItem* parent = (is.hParent == TVI_ROOT || !is.hParent) ? invisibleRootItem() : Item(is.hParent);
+AfxTreeItem* AfxTreeWidget::MakeItem(const TVITEM& tv) {
     auto* item = new AfxTreeItem;
-    const TVITEM& tv = is.item;
     if ((tv.mask & TVIF_TEXT) && tv.pszText)
         item->label = tv.pszText;
     if (tv.mask & TVIF_IMAGE)
@@ -169,8 +170,60 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     item->selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : item->image;
     if (tv.mask & TVIF_PARAM)
         item->param = tv.lParam;
-    UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
+    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
     item->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
+    return item;
+}
+
+void AfxTreeWidget::ExpandAsMarked(QTreeWidgetItem* parent) {
+    if (parent == invisibleRootItem())
+        return;
+    auto* p = static_cast<AfxTreeItem*>(parent);
+    if ((p->state & TVIS_EXPANDED) && !p->isExpanded())
+        p->setExpanded(true);
+}
+
+void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles) {
+    if (nCount <= 0)
+        return;
+    QTreeWidgetItem* parent = ParentOf(items[0].hParent);
+    // Into an empty parent, sorted or appended, nothing selected: else one by one.
+    bool bBatch = parent->childCount() == 0;
+    for (int k = 0; bBatch && k < nCount; ++k) {
+        const TVITEM& tv = items[k].item;
+        const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
+        bBatch = ParentOf(items[k].hParent) == parent &&
+                 (items[k].hInsertAfter == TVI_SORT || items[k].hInsertAfter == TVI_LAST) && !(state & TVIS_SELECTED);
+    }
+    if (!bBatch) {
+        for (int k = 0; k < nCount; ++k)
+            handles[k] = Insert(items[k]);
+        return;
+    }
+    // The places inserting them one by one would give, found on their fold keys, each made once.
+    std::vector<QTreeWidgetItem*> order;
+    std::vector<std::u32string> keys;
+    order.reserve(size_t(nCount));
+    keys.reserve(size_t(nCount));
+    for (int k = 0; k < nCount; ++k) {
+        AfxTreeItem* item = MakeItem(items[k].item);
+        std::u32string key = FoldKey(item->label);
+        size_t pos = order.size();
+        if (items[k].hInsertAfter == TVI_SORT && !keys.empty() && keys.back() > key)
+            pos = size_t(std::upper_bound(keys.begin(), keys.end(), key) - keys.begin());
+        order.insert(order.begin() + long(pos), item);
+        keys.insert(keys.begin() + long(pos), std::move(key));
+        handles[k] = Handle(item);
+    }
+    parent->insertChildren(0, QList<QTreeWidgetItem*>(order.begin(), order.end()));
+    ExpandAsMarked(parent);
+}
+
+HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
+    QTreeWidgetItem* parent = ParentOf(is.hParent);
+    const TVITEM& tv = is.item;
+    AfxTreeItem* item = MakeItem(tv);
+    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
 
     int n = parent->childCount();
     int pos = n;
@@ -200,11 +253,7 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
             pos = after + 1;
     }
     parent->insertChild(pos, item);
-    if (parent != invisibleRootItem()) {
-        auto* p = static_cast<AfxTreeItem*>(parent);
-        if ((p->state & TVIS_EXPANDED) && !p->isExpanded())
-            p->setExpanded(true);
-    }
+    ExpandAsMarked(parent);
     if ((item->state & TVIS_EXPANDED) && item->childCount() > 0)
         item->setExpanded(true);
     if (state & TVIS_SELECTED)

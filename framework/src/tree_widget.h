@@ -36,6 +36,9 @@ public:
     static HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
 
     HTREEITEM Insert(const TVINSERTSTRUCT& is);
+    // Items under one parent, in the order and places inserting them one by one would give, with one
+    // notification of the views when the parent had no children (else one by one).
+    void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles);
     AfxTreeItem* FindSortedChild(QTreeWidgetItem* parent, std::string_view text) const;
     void Delete(AfxTreeItem* item);
     void DeleteAll();
@@ -69,6 +72,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QTreeWidgetItem* ParentOf(HTREEITEM h) { return (h == TVI_ROOT || !h) ? invisibleRootItem() : Item(h); }
+    static AfxTreeItem* MakeItem(const TVITEM& tv);
+    // An item marked expanded opens once it has children.
+    void ExpandAsMarked(QTreeWidgetItem* parent);
     LRESULT Notify(UINT code, NMHDR* hdr);
     bool OnExpandButton(AfxTreeItem* item, const QPoint& pos) const;
     QTreeWidgetItem* NextVisible(QTreeWidgetItem* item) const;

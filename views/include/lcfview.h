@@ -3,6 +3,7 @@
 // item carries its entry's kind as its image index and the entry's identifier as its item data.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "baseformview.h"
@@ -103,10 +104,18 @@ public:
     // The build under way (with the licences' members it read so far in modes 1 and 2); null otherwise.
     class CBuildRows;
     CBuildRows* m_pBuildRows = nullptr;
+    // An entry an enumeration gave: the name it handed on, the kind and the identifier.
+    struct CEnumRow {
+        std::string name;
+        int nKind;
+        unsigned long dwID;
+    };
 
 protected:
     // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).
     HTREEITEM InsertEntryItem(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID);
+    // The same for entries an enumeration gave, under one parent in one batch.
+    void InsertEntryItems(HTREEITEM hParent, const std::vector<CEnumRow>& rows);
     // Whether the item is hAncestor or lies inside its subtree.
     BOOL IsItemWithin(HTREEITEM hItem, HTREEITEM hAncestor) const;
     // The first of the siblings of an item: the children of its parent, or the top-level items.

@@ -26,9 +26,11 @@ public:
     CBuildRows(const CBuildRows&) = delete;
     CBuildRows& operator=(const CBuildRows&) = delete;
 
-    // Called for every item inserted; looks at the clock now and then.
-    void Tick() {
-        if (m_bShown || ++m_nTicks % 1024 != 0)
+    // Called for the items inserted; looks at the clock now and then.
+    void Tick(unsigned nItems = 1) {
+        const unsigned nBefore = m_nTicks;
+        m_nTicks += nItems;
+        if (m_bShown || nBefore / 1024 == m_nTicks / 1024)
             return;
         if (std::chrono::steady_clock::now() - m_start < std::chrono::milliseconds(500))
             return;
@@ -38,12 +40,8 @@ public:
         ShowStatus(strText);
     }
 
-    struct Row {
-        std::string name;
-        int nKind;
-        unsigned long dwID;
-    };
-    using Rows = std::vector<Row>;
+    using Row = CEnumRow;
+    using Rows = std::vector<CEnumRow>;
     // The rows of (licence, child kind), or null when they are not read yet.
     const Rows* Find(unsigned long dwLicense, int nChildKind) const {
         auto it = m_rows.find({dwLicense, nChildKind});
@@ -73,14 +71,35 @@ private:
 };
 
 namespace {
-// What the enumeration callback needs: the view, the item the entries go under, and where a licence's
-// members are kept for the rest of the build (null when they are not kept).
+// What the enumeration callback needs: the entries it was given so far, to go under one item in one batch.
 struct PopulateContext {
-    CLCFView* pView;
-    HTREEITEM hParent;
-    CLCFView::CBuildRows::Rows* pKeep;
+    CLCFView::CBuildRows::Rows rows;
 };
 static_assert(sizeof(long) >= sizeof(PopulateContext*));
+
+// Under a licence infobases and users are sorted together: the space puts the infobases first.
+CString EntryText(int nViewBy, int nKind, const char* pszName) {
+    std::string text;
+    if (nViewBy == LCFITEM_LICENSE && nKind == LCFITEM_NFO)
+        text.push_back(' ');
+    text.append(pszName ? pszName : "");
+    return CString(std::move(text));
+}
+
+TVINSERTSTRUCT EntryInsert(HTREEITEM hParent, const CString& strText, int nKind, unsigned long dwID) {
+    TVINSERTSTRUCT is{};
+    is.hParent = hParent ? hParent : TVI_ROOT;
+    // Licences keep the document's order; everything else takes the tree's sorted place.
+    is.hInsertAfter = nKind == LCFITEM_LICENSE ? TVI_LAST : TVI_SORT;
+    is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    is.item.pszText = const_cast<char*>(strText.GetString());
+    is.item.iImage = nKind;
+    is.item.iSelectedImage = nKind;
+    is.item.state = nKind == LCFITEM_FILE ? TVIS_EXPANDED : 0;
+    is.item.stateMask = TVIS_FOCUSED | TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    is.item.lParam = LPARAM(dwID);
+    return is;
+}
 } // namespace
 
 void CLCFView::PopulateTree() {
@@ -118,27 +137,31 @@ void CLCFView::InsertAndPopulateTree(HTREEITEM hParent, const char* pszName, int
 }
 
 HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID) {
-    // Under a licence infobases and users are sorted together: the space puts the infobases first.
-    CString strText;
-    if (m_nViewBy == LCFITEM_LICENSE && nKind == LCFITEM_NFO)
-        strText = " ";
-    strText += pszName;
-
-    const UINT nState = nKind == LCFITEM_FILE ? TVIS_EXPANDED : 0;
-    const UINT nStateMask = TVIS_FOCUSED | TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-    // Licences keep the document's order; everything else takes the tree's sorted place.
-    HTREEITEM hInsertAfter = nKind == LCFITEM_LICENSE ? TVI_LAST : TVI_SORT;
+    const CString strText = EntryText(m_nViewBy, nKind, pszName);
+    TVINSERTSTRUCT is = EntryInsert(hParent, strText, nKind, dwID);
     if (m_pBuildRows)
         m_pBuildRows->Tick();
-    return m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE, strText, nKind,
-                             nKind, nState, nStateMask, LPARAM(dwID), hParent ? hParent : TVI_ROOT, hInsertAfter);
+    return m_tree.InsertItem(&is);
+}
+
+void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows) {
+    // One batch: the places come out as inserting the entries one by one would give them.
+    std::vector<CString> texts;
+    std::vector<TVINSERTSTRUCT> items;
+    texts.reserve(rows.size());
+    items.reserve(rows.size());
+    for (const CBuildRows::Row& row : rows) {
+        texts.push_back(EntryText(m_nViewBy, row.nKind, row.name.c_str()));
+        items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
+    }
+    std::vector<HTREEITEM> handles(items.size());
+    if (m_pBuildRows)
+        m_pBuildRows->Tick(unsigned(items.size()));
+    m_tree.InsertItems(items.data(), int(items.size()), handles.data());
 }
 
 int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext) {
-    auto* pContext = reinterpret_cast<PopulateContext*>(lContext);
-    pContext->pView->InsertEntryItem(pContext->hParent, pszName, nKind, dwID);
-    if (pContext->pKeep)
-        pContext->pKeep->push_back({pszName, nKind, dwID});
+    reinterpret_cast<PopulateContext*>(lContext)->rows.push_back({pszName, nKind, dwID});
     return 1;
 }
 
@@ -149,7 +172,7 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         return; // a leaf
 
     CLCFDoc* pDoc = GetDocument();
-    PopulateContext context{this, hItem, nullptr};
+    PopulateContext context;
     const long lContext = reinterpret_cast<long>(&context);
     int nResult = 0;
     if (nKind == LCFITEM_FILE) {
@@ -159,15 +182,12 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         // its rows again, one met the first time is read and kept.
         const int nChildKind = m_nViewBy == LCFITEM_NFO ? LCFITEM_USER : LCFITEM_NFO;
         if (const CBuildRows::Rows* pRows = m_pBuildRows->Find(dwID, nChildKind)) {
-            for (const CBuildRows::Row& row : *pRows)
-                InsertEntryItem(hItem, row.name.c_str(), row.nKind, row.dwID);
+            InsertEntryItems(hItem, *pRows);
             return; // a licence's members are leaves
         }
-        CBuildRows::Rows kept;
-        context.pKeep = &kept;
         nResult = pDoc->LcfItemEnum(nKind, dwID, nChildKind, PopulateTreeCallback, lContext);
         if (nResult == 0)
-            m_pBuildRows->Add(dwID, nChildKind) = std::move(kept);
+            m_pBuildRows->Add(dwID, nChildKind) = context.rows;
     } else if (nKind == LCFITEM_LICENSE) {
         if (m_nViewBy != LCFITEM_NFO)
             nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_NFO, PopulateTreeCallback, lContext);
@@ -176,8 +196,9 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
     } else {
         nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_LICENSE, PopulateTreeCallback, lContext);
     }
+    InsertEntryItems(hItem, context.rows);
     if (nResult != 0) {
-        // The items inserted so far stay; the siblings are built as usual.
+        // The entries given so far stay; the siblings are built as usual.
         CLCFDoc::DisplayLastError();
         return;
     }
