@@ -212,7 +212,7 @@
 #define IDS_LEVEL_ADMIN 303
 #define IDS_LEVEL_USERS 304
 #define IDS_LOADING_TREE 305 // "%1": the control file's title; on the status bar while a long build runs
-#define IDS_NFO_FILTER 310 // file-dialog filter: description|pattern|...|, ending with "|"
+#define IDS_NFO_FILTER 310   // file-dialog filter: description|pattern|...|, ending with "|"
 
 // ---- Help topic strings, by the help-context table ----
 #define IDS_HELPTOPIC_CONTENTS 2500
