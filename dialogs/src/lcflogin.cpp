@@ -68,6 +68,10 @@ void CLCFLogin::OnOK() {
     WipeSecret(m_strPassword);
     if (nResult != 0) {
         CLCFDoc::DisplayLastError();
+        // The next try overwrites the password that failed.
+        if (DWORD(m_nLevel) != LCFACCESS_LOGOUT) {
+            GotoDlgCtrl(&m_editPassword); // which selects its text
+        }
         return;
     }
     m_pDoc->UpdateAllViews(nullptr, LCFHINT_LOGIN, nullptr);

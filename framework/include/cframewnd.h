@@ -100,9 +100,14 @@ public:
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     virtual BOOL IsMDIChild() const { return FALSE; }
 
-    // The status bar's message pane.
+    // The status bar's message pane. A text set here stays until something else is shown.
     void SetMessageText(const char* lpszText);
     void SetMessageText(UINT nID);
+    // The prompt of the menu item or toolbar button under the pointer. It lasts while the pointer stays:
+    // EndCommandPrompt puts the idle text back when the menu closes, the pointer leaves the button or a
+    // command has run.
+    void ShowCommandPrompt(UINT nID);
+    void EndCommandPrompt();
     CWnd* GetMessageBar();
 
     // Docking of control bars.
@@ -151,6 +156,7 @@ protected:
     std::unique_ptr<CMenu> m_pMenuOwned;
     DWORD m_dwFrameStyle = 0;
     CStatusBar* m_pStatusBar = nullptr;
+    UINT m_nIDTracking = 0; // the command whose prompt the message pane shows, 0 for any other text
     friend class CStatusBar;
     friend class CToolBar;
 

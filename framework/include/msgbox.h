@@ -46,6 +46,7 @@ struct MessageBoxShown {
     std::string text;
     UINT type;
     UINT helpId;
+    std::string title = {}; // the caption the box has
 };
 using MessageBoxHook = std::function<int(const MessageBoxShown&)>;
 // Installs a hook (an empty one removes it); returns the previous one.

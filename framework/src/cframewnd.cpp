@@ -219,7 +219,10 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
 
 void CFrameWnd::SetMessageText(const char* lpszText) {
     CFrameWnd* top = GetTopLevelFrame();
-    if (top && top->m_pStatusBar)
+    if (!top)
+        return;
+    top->m_nIDTracking = 0;
+    if (top->m_pStatusBar)
         top->m_pStatusBar->SetPaneText(0, lpszText);
 }
 
@@ -228,6 +231,20 @@ void CFrameWnd::SetMessageText(UINT nID) {
     if (!LoadResString(AfxGetResourceHandle(), nID, s))
         s = AfxLoadFrameworkString(nID).str();
     SetMessageText(s.substr(0, s.find('\n')).c_str());
+}
+
+void CFrameWnd::ShowCommandPrompt(UINT nID) {
+    CFrameWnd* top = GetTopLevelFrame();
+    if (!top || !nID)
+        return;
+    top->SetMessageText(nID);
+    top->m_nIDTracking = nID;
+}
+
+void CFrameWnd::EndCommandPrompt() {
+    CFrameWnd* top = GetTopLevelFrame();
+    if (top && top->m_nIDTracking)
+        top->SetMessageText(AFX_IDS_IDLEMESSAGE);
 }
 
 CWnd* CFrameWnd::GetMessageBar() {
@@ -278,7 +295,12 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
         WinHelp(HID_BASE_COMMAND + nID, HELP_CONTEXT);
         return TRUE;
     }
-    return CWnd::OnCommand(wParam, lParam);
+    HWND hWnd = m_hWnd;
+    const BOOL bDone = CWnd::OnCommand(wParam, lParam);
+    // The command has run (it may have closed this frame): its prompt has served.
+    if (CWnd::FromHandlePermanent(hWnd) == this && !GetParentFrame())
+        EndCommandPrompt();
+    return bDone;
 }
 
 void CFrameWnd::ExecuteCommand(UINT nID) {

@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "afx_bridge.h"
+#include "cframewnd.h"
 #include "menu_model.h"
 
 namespace {
@@ -88,6 +89,25 @@ QMenu* AfxBuildQMenu(const AfxMenu& menu, const QString& title, QWidget* parent,
     if (onShow)
         QObject::connect(q, &QMenu::aboutToShow, [q, onShow]() { onShow(q); });
     return q;
+}
+
+void AfxConnectMenuPrompts(QMenu* menu, HWND hFrame) {
+    auto frame = [hFrame]() { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)); };
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu()) {
+            AfxConnectMenuPrompts(sub, hFrame);
+            continue;
+        }
+        QObject::connect(a, &QAction::hovered, [frame, a]() {
+            CFrameWnd* f = frame();
+            if (UINT id = AfxActionCommand(a); f && id)
+                f->ShowCommandPrompt(id);
+        });
+    }
+    QObject::connect(menu, &QMenu::aboutToHide, [frame]() {
+        if (CFrameWnd* f = frame())
+            f->EndCommandPrompt();
+    });
 }
 
 void AfxUpdateMenuCommands(QMenu* menu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
@@ -254,6 +274,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     QMenu* q = AfxBuildQMenu(
         *m, QString(), parent, [&chosen](UINT id) { chosen = id; }, nullptr);
     AfxUpdateMenuCommands(q, pWnd, TRUE);
+    CFrameWnd* pFrame = pWnd->GetTopLevelFrame();
+    if (pFrame)
+        AfxConnectMenuPrompts(q, pFrame->m_hWnd);
     if (Hook()) {
         PopupMenuShown shown;
         shown.point = POINT{x, y};

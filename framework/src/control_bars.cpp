@@ -1,5 +1,6 @@
 // The toolbar and the status bar of a frame.
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -54,6 +55,21 @@ public:
 
 private:
     QLabel* m_label;
+};
+
+// The pointer leaving a button ends the button's prompt.
+class ButtonLeaveFilter : public QObject {
+public:
+    ButtonLeaveFilter(HWND hFrame, QObject* parent) : QObject(parent), m_hFrame(hFrame) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Leave)
+            if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(m_hFrame)))
+                f->EndCommandPrompt();
+        return false;
+    }
+
+private:
+    HWND m_hFrame;
 };
 
 QToolBar* BarOf(const CWnd* w) {
@@ -134,10 +150,12 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
             if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)))
                 f->ExecuteCommand(id);
         });
-        QObject::connect(a, &QAction::hovered, [hFrame, status]() {
+        QObject::connect(a, &QAction::hovered, [hFrame, id]() {
             if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)))
-                f->SetMessageText(AfxC(status));
+                f->ShowCommandPrompt(id);
         });
+        if (QWidget* button = bar->widgetForAction(a))
+            button->installEventFilter(new ButtonLeaveFilter(hFrame, button));
     }
     return TRUE;
 }

@@ -265,12 +265,7 @@ void CMDIFrameWnd::UpdateMenuForActiveChild() {
                 menu->barMenus.emplace_back(AfxBuildQMenu(*it.sub, it.text, main, onCommand, onShow));
         }
         for (QPointer<QMenu>& q : menu->barMenus)
-            for (QAction* a : q->actions())
-                QObject::connect(a, &QAction::hovered, [h, a]() {
-                    auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h));
-                    if (UINT id = AfxActionCommand(a); f && id)
-                        f->SetMessageText(id);
-                });
+            AfxConnectMenuPrompts(q, h);
     }
     for (QPointer<QMenu>& q : menu->barMenus)
         if (q)

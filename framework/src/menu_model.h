@@ -46,5 +46,8 @@ QMenu* AfxBuildQMenu(const AfxMenu& menu, const QString& title, QWidget* parent,
                      const std::function<void(UINT)>& onCommand, const std::function<void(QMenu*)>& onShow);
 // The command id of an action of a menu built here (0 for none).
 UINT AfxActionCommand(const QAction* action);
+// Shows the prompt of the item under the pointer in the frame's status bar while the menu (and each of its
+// sub-menus) is open, and the idle text again when it closes.
+void AfxConnectMenuPrompts(QMenu* menu, HWND hFrame);
 // Enables and checks each command of a Qt menu through the target's update handlers.
 void AfxUpdateMenuCommands(QMenu* menu, CCmdTarget* pTarget, BOOL bDisableIfNoHandler);

@@ -7,7 +7,10 @@
 
 #include "afxhelp_key.h"
 #include "afxmsgs.h"
+#include "afxres.h"
+#include "cdialog.h"
 #include "cstring.h"
+#include "cwinapp.h"
 
 namespace {
 MessageBoxHook& Hook() {
@@ -79,6 +82,13 @@ int DefaultAnswer(UINT nType) {
         kind = 0;
     return answers[kind][def > 2 ? 0 : def];
 }
+// The program's title in the user's language, else its name.
+QString BoxTitle() {
+    CString title = AfxLoadFrameworkString(AFX_IDS_APP_TITLE);
+    if (title.IsEmpty())
+        title = AfxGetAppName();
+    return title.IsEmpty() ? QApplication::applicationDisplayName() : QString::fromUtf8(title.GetString());
+}
 } // namespace
 
 MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook) {
@@ -89,14 +99,16 @@ MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook) {
 
 int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp) {
     MessageBoxShown shown{pszText ? pszText : "", nType, nIDHelp};
+    const QString title = BoxTitle();
+    shown.title = title.toStdString();
     if (Hook())
         return Hook()(shown);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "%s\n", shown.text.c_str());
         return DefaultAnswer(nType);
     }
-    QMessageBox box(IconOf(nType), QApplication::applicationDisplayName(), QString::fromUtf8(shown.text.c_str()),
-                    ButtonsOf(nType), QApplication::activeWindow());
+    QMessageBox box(IconOf(nType), title, QString::fromUtf8(shown.text.c_str()), ButtonsOf(nType),
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     // F1 asks for the prompt's help.
     AfxHelpKeyFilter help(&box, nIDHelp ? HID_BASE_PROMPT + nIDHelp : 0);

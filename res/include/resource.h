@@ -153,6 +153,9 @@
 #endif
 
 // ---- The framework's own texts (the framework carries none) ----
+#ifndef AFX_IDS_APP_TITLE
+#define AFX_IDS_APP_TITLE 57344 // the program's name as people see it: the title of its message boxes
+#endif
 #ifndef AFX_IDS_IDLEMESSAGE
 #define AFX_IDS_IDLEMESSAGE 57345 // message pane of the status bar when nothing else is shown
 #endif

@@ -1,6 +1,7 @@
 // The login dialog: its list, logging in at either level and out, the store's refusal with a retry in the
 // same dialog, and cancelling.
 #include <QLineEdit>
+#include <QTest>
 
 #include "dialog_fixture.h"
 #include "lcflogin.h"
@@ -105,8 +106,13 @@ TEST_F(LoginDialogTest, AWrongPasswordShowsTheStoresErrorAndTheDialogStaysOpenFo
         // The earlier login stands, and nobody was told of a change.
         EXPECT_EQ(m_pDoc->GetAccessMask(), LCFACCESS_USERS);
         EXPECT_TRUE(m_pView->m_hints.empty());
+        // The failed password is selected in the focused field, so the next try simply overwrites it.
+        QLineEdit* pEdit = Edit(d, IDC_PASSWORD);
+        EXPECT_EQ(FocusID(), IDC_PASSWORD);
+        EXPECT_EQ(pEdit->selectedText(), QString("not-the-password"));
 
-        Type(d, IDC_PASSWORD, kAdminPassword);
+        QTest::keyClicks(pEdit, kAdminPassword);
+        EXPECT_EQ(pEdit->text(), QString(kAdminPassword));
         Click(d, IDOK);
     });
     EXPECT_EQ(nResult, IDOK);

@@ -1,0 +1,137 @@
+// The shell as people meet it: the status bar's prompts and idle text, and the titles of message boxes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "app_session.h"
+#include "cframewnd.h"
+#include "control_files.h"
+#include "mainfrm.h"
+#include "resource.h"
+
+namespace {
+
+std::string Str(UINT nID) {
+    CString s;
+    s.LoadString(nID);
+    return s.str();
+}
+
+// The status text of a command: its prompt before the tool tip.
+std::string Prompt(UINT nID) {
+    const std::string s = Str(nID);
+    return s.substr(0, s.find('\n'));
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string path = MakeAcmeControlFile(m_session.m_env.dir.path());
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(m_session.Start({path}));
+        m_pMain = m_session.MainFrame();
+        ASSERT_NE(m_pMain, nullptr);
+        m_pStatusBar = dynamic_cast<CStatusBar*>(m_pMain->GetDlgItem(AFX_IDW_STATUS_BAR));
+        ASSERT_NE(m_pStatusBar, nullptr);
+        m_pToolBar = m_pMain->GetWidget()->findChild<QToolBar*>();
+        ASSERT_NE(m_pToolBar, nullptr);
+    }
+
+    std::string StatusText() const { return m_pStatusBar->GetPaneText(0).str(); }
+
+    QAction* ToolAction(UINT nID) const {
+        for (QAction* a : m_pToolBar->actions())
+            if (a->property("afxCommandId").toUInt() == nID)
+                return a;
+        return nullptr;
+    }
+
+    // The pointer goes onto the toolbar button of the command.
+    QWidget* PointAtButton(UINT nID) {
+        QAction* a = ToolAction(nID);
+        QWidget* button = a ? m_pToolBar->widgetForAction(a) : nullptr;
+        if (button)
+            QTest::mouseMove(button, button->rect().center());
+        m_session.Pump();
+        return button;
+    }
+
+    AppSession m_session;
+    CMainFrame* m_pMain = nullptr;
+    CStatusBar* m_pStatusBar = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+};
+
+TEST_F(ShellTest, AMenuItemsPromptLastsWhileTheMenuIsOpen) {
+    const std::string ready = Str(AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(StatusText(), ready);
+    auto* pMainWindow = qobject_cast<QMainWindow*>(m_pMain->GetWidget());
+    QMenu* pFile = pMainWindow->menuBar()->actions().front()->menu();
+    ASSERT_NE(pFile, nullptr);
+    QAction* pLogin = nullptr;
+    for (QAction* a : pFile->actions())
+        if (a->property("afxCommandId").toUInt() == ID_FILE_LOGIN)
+            pLogin = a;
+    ASSERT_NE(pLogin, nullptr);
+
+    pFile->popup(pMainWindow->mapToGlobal(QPoint(10, 10)));
+    QTest::mouseMove(pFile, pFile->actionGeometry(pLogin).center());
+    m_session.Pump();
+    EXPECT_EQ(StatusText(), Prompt(ID_FILE_LOGIN));
+
+    QTest::keyClick(pFile, Qt::Key_Escape);
+    m_session.Pump();
+    EXPECT_FALSE(pFile->isVisible());
+    EXPECT_EQ(StatusText(), ready);
+}
+
+TEST_F(ShellTest, AToolbarButtonsPromptEndsWhenThePointerLeavesOrTheCommandHasRun) {
+    const std::string ready = Str(AFX_IDS_IDLEMESSAGE);
+    QWidget* pButton = PointAtButton(ID_FILE_LOGIN);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(StatusText(), Prompt(ID_FILE_LOGIN));
+    QTest::mouseMove(m_pMain->GetWidget(), m_pMain->GetWidget()->rect().center());
+    m_session.Pump();
+    EXPECT_EQ(StatusText(), ready);
+
+    // A command that runs while the prompt shows (from the keyboard, say) ends it.
+    PointAtButton(ID_FILE_LOGIN);
+    ASSERT_EQ(StatusText(), Prompt(ID_FILE_LOGIN));
+    m_pMain->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+    EXPECT_EQ(StatusText(), ready);
+
+    // A text that a command shows on purpose stays: the context-help mode's own prompt.
+    PointAtButton(ID_CONTEXT_HELP);
+    QTest::mouseClick(m_pToolBar->widgetForAction(ToolAction(ID_CONTEXT_HELP)), Qt::LeftButton);
+    m_session.Pump();
+    EXPECT_EQ(StatusText(), Str(AFX_IDS_HELPMODEMESSAGE));
+    m_pMain->ExitHelpMode();
+}
+
+} // namespace
+
+struct BoxTitleCase {
+    const char* name;
+    const char* locale;
+    const char* title;
+};
+
+class MessageBoxTitle : public ::testing::TestWithParam<BoxTitleCase> {};
+
+TEST_P(MessageBoxTitle, IsTheProgramsTitleInTheUsersLanguage) {
+    AppSession session;
+    ASSERT_TRUE(session.Start({GetParam().locale}));
+    AfxMessageBox("Something to say.", MB_OK);
+    ASSERT_EQ(session.m_boxes.size(), 1u);
+    EXPECT_EQ(session.m_boxes[0].title, GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MessageBoxTitle,
+                         ::testing::Values(BoxTitleCase{"English", "-l1033", "Tolvane Licence Administrator"},
+                                           BoxTitleCase{"German", "-l1031", "Tolvane Lizenzverwaltung"}),
+                         [](const auto& info) { return std::string(info.param.name); });
