@@ -34,6 +34,7 @@
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_VSCROLL 0x0115
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -108,6 +109,14 @@
 #define SC_NEXTWINDOW 0xF040
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+
+// Scroll requests of WM_VSCROLL (the low word of wParam).
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_TOP 6
+#define SB_BOTTOM 7
 
 // ShowWindow commands.
 #define SW_HIDE 0

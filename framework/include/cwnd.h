@@ -85,6 +85,10 @@ public:
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowVisible() const;
     BOOL ShowWindow(int nCmdShow);
+    // A timer that sends WM_TIMER with nIDEvent to this window every nElapse milliseconds until it is killed
+    // or the window goes; setting it again restarts it. Returns nIDEvent, or 0 without a window.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer);
+    BOOL KillTimer(UINT_PTR nIDEvent);
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     DWORD GetStyle() const;

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <unordered_map>
@@ -772,6 +773,42 @@ BOOL CWnd::IsWindowVisible() const {
 BOOL IsWindowVisible(HWND hWnd) {
     QWidget* w = AfxWidget(hWnd);
     return w && w->isVisible();
+}
+
+namespace {
+QString TimerName(UINT_PTR nIDEvent) {
+    return QStringLiteral("afxTimer%1").arg(qulonglong(nIDEvent));
+}
+} // namespace
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
+    QWidget* w = GetWidget();
+    if (!w)
+        return 0;
+    auto* timer = w->findChild<QTimer*>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(w); // goes with the window
+        timer->setObjectName(TimerName(nIDEvent));
+        HWND hWnd = m_hWnd;
+        QObject::connect(timer, &QTimer::timeout, [hWnd, nIDEvent]() {
+            if (AfxRecord(hWnd))
+                SendMessageA(hWnd, WM_TIMER, WPARAM(nIDEvent), 0);
+        });
+    }
+    timer->start(int(nElapse));
+    return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+    QWidget* w = GetWidget();
+    auto* timer = w ? w->findChild<QTimer*>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!timer)
+        return FALSE;
+    // Perhaps called from the timer's own WM_TIMER: it goes once that is over.
+    timer->stop();
+    timer->setObjectName(QString());
+    timer->deleteLater();
+    return TRUE;
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {

@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "afx_bridge.h"
 #include "cimagelist.h"
@@ -62,6 +65,41 @@ int FoldCompare(std::string_view a, std::u32string_view key) {
     if (j < key.size())
         return -1;
     return 0;
+}
+
+// Draws the drop target's frame over the row: the drop target is told apart from the selected look, so a
+// drag of several selected entries shows where they will land.
+class DropFrameDelegate : public QStyledItemDelegate {
+public:
+    explicit DropFrameDelegate(AfxTreeWidget* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        AfxTreeItem* drop = m_tree->DropTarget();
+        if (!drop || m_tree->itemFromIndex(index) != drop)
+            return;
+        const bool selected = (drop->state & TVIS_SELECTED) != 0;
+        QPen pen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Highlight));
+        pen.setWidth(2);
+        pen.setStyle(Qt::DashLine);
+        painter->save();
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+
+private:
+    AfxTreeWidget* m_tree;
+};
+
+// Scroll requests sent to the tree (WM_VSCROLL), as the tree control takes them.
+bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    auto* tree = dynamic_cast<AfxTreeWidget*>(w);
+    if (!tree || message != WM_VSCROLL)
+        return false;
+    tree->ScrollBy(LOWORD(wParam));
+    result = 0;
+    return true;
 }
 
 } // namespace
@@ -127,6 +165,9 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(paren
     setRootIsDecorated((dwStyle & TVS_LINESATROOT) != 0);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
+    setItemDelegate(new DropFrameDelegate(this));
+    static bool s_registered = (AfxRegisterClassProc("SysTreeView32", &TreeProc), true);
+    (void)s_registered;
     connect(this, &QTreeWidget::itemExpanded, [](QTreeWidgetItem* i) {
         if (i->type() == QTreeWidgetItem::UserType)
             static_cast<AfxTreeItem*>(i)->state |= TVIS_EXPANDED;
@@ -314,6 +355,32 @@ void AfxTreeWidget::ApplyLook(AfxTreeItem* item) {
     item->Changed();
 }
 
+void AfxTreeWidget::ScrollBy(UINT code) {
+    QScrollBar* bar = verticalScrollBar();
+    switch (code) {
+    case SB_LINEUP:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case SB_LINEDOWN:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case SB_PAGEUP:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case SB_PAGEDOWN:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case SB_TOP:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case SB_BOTTOM:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        break;
+    }
+}
+
 void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
     out = TVITEM{};
     if (!item)
@@ -364,6 +431,7 @@ void AfxTreeWidget::SetDropTarget(AfxTreeItem* item) {
         ApplyLook(old);
     if (m_drop)
         ApplyLook(m_drop);
+    viewport()->update(); // the frame moves with the target
 }
 
 void AfxTreeWidget::SetExpanded(AfxTreeItem* item, UINT code) {
@@ -530,6 +598,34 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
         return; // the parent may have gone
     AfxTreeItem* c = m_caret;
     QTreeWidgetItem* target = nullptr;
+    if (e->modifiers() & Qt::ControlModifier) {
+        // With Ctrl the keys scroll and leave the caret (and so the selection) where it is.
+        switch (vk) {
+        case VK_UP:
+            ScrollBy(SB_LINEUP);
+            return;
+        case VK_DOWN:
+            ScrollBy(SB_LINEDOWN);
+            return;
+        case VK_HOME:
+            ScrollBy(SB_TOP);
+            return;
+        case VK_END:
+            ScrollBy(SB_BOTTOM);
+            return;
+        case VK_LEFT:
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case VK_RIGHT:
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case VK_PRIOR:
+        case VK_NEXT:
+            return; // the parent's: they switch between its pages
+        default:
+            break;
+        }
+    }
     switch (vk) {
     case VK_UP:
         target = c ? PrevVisible(c) : topLevelItem(0);

@@ -51,11 +51,14 @@ public:
     void SetDropTarget(AfxTreeItem* item);
     AfxTreeItem* DropTarget() const { return m_drop; }
     void SetExpanded(AfxTreeItem* item, UINT code);
+    // Scrolls as WM_VSCROLL asks (SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM); the caret
+    // stays where it is.
+    void ScrollBy(UINT code);
     QRect LabelRect(AfxTreeItem* item) const;
     AfxTreeItem* HitTest(const QPoint& pt, UINT* flags) const;
     void SetImages(CImageList* list);
-    // Whether the item shows the selected look or the drop highlight.
-    bool IsHighlighted(const AfxTreeItem* item) const { return (item->state & TVIS_SELECTED) || item == m_drop; }
+    // Whether the item shows the selected look. The drop target keeps its look and gets a frame on top of it.
+    bool IsHighlighted(const AfxTreeItem* item) const { return (item->state & TVIS_SELECTED) != 0; }
     CImageList* Images() const { return m_images; }
     void ApplyImage(AfxTreeItem* item);
     void FillItem(AfxTreeItem* item, TVITEM& out) const;

@@ -110,6 +110,14 @@ public:
         int nKind;
         unsigned long dwID;
     };
+    // The view itself moves the caret (after a delete): a plain selection whatever keys are held.
+    BOOL m_bCaretByProgram = FALSE;
+    // During a drag: the item the pointer has rested on and for how many ticks of the drag timer, and the
+    // pointer's place in the view's client area. The timer scrolls the tree near its edges and opens a
+    // collapsed entry the pointer rests on, so every entry can be reached as a drop target.
+    HTREEITEM m_hDragHover = nullptr;
+    int m_nDragHoverTicks = 0;
+    CPoint m_ptDrag;
 
 protected:
     // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).
@@ -130,6 +138,13 @@ protected:
     void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnClickTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblclkTree(NMHDR* pNMHDR, LRESULT* pResult);
+    // Ctrl+PgDn and Ctrl+PgUp switch to the next and the previous view-by mode; Escape ends a drag.
+    void OnKeydownTree(NMHDR* pNMHDR, LRESULT* pResult);
+    // Switches to a view-by mode as the tab strip does.
+    void SetViewBy(int nViewBy);
+    // Gives the caret to the entry that took the place of a deleted one among the parent's children (the
+    // one at nRow, else the last), or to the parent when none is left.
+    void MoveCaretAfterDelete(HTREEITEM hParent, int nRow);
 
     // Whether the current login may change entries of the kind: users with level 1 or 2, the rest with 1.
     BOOL HasEditAccess(int nKind) const;
@@ -153,6 +168,9 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnCaptureChanged(CWnd* pWnd);
+    void OnTimer(UINT_PTR nIDEvent);
+    // Points the drag feedback at whatever lies under the pointer now.
+    void UpdateDragTarget();
     void OnRclickTree(NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()

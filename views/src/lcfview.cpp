@@ -15,6 +15,7 @@ ON_NOTIFY(TVN_SELCHANGING, IDC_TREE, &CLCFView::OnSelchangingTree)
 ON_NOTIFY(TVN_SELCHANGED, IDC_TREE, &CLCFView::OnSelchangedTree)
 ON_NOTIFY(NM_CLICK, IDC_TREE, &CLCFView::OnClickTree)
 ON_NOTIFY(NM_DBLCLK, IDC_TREE, &CLCFView::OnDblclkTree)
+ON_NOTIFY(TVN_KEYDOWN, IDC_TREE, &CLCFView::OnKeydownTree)
 ON_COMMAND(ID_EDIT_COPY, &CLCFView::OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CLCFView::OnUpdateEditCopyDelete)
 ON_COMMAND(ID_EDIT_PASTE, &CLCFView::OnEditPaste)
@@ -28,6 +29,7 @@ ON_WM_LBUTTONUP()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
 ON_WM_CAPTURECHANGED()
+ON_WM_TIMER()
 ON_NOTIFY(NM_RCLICK, IDC_TREE, &CLCFView::OnRclickTree)
 END_MESSAGE_MAP()
 
@@ -130,6 +132,27 @@ void CLCFView::OnDblclkTree(NMHDR*, LRESULT* pResult) {
             PostMessage(WM_COMMAND, ID_LICENSE_EDIT, 0);
     }
     *pResult = 1; // a double-click never expands or collapses
+}
+
+void CLCFView::OnKeydownTree(NMHDR* pNMHDR, LRESULT* pResult) {
+    *pResult = 0;
+    const WORD wVKey = reinterpret_cast<NMTVKEYDOWN*>(pNMHDR)->wVKey;
+    if (wVKey == VK_ESCAPE && m_bDragging) {
+        ReleaseCapture(); // the lost capture ends the drag with nothing dropped
+        return;
+    }
+    // Ctrl+Tab stays the switch between windows; Ctrl+PgDn and Ctrl+PgUp go through the tabs.
+    if ((wVKey == VK_NEXT || wVKey == VK_PRIOR) && GetKeyState(VK_CONTROL) < 0 && !m_bDragging) {
+        const int nModes = m_tabViewBy.GetItemCount();
+        if (nModes > 0)
+            SetViewBy((m_nViewBy + (wVKey == VK_NEXT ? 1 : nModes - 1)) % nModes);
+    }
+}
+
+void CLCFView::SetViewBy(int nViewBy) {
+    m_tabViewBy.SetCurSel(nViewBy);
+    LRESULT lResult = 0;
+    OnSelchangeViewBy(nullptr, &lResult);
 }
 
 int CLCFView::TreeItemKind(HTREEITEM hItem) const {

@@ -17,8 +17,30 @@ CString ResourceText(UINT nID) {
 
 void CLCFView::OnEditDelete() {
     CopyBuf list;
-    if (CopySelection(list))
-        DeleteSelection(list, FALSE);
+    if (!CopySelection(list) || list.m_nCount == 0 || !list.m_pItems)
+        return;
+    // The entries are siblings in tree order: the first one's place is where the caret goes afterwards.
+    HTREEITEM hParent = m_tree.GetParentItem(list.m_pItems[0]);
+    int nRow = 0;
+    for (HTREEITEM h = hParent ? m_tree.GetChildItem(hParent) : nullptr; h && h != list.m_pItems[0];
+         h = m_tree.GetNextSiblingItem(h))
+        ++nRow;
+    DeleteSelection(list, FALSE);
+    // Once the whole delete is done: a caret that went with a deleted entry comes back next to it.
+    if (hParent && !m_tree.GetSelectedItem())
+        MoveCaretAfterDelete(hParent, nRow);
+}
+
+void CLCFView::MoveCaretAfterDelete(HTREEITEM hParent, int nRow) {
+    HTREEITEM hCaret = nullptr;
+    for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h)) {
+        hCaret = h;
+        if (nRow-- == 0)
+            break;
+    }
+    m_bCaretByProgram = TRUE;
+    m_tree.SelectItem(hCaret ? hCaret : hParent);
+    m_bCaretByProgram = FALSE;
 }
 
 int CLCFView::DeleteSelection(CopyBuf& list, int bSilent) {

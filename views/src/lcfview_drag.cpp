@@ -12,6 +12,10 @@ const UINT CLCFView::idCursors[8] = {
 };
 
 namespace {
+constexpr UINT_PTR kDragTimer = 1;
+constexpr UINT kDragTickMs = 50;
+constexpr int kHoverExpandTicks = 12; // resting for 0.6 s opens a collapsed entry
+
 bool CopyKeysHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
 }
@@ -44,6 +48,11 @@ void CLCFView::OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult) {
     m_hCursorSaved = SetCursor(CopyKeysHeld() ? m_hCursorCopy : m_hCursorMove);
     SetCapture();
     m_bDragging = TRUE;
+    m_hDragHover = nullptr;
+    m_nDragHoverTicks = 0;
+    GetCursorPos(&m_ptDrag);
+    ScreenToClient(&m_ptDrag);
+    SetTimer(kDragTimer, kDragTickMs, nullptr);
 }
 
 HTREEITEM CLCFView::FindDropTarget(CPoint point) {
@@ -69,9 +78,51 @@ void CLCFView::ShowDragFeedback(HTREEITEM hTarget) {
 }
 
 void CLCFView::OnMouseMove(UINT nFlags, CPoint point) {
-    if (m_bDragging)
-        ShowDragFeedback(FindDropTarget(point));
+    if (m_bDragging) {
+        m_ptDrag = point;
+        UpdateDragTarget();
+    }
     CBaseFormView::OnMouseMove(nFlags, point);
+}
+
+void CLCFView::UpdateDragTarget() {
+    ShowDragFeedback(FindDropTarget(m_ptDrag));
+}
+
+void CLCFView::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kDragTimer) {
+        CBaseFormView::OnTimer(nIDEvent);
+        return;
+    }
+    if (!m_bDragging) {
+        KillTimer(kDragTimer);
+        return;
+    }
+    CPoint point = m_ptDrag;
+    ClientToScreen(&point);
+    m_tree.ScreenToClient(&point);
+    CRect rectTree;
+    m_tree.GetClientRect(&rectTree);
+    // Within one row of the top or the bottom edge (or beyond it) the tree scrolls a row each tick.
+    HTREEITEM hFirst = m_tree.GetFirstVisibleItem();
+    CRect rectRow;
+    const int nEdge = hFirst && m_tree.GetItemRect(hFirst, &rectRow, FALSE) ? rectRow.Height() : 16;
+    if (point.y < rectTree.top + nEdge) {
+        m_tree.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+        UpdateDragTarget();
+    } else if (point.y >= rectTree.bottom - nEdge) {
+        m_tree.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        UpdateDragTarget();
+    }
+    // Resting on a collapsed entry opens it.
+    HTREEITEM hHover = rectTree.PtInRect(point) ? m_tree.HitTest(point) : nullptr;
+    if (hHover != m_hDragHover) {
+        m_hDragHover = hHover;
+        m_nDragHoverTicks = 0;
+    } else if (hHover && ++m_nDragHoverTicks == kHoverExpandTicks && m_tree.ItemHasChildren(hHover) &&
+               !(m_tree.GetItemState(hHover, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+        m_tree.Expand(hHover, TVE_EXPAND);
+    }
 }
 
 void CLCFView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -90,6 +141,7 @@ void CLCFView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
     if (m_bDragging) {
         m_bDropping = TRUE;
+        KillTimer(kDragTimer);
         m_tree.SelectDropTarget(nullptr);
         ReleaseCapture();
         SetCursor(m_hCursorSaved);
@@ -117,6 +169,8 @@ void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CLCFView::CancelDrag() {
+    KillTimer(kDragTimer);
+    m_hDragHover = nullptr;
     m_tree.SelectDropTarget(nullptr);
     SetCursor(m_hCursorSaved);
     m_bDragging = FALSE;

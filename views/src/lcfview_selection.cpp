@@ -20,7 +20,7 @@ void CLCFView::OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult) {
     m_hCaretByPress = pNMTreeView->action == TVC_BYMOUSE ? hNew : nullptr;
 
     Modifier modifier = Modifier::None;
-    if (!m_bDragging) {
+    if (!m_bDragging && !m_bCaretByProgram) {
         if (GetKeyState(VK_SHIFT) < 0)
             modifier = Modifier::Shift;
         else if (GetKeyState(VK_CONTROL) < 0)

@@ -1,0 +1,190 @@
+// The tree from the keyboard and during long drags: switching modes, scrolling without moving the caret,
+// the caret after a delete, Escape during a drag, and drags to entries out of sight.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include "cwnd.h"
+#include "resource.h"
+#include "tree_edit_fixture.h"
+
+namespace {
+
+QAbstractScrollArea* Area(CLCFView* pView) {
+    return qobject_cast<QAbstractScrollArea*>(pView->m_tree.GetWidget());
+}
+
+QTabBar* Tabs(CLCFView* pView) {
+    return pView->m_tabViewBy.GetWidget()->findChild<QTabBar*>();
+}
+
+// Many licences, so that the tree is taller than its window.
+std::vector<LicenceSpec> ManyLicences() {
+    std::vector<LicenceSpec> licences = AcmeLicences();
+    for (int i = 1; i <= 60; ++i)
+        licences.push_back({"Branch " + std::to_string(100 + i), {}, {"bob"}});
+    return licences;
+}
+
+// Lets the program run for a while (its timers included) until the condition holds or time is up.
+template <class Condition> bool WaitFor(Condition condition, int nMilliseconds = 8000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < nMilliseconds)
+        QTest::qWait(20);
+    return condition();
+}
+
+using TreeKeyboardTest = TreeEditTest;
+
+TEST_F(TreeKeyboardTest, CtrlPageDownAndUpCycleTheModesAndTheTabStripIsReachedWithTab) {
+    Open();
+    Click(Item({}));
+    for (int nMode : {1, 2, 0}) {
+        Type(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(m_pView->m_nViewBy, nMode);
+        EXPECT_EQ(m_pView->m_tabViewBy.GetCurSel(), nMode);
+    }
+    for (int nMode : {2, 1}) {
+        Type(Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(m_pView->m_nViewBy, nMode);
+    }
+    EXPECT_EQ(Shown(), "Ledger{Sales{alice,carol},Accounting{alice,bob}},Stock{Accounting{alice,bob},Warehouse{bob}}");
+    EXPECT_TRUE(m_pView->m_tree.GetWidget()->hasFocus());
+
+    // Tab goes on to the tab strip, whose arrow keys switch the mode, and Shift+Tab comes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Tabs(m_pView));
+    QTest::keyClick(Tabs(m_pView), Qt::Key_Right);
+    m_session.Pump();
+    EXPECT_EQ(m_pView->m_nViewBy, 2);
+    QTest::keyClick(Tabs(m_pView), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(m_pView->m_tree.GetWidget()->hasFocus());
+}
+
+TEST_F(TreeKeyboardTest, CtrlUpAndDownScrollWithoutMovingTheCaretOrTheSelection) {
+    Open(ManyLicences());
+    Click(Item({"Accounting"}));
+    Click(Item({"Warehouse"}), Qt::ShiftModifier);
+    const HTREEITEM hCaret = m_pView->m_tree.GetSelectedItem();
+    QScrollBar* pBar = Area(m_pView)->verticalScrollBar();
+    pBar->setValue(0);
+    ASSERT_GT(pBar->maximum(), 2);
+
+    Type(Qt::Key_Down, Qt::ControlModifier);
+    Type(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(pBar->value(), 2 * pBar->singleStep());
+    Type(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(pBar->value(), pBar->singleStep());
+    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), hCaret);
+    EXPECT_EQ(SelectedUnder(Item({})), (std::vector<std::string>{"Accounting", "Warehouse"}));
+    EXPECT_EQ(m_pView->m_nSelected, 2);
+}
+
+struct CaretCase {
+    const char* what;
+    std::vector<std::vector<std::string>> deleted; // clicked in order, the later ones with Ctrl
+    std::vector<std::string> caret;                // the caret afterwards
+    std::vector<std::string> afterDown;            // and one Down arrow later
+};
+
+void PrintTo(const CaretCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CaretAfterDelete : public TreeEditTest, public ::testing::WithParamInterface<CaretCase> {};
+
+TEST_P(CaretAfterDelete, GoesToTheNextEntryElseThePreviousElseTheParent) {
+    const CaretCase& c = GetParam();
+    OpenLogged(ManyLicences());
+    Login(1);
+    for (const char* pszLicence : {"Sales", "Accounting", "Warehouse", "Branch 101"})
+        m_pView->m_tree.Expand(Item({pszLicence}), TVE_EXPAND);
+    for (size_t i = 0; i < c.deleted.size(); ++i)
+        Click(Item(c.deleted[i]), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
+    Type(Qt::Key_Delete);
+    ASSERT_EQ(TakeBoxes().size(), 1u) << "the question";
+    for (const std::vector<std::string>& path : c.deleted)
+        EXPECT_EQ(Item(path), nullptr);
+
+    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item(c.caret));
+    EXPECT_TRUE(m_pView->HasSelectedLook(Item(c.caret)));
+    EXPECT_EQ(m_pView->m_nSelected, 1);
+    Type(Qt::Key_Down);
+    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item(c.afterDown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CaretAfterDelete,
+    ::testing::Values(
+        CaretCase{
+            "a licence in the middle: the next licence", {{"Accounting"}}, {"Warehouse"}, {"Warehouse", " Stock"}},
+        CaretCase{
+            "the first of two users: the user after it", {{"Sales", "alice"}}, {"Sales", "carol"}, {"Accounting"}},
+        CaretCase{"the last member: the one before it", {{"Sales", "carol"}}, {"Sales", "alice"}, {"Accounting"}},
+        CaretCase{"the last two members: the one before them",
+                  {{"Accounting", "alice"}, {"Accounting", "bob"}},
+                  {"Accounting", " Stock"},
+                  {"Warehouse"}},
+        CaretCase{"the only member: the licence", {{"Branch 101", "bob"}}, {"Branch 101"}, {"Branch 102"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(TreeKeyboardTest, EscapeCancelsADragAndNothingIsDropped) {
+    OpenLogged();
+    Login(1);
+    BeginDrag(Item({"Sales", "carol"}));
+    MoveTo(Item({"Warehouse"}));
+    ASSERT_EQ(m_pView->m_tree.GetDropHilightItem(), Item({"Warehouse"}));
+    ASSERT_NE(DragCursor(), 0u);
+
+    PressKey(Qt::Key_Escape);
+    m_session.Pump();
+    EXPECT_FALSE(m_pView->m_bDragging);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), nullptr);
+    EXPECT_EQ(DragCursor(), 0u);
+
+    DropOn(Item({"Warehouse"}));
+    EXPECT_TRUE(m_hintLog.m_hints.empty());
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(FileAfterClose().text, kAcmeFile);
+}
+
+TEST_F(TreeKeyboardTest, ADragNearTheBottomEdgeScrollsToEntriesOutOfSightAndRestingOnOneOpensIt) {
+    OpenLogged(ManyLicences());
+    Login(1);
+    QAbstractScrollArea* pArea = Area(m_pView);
+    QWidget* pViewport = pArea->viewport();
+    const HTREEITEM hLast = Item({"Branch 160"});
+    CRect rect;
+    auto visible = [&]() {
+        return m_pView->m_tree.GetItemRect(hLast, &rect, TRUE) && rect.top >= 0 && rect.bottom <= pViewport->height();
+    };
+
+    m_pView->m_tree.Expand(Item({"Sales"}), TVE_EXPAND);
+    BeginDrag(Item({"Sales", "carol"}));
+    ASSERT_FALSE(visible()) << "the window is large enough to show everything";
+    QTest::mouseMove(pViewport, QPoint(pViewport->width() / 2, pViewport->height() - 2));
+    EXPECT_TRUE(WaitFor(visible));
+
+    // Resting on the collapsed licence for a moment opens it.
+    const QPoint onLast((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    QTest::mouseMove(pViewport, onLast);
+    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), hLast);
+    EXPECT_TRUE(WaitFor([&]() { return (m_pView->m_tree.GetItemState(hLast, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }));
+
+    ASSERT_TRUE(m_pView->m_tree.GetItemRect(hLast, &rect, TRUE));
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier,
+                        QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    m_session.Pump();
+    EXPECT_EQ(TreeText(m_pView->m_tree, hLast), "Branch 160{bob,carol}");
+    const std::string file = FileAfterClose().text;
+    EXPECT_EQ(file.substr(0, file.find(" Accounting")), "Sales{Ledger;alice}");
+    EXPECT_NE(file.find("Branch 160{;bob,carol}"), std::string::npos) << file;
+}
+
+} // namespace
