@@ -15,6 +15,13 @@ public:
     // The value a help request hands to the topic lookup: the context itself, or a value that no row names.
     static DWORD HelpValueOf(DWORD_PTR dwData, UINT nCmd);
 
+    // The window's place from the last run of this user (size, position, maximised), and the show command
+    // to show it with: an explicit one given at start wins over the remembered state. Without a remembered
+    // place the window keeps its own and nCmdShow stands.
+    int RestorePlacement(int nCmdShow);
+    // Remembers the window's place for the next run.
+    void SavePlacement();
+
 protected:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

@@ -1,8 +1,12 @@
 #include "mainfrm.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "baseformview.h"
 #include "inputwait.h"
 #include "nfohelp.h"
+#include "registry.h"
 #include "resource.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
@@ -10,6 +14,10 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 namespace {
 // The message pane, then caps lock, num lock and scroll lock.
 const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+// The main window's place, per user: "left,top,right,bottom,maximised".
+constexpr const char* kPlacementKey = "Software\\Velmor\\4\\Tolvane";
+constexpr const char* kPlacementValue = "WindowPlacement";
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
@@ -47,6 +55,46 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
+int CMainFrame::RestorePlacement(int nCmdShow) {
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kPlacementKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return nCmdShow;
+    char szValue[128] = "";
+    DWORD dwType = 0, cbValue = sizeof szValue;
+    const LONG lResult =
+        RegQueryValueExA(hKey, kPlacementValue, nullptr, &dwType, reinterpret_cast<BYTE*>(szValue), &cbValue);
+    RegCloseKey(hKey);
+    WINDOWPLACEMENT wp;
+    int nLeft = 0, nTop = 0, nRight = 0, nBottom = 0, nMaximized = 0;
+    if (lResult != ERROR_SUCCESS || dwType != REG_SZ ||
+        std::sscanf(szValue, "%d,%d,%d,%d,%d", &nLeft, &nTop, &nRight, &nBottom, &nMaximized) != 5 ||
+        nRight - nLeft < 100 || nBottom - nTop < 100)
+        return nCmdShow; // nothing sensible remembered
+    wp.rcNormalPosition = RECT{nLeft, nTop, nRight, nBottom};
+    wp.showCmd = 0; // placed now, shown by the caller
+    SetWindowPlacement(&wp);
+    if (nCmdShow != SW_SHOWDEFAULT)
+        return nCmdShow;
+    return nMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+void CMainFrame::SavePlacement() {
+    WINDOWPLACEMENT wp;
+    if (!GetWindowPlacement(&wp))
+        return;
+    const RECT& rc = wp.rcNormalPosition;
+    char szValue[128];
+    std::snprintf(szValue, sizeof szValue, "%d,%d,%d,%d,%d", int(rc.left), int(rc.top), int(rc.right), int(rc.bottom),
+                  wp.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kPlacementKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                        &hKey, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(hKey, kPlacementValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(szValue),
+                   DWORD(std::strlen(szValue) + 1));
+    RegCloseKey(hKey);
+}
+
 void CMainFrame::OnClose() {
     // Every form view is asked, topmost child frame first; one refusal keeps everything open.
     if (CMDIChildWnd* pActive = MDIGetActive()) {
@@ -57,6 +105,7 @@ void CMainFrame::OnClose() {
                 return;
         }
     }
+    SavePlacement();
     CMDIFrameWnd::OnClose();
 }
 

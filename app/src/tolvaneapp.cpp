@@ -91,7 +91,8 @@ BOOL CTolvaneApp::InitInstance() {
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
-    pMainFrame->ShowWindow(m_nCmdShow);
+    // Where the user left the window last time, unless the start asked for a show state of its own.
+    pMainFrame->ShowWindow(pMainFrame->RestorePlacement(m_nCmdShow));
     pMainFrame->UpdateWindow();
     return TRUE;
 }

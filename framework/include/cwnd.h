@@ -13,6 +13,16 @@ class CScrollBar;
 struct CCreateContext;
 class CDataExchange;
 
+// A top-level window's place: rcNormalPosition in screen coordinates, the show command.
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition{};
+    POINT ptMaxPosition{};
+    RECT rcNormalPosition{};
+};
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -87,6 +97,11 @@ public:
     BOOL ShowWindow(int nCmdShow);
     // A timer that sends WM_TIMER with nIDEvent to this window every nElapse milliseconds until it is killed
     // or the window goes; setting it again restarts it. Returns nIDEvent, or 0 without a window.
+    // Where a top-level window is when it is neither maximised nor minimised, and how it is shown
+    // (SW_SHOWNORMAL, SW_SHOWMAXIMIZED or SW_SHOWMINIMIZED).
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+    // Gives the window that place (kept on a screen) and shows it as showCmd says.
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer);
     BOOL KillTimer(UINT_PTR nIDEvent);
     BOOL IsIconic() const;

@@ -62,11 +62,15 @@ BOOL CFrameWnd::Create(const char*, const char* lpszWindowName, DWORD dwStyle, c
     RECT r = rect;
     if (!CWnd::Create("AfxFrameOrView", lpszWindowName, dwStyle & ~DWORD(WS_VISIBLE), r, pParentWnd, 0, pContext))
         return FALSE;
-    // A top-level frame without a size of its own gets the system's default: most of the screen.
+    // A top-level frame without a size of its own gets four fifths of the screen, in its middle.
     QWidget* w = GetWidget();
     if (w && w->isWindow() && CRect(rect).IsRectEmpty())
-        if (QScreen* screen = w->screen())
-            w->resize(screen->availableGeometry().size() * 3 / 4);
+        if (QScreen* screen = w->screen()) {
+            const QRect avail = screen->availableGeometry();
+            QRect r(QPoint(0, 0), avail.size() * 4 / 5);
+            r.moveCenter(avail.center());
+            w->setGeometry(r);
+        }
     return TRUE;
 }
 

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 #include "afx_bridge.h"
@@ -7,6 +8,7 @@
 
 namespace {
 const char kCommandId[] = "afxCommandId";
+const char kMenuText[] = "afxMenuText"; // the item's text as the menu resource gives it
 
 PopupMenuHook& Hook() {
     static PopupMenuHook s_hook;
@@ -30,6 +32,32 @@ void FillFromTemplate(AfxMenu& out, const std::vector<MenuItemTemplate>& items) 
     }
 }
 
+// "&Copy\tCtrl+C": the item is named "&Copy" and its shortcut is its key binding, which Qt shows after the
+// name as it would the text after the tab. The shortcut acts only inside the open menu (a widget shortcut of
+// the menu), so the keys stay with the frames' accelerator tables. A shortcut text Qt cannot read stays part
+// of the text.
+void SetItemText(QAction* a, const QString& text) {
+    a->setProperty(kMenuText, text);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    QKeySequence keys;
+    if (tab >= 0) {
+        const QString shortcut = text.mid(tab + 1).trimmed();
+        keys = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
+        if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
+            keys = QKeySequence::fromString(shortcut, QKeySequence::NativeText);
+        if (!keys.isEmpty() && keys[0].key() == Qt::Key_unknown)
+            keys = QKeySequence();
+    }
+    if (keys.isEmpty()) {
+        a->setText(text);
+        a->setShortcut(QKeySequence());
+        return;
+    }
+    a->setText(text.left(tab));
+    a->setShortcutContext(Qt::WidgetShortcut);
+    a->setShortcut(keys);
+}
+
 // The state a menu's update handler gives an action.
 class MenuCmdUI : public CCmdUI {
 public:
@@ -42,7 +70,7 @@ public:
         m_action->setCheckable(true);
         m_action->setChecked(nCheck != 0);
     }
-    void SetText(const char* pszText) override { m_action->setText(AfxQ(pszText)); }
+    void SetText(const char* pszText) override { SetItemText(m_action, AfxQ(pszText)); }
 
 private:
     QAction* m_action;
@@ -75,7 +103,8 @@ QMenu* AfxBuildQMenu(const AfxMenu& menu, const QString& title, QWidget* parent,
         } else if (it.popup && it.sub) {
             q->addMenu(AfxBuildQMenu(*it.sub, it.text, q, onCommand, onShow));
         } else {
-            QAction* a = q->addAction(it.text);
+            QAction* a = q->addAction(QString());
+            SetItemText(a, it.text);
             a->setProperty(kCommandId, it.id);
             a->setEnabled(!it.grayed);
             if (it.checked) {
@@ -270,9 +299,9 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     if (GetCapture())
         ReleaseCapture();
     UINT chosen = 0;
-    QWidget* parent = pWnd->GetWidget();
+    // Without a parent widget the pop-up belongs to the application, where screen readers look for it.
     QMenu* q = AfxBuildQMenu(
-        *m, QString(), parent, [&chosen](UINT id) { chosen = id; }, nullptr);
+        *m, QString(), nullptr, [&chosen](UINT id) { chosen = id; }, nullptr);
     AfxUpdateMenuCommands(q, pWnd, TRUE);
     CFrameWnd* pFrame = pWnd->GetTopLevelFrame();
     if (pFrame)
@@ -282,7 +311,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
         shown.point = POINT{x, y};
         for (QAction* a : q->actions())
             if (UINT id = AfxActionCommand(a))
-                shown.items.push_back({id, AfxC(a->text()).str(), a->isEnabled()});
+                shown.items.push_back({id, AfxC(a->property(kMenuText).toString()).str(), a->isEnabled()});
         chosen = Hook()(shown);
         // A disabled item cannot be chosen.
         for (QAction* a : q->actions())

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
@@ -780,6 +782,42 @@ QString TimerName(UINT_PTR nIDEvent) {
     return QStringLiteral("afxTimer%1").arg(qulonglong(nIDEvent));
 }
 } // namespace
+
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
+    QWidget* w = GetWidget();
+    if (!w || !lpwndpl || !w->isWindow())
+        return FALSE;
+    const QRect r = w->isMaximized() || w->isMinimized() ? w->normalGeometry() : w->geometry();
+    lpwndpl->flags = 0;
+    lpwndpl->showCmd = w->isMaximized() ? SW_SHOWMAXIMIZED : w->isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    lpwndpl->rcNormalPosition = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
+    QWidget* w = GetWidget();
+    if (!w || !lpwndpl || !w->isWindow())
+        return FALSE;
+    const RECT& rc = lpwndpl->rcNormalPosition;
+    QRect r(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    // A place on a screen that is gone, or larger than the screen, is brought back onto the nearest one.
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen)
+        screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        r.setWidth(std::min(r.width(), avail.width()));
+        r.setHeight(std::min(r.height(), avail.height()));
+        if (!avail.contains(r))
+            r.moveTo(std::clamp(r.left(), avail.left(), avail.right() - r.width() + 1),
+                     std::clamp(r.top(), avail.top(), avail.bottom() - r.height() + 1));
+    }
+    if (r.width() > 0 && r.height() > 0)
+        w->setGeometry(r);
+    if (lpwndpl->showCmd != 0)
+        ShowWindow(int(lpwndpl->showCmd));
+    return TRUE;
+}
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
     QWidget* w = GetWidget();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "accessibility.h"
 #include "afx_bridge.h"
 #include "cwinapp.h"
 #include "message_queue.h"
@@ -375,6 +376,7 @@ void AfxClearIdleDue() {
 void AfxInstallEventBridge() {
     if (s_filter || !QCoreApplication::instance())
         return;
+    AfxInstallAccessibility();
     s_filter = new InputFilter;
     s_filter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(s_filter);

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "accessibility.h"
 #include "afx_bridge.h"
 #include "cimagelist.h"
 
@@ -178,6 +179,58 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(paren
     });
 }
 
+AfxTreeWidget::~AfxTreeWidget() {
+    ForgetAccessible(nullptr);
+}
+
+QAccessibleInterface* AfxTreeWidget::AccessibleItem(AfxTreeItem* item) {
+    if (!item)
+        return nullptr;
+    auto it = m_accessible.find(item);
+    if (it == m_accessible.end())
+        it = m_accessible.insert(item, QAccessible::registerAccessibleInterface(new AfxTreeItemAccessible(this, item)));
+    return QAccessible::accessibleInterface(it.value());
+}
+
+void AfxTreeWidget::ForgetAccessible(AfxTreeItem* item) {
+    if (m_accessible.isEmpty())
+        return;
+    if (!item) {
+        for (QAccessible::Id id : std::as_const(m_accessible))
+            QAccessible::deleteAccessibleInterface(id);
+        m_accessible.clear();
+        return;
+    }
+    for (auto it = m_accessible.begin(); it != m_accessible.end();)
+        if (IsWithin(it.key(), item)) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_accessible.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void AfxTreeWidget::NotifySelected(AfxTreeItem* item) {
+    if (!item || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent ev(AccessibleItem(item), changed);
+    QAccessible::updateAccessibility(&ev);
+}
+
+void AfxTreeWidget::NotifyFocus(AfxTreeItem* item) {
+    if (!item || !hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent ev(AccessibleItem(item), QAccessible::Focus);
+    QAccessible::updateAccessibility(&ev);
+}
+
+void AfxTreeWidget::focusInEvent(QFocusEvent* e) {
+    QTreeWidget::focusInEvent(e);
+    NotifyFocus(m_caret);
+}
+
 LRESULT AfxTreeWidget::Notify(UINT code, NMHDR* hdr) {
     return AfxNotifyParent(AfxHandleOf(this), code, hdr);
 }
@@ -329,11 +382,13 @@ void AfxTreeWidget::Delete(AfxTreeItem* item) {
         m_dragArmed = false;
         m_caretOnRelease = false;
     }
+    ForgetAccessible(item);
     delete item;
 }
 
 void AfxTreeWidget::DeleteAll() {
     m_caret = m_drop = m_pressItem = nullptr;
+    ForgetAccessible(nullptr);
     m_dragArmed = false;
     m_caretOnRelease = false;
     clear();
@@ -347,8 +402,10 @@ void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
         item->state |= TVIS_SELECTED;
     else
         item->state &= ~TVIS_SELECTED;
-    if (was != on)
+    if (was != on) {
         ApplyLook(item);
+        NotifySelected(item);
+    }
 }
 
 void AfxTreeWidget::ApplyLook(AfxTreeItem* item) {
@@ -419,6 +476,8 @@ bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
     FillItem(old, nm.itemOld);
     FillItem(item, nm.itemNew);
     Notify(TVN_SELCHANGED, &nm.hdr);
+    if (item && m_caret == item)
+        NotifyFocus(item);
     return true;
 }
 

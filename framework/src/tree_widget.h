@@ -2,6 +2,8 @@
 // so that the caret, the selected look and the notifications follow the tree control's rules.
 #pragma once
 
+#include <QAccessible>
+#include <QHash>
 #include <QPoint>
 #include <QTreeWidget>
 #include <string>
@@ -31,6 +33,10 @@ public:
 class AfxTreeWidget : public QTreeWidget {
 public:
     explicit AfxTreeWidget(QWidget* parent, DWORD dwStyle);
+    ~AfxTreeWidget() override;
+
+    // The accessible interface of a row, made when a client first asks for it and kept while the row lives.
+    QAccessibleInterface* AccessibleItem(AfxTreeItem* item);
 
     static AfxTreeItem* Item(HTREEITEM h) { return reinterpret_cast<AfxTreeItem*>(h); }
     static HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
@@ -73,6 +79,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     QTreeWidgetItem* ParentOf(HTREEITEM h) { return (h == TVI_ROOT || !h) ? invisibleRootItem() : Item(h); }
@@ -83,6 +90,12 @@ private:
     bool OnExpandButton(AfxTreeItem* item, const QPoint& pos) const;
     QTreeWidgetItem* NextVisible(QTreeWidgetItem* item) const;
     QTreeWidgetItem* PrevVisible(QTreeWidgetItem* item) const;
+    // Drops the accessible interfaces of the item and the rows under it (all of them without an item).
+    void ForgetAccessible(AfxTreeItem* item);
+    // Tells a screen reader that the row changed its selected look, or that it holds the focus now.
+    void NotifySelected(AfxTreeItem* item);
+    void NotifyFocus(AfxTreeItem* item);
+    QHash<AfxTreeItem*, QAccessible::Id> m_accessible;
 
     DWORD m_style;
     AfxTreeItem* m_caret = nullptr;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -135,3 +137,67 @@ INSTANTIATE_TEST_SUITE_P(Languages, MessageBoxTitle,
                          ::testing::Values(BoxTitleCase{"English", "-l1033", "Tolvane Licence Administrator"},
                                            BoxTitleCase{"German", "-l1031", "Tolvane Lizenzverwaltung"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+QRect Screen() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+TEST(WindowPlacement, AFirstRunOpensOnFourFifthsOfTheScreenInItsMiddle) {
+    AppSession session;
+    ASSERT_TRUE(session.Start());
+    const QRect r = session.MainFrame()->GetWidget()->geometry();
+    EXPECT_EQ(r.size(), Screen().size() * 4 / 5);
+    EXPECT_LE((r.center() - Screen().center()).manhattanLength(), 2);
+}
+
+struct PlacementCase {
+    const char* what;
+    QRect placed;    // where the user left the window
+    bool bMaximized; // and whether maximised
+    QRect reopened;  // where the next run puts it; empty: somewhere on the screen, with the same size
+};
+
+class WindowPlacementRemembered : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(WindowPlacementRemembered, IsWhereTheUserLeftTheWindowInTheLastRun) {
+    const PlacementCase& c = GetParam();
+    TempDir shared;
+    {
+        AppSession session;
+        ScopedEnv config{"XDG_CONFIG_HOME", shared / "config"};
+        ASSERT_TRUE(session.Start());
+        QWidget* pWindow = session.MainFrame()->GetWidget();
+        pWindow->setGeometry(c.placed);
+        if (c.bMaximized)
+            pWindow->showMaximized();
+        session.Pump();
+        session.End();
+    }
+    AppSession session;
+    ScopedEnv config{"XDG_CONFIG_HOME", shared / "config"};
+    ASSERT_TRUE(session.Start());
+    QWidget* pWindow = session.MainFrame()->GetWidget();
+    EXPECT_EQ(pWindow->isMaximized(), c.bMaximized);
+    const QRect normal = c.bMaximized ? pWindow->normalGeometry() : pWindow->geometry();
+    if (c.reopened.isEmpty()) {
+        EXPECT_TRUE(Screen().contains(normal));
+        EXPECT_EQ(normal.size(), c.placed.size());
+    } else {
+        EXPECT_EQ(normal, c.reopened);
+    }
+
+    // A show state asked for at start wins over the remembered one; the place stays.
+    EXPECT_EQ(session.MainFrame()->RestorePlacement(SW_SHOWMINIMIZED), SW_SHOWMINIMIZED);
+    EXPECT_EQ(session.MainFrame()->RestorePlacement(SW_SHOWDEFAULT), c.bMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, WindowPlacementRemembered,
+    ::testing::Values(PlacementCase{"normal", QRect(30, 20, 400, 300), false, QRect(30, 20, 400, 300)},
+                      PlacementCase{"maximised", QRect(60, 50, 420, 310), true, QRect(60, 50, 420, 310)},
+                      PlacementCase{"beyond the screen", QRect(5000, 4000, 400, 300), false, QRect()}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+} // namespace
