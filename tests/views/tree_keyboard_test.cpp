@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <cstdlib>
 
 #include "cwnd.h"
 #include "resource.h"
@@ -185,6 +186,47 @@ TEST_F(TreeKeyboardTest, ADragNearTheBottomEdgeScrollsToEntriesOutOfSightAndRest
     const std::string file = FileAfterClose().text;
     EXPECT_EQ(file.substr(0, file.find(" Accounting")), "Sales{Ledger;alice}");
     EXPECT_NE(file.find("Branch 160{;bob,carol}"), std::string::npos) << file;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TreeKeyboardTest, TheDropTargetIsFramedAndNotPaintedLikeTheSelection) {
+    OpenLogged();
+    Login(1);
+    m_pView->m_tree.Expand(Item({"Accounting"}), TVE_EXPAND);
+    Click(Item({"Accounting", "alice"}));
+    Click(Item({"Accounting", "bob"}), Qt::ControlModifier);
+    BeginDrag(Item({"Accounting", "bob"}));
+    MoveTo(Item({"Warehouse"}));
+    ASSERT_EQ(m_pView->m_tree.GetDropHilightItem(), Item({"Warehouse"}));
+
+    QWidget* pViewport = Area(m_pView)->viewport();
+    const QImage image = pViewport->grab().toImage();
+    const QColor highlight = pViewport->palette().color(QPalette::Active, QPalette::Highlight);
+    auto isHighlight = [&](const QColor& c) {
+        return std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                   std::abs(c.blue() - highlight.blue()) <
+               24;
+    };
+    auto rowRect = [&](const std::vector<std::string>& path) {
+        CRect rect;
+        EXPECT_TRUE(m_pView->m_tree.GetItemRect(Item(path), &rect, FALSE));
+        return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    };
+    // A point of the row right of its label: the row's background.
+    auto background = [&](const QRect& r) { return image.pixelColor(r.right() - 8, r.center().y()); };
+    const QRect target = rowRect({"Warehouse"});
+    EXPECT_TRUE(isHighlight(background(rowRect({"Accounting", "bob"}))));
+    EXPECT_FALSE(isHighlight(background(target))) << "the target is not painted as selected";
+    int nFramePixels = 0;
+    for (int x = target.left(); x <= target.right(); ++x)
+        nFramePixels += isHighlight(image.pixelColor(x, target.top() + 1)) ? 1 : 0;
+    EXPECT_GT(nFramePixels, target.width() / 4) << "its frame";
+
+    PressKey(Qt::Key_Escape);
+    m_session.Pump();
 }
 
 } // namespace
