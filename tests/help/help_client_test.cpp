@@ -22,6 +22,7 @@
 #include "lcfview.h"
 #include "licenseview.h"
 #include "mainfrm.h"
+#include "module.h"
 #include "msgbox.h"
 #include "nfohelp.h"
 #include "reader_doubles.h"
@@ -293,4 +294,27 @@ TEST_F(HelpClientTest, HelpEndsTrackingModesAndTheContextHelpMode) {
     EXPECT_FALSE(m_pMain->m_bHelpMode);
     ASSERT_EQ(reader.m_commands.size(), 1u);
     EXPECT_EQ(RequestOf(reader.m_commands[0]), "en/file-open");
+}
+
+TEST(HelpInfobase, TheCommandNamesHelpNflBesideTheProgramElseTheBareName) {
+    AppSession session;
+    // The program as if installed in a folder of its own, with its English resources beside it.
+    const std::string bin = session.m_env.dir / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/libnetuser.so", bin + "/tolvane");
+    std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/QvrENU4.dll", bin + "/QvrENU4.dll");
+    HMODULE hModule = LoadLibraryA((bin + "/tolvane").c_str());
+    ASSERT_NE(hModule, nullptr);
+    session.m_hInstance = hModule;
+    ASSERT_TRUE(session.Start());
+    FakeReader reader;
+    session.MainFrame()->WinHelp(0, HELP_FINDER);
+    test_env::WriteFile(bin + "/Help.NFL", "");
+    session.MainFrame()->WinHelp(0, HELP_FINDER);
+    const std::string nul(1, '\0');
+    EXPECT_EQ(reader.m_commands, (std::vector<std::string>{"[Help(\"VelmorHlp.NFO|TRUE|en/contents\")]" + nul,
+                                                           "[Help(\"" + bin + "/Help.NFL|TRUE|en/contents\")]" + nul}));
+    NFOHelpExit();
+    session.End();
+    FreeLibrary(hModule);
 }
