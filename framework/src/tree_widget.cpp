@@ -42,12 +42,19 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
     return u;
 }
 
+// A code point case-folded; ASCII, the common case, without the table.
+char32_t Fold(char32_t c) {
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return QChar::toCaseFolded(c);
+}
+
 // The text as the sorted order sees it: its code points, case-folded.
 std::u32string FoldKey(std::string_view s) {
     std::u32string key;
     key.reserve(s.size());
     for (size_t i = 0; i < s.size();)
-        key.push_back(QChar::toCaseFolded(NextCodePoint(s, i)));
+        key.push_back(Fold(NextCodePoint(s, i)));
     return key;
 }
 
@@ -56,7 +63,7 @@ std::u32string FoldKey(std::string_view s) {
 int FoldCompare(std::string_view a, std::u32string_view key) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < key.size()) {
-        const char32_t ca = QChar::toCaseFolded(NextCodePoint(a, i));
+        const char32_t ca = Fold(NextCodePoint(a, i));
         const char32_t cb = key[j++];
         if (ca != cb)
             return ca < cb ? -1 : 1;
