@@ -43,14 +43,16 @@ protected:
 };
 
 TEST_F(StoreInfobaseTest, NewInfobaseFilesNeedATitleAndAPasswordAndNeverOverwrite) {
+    // Long enough that the random salt and hash never spell it by chance.
+    const std::string kPw = "plain-text-password-that-must-not-appear";
     struct Case {
         std::string title, password;
         int expected;
     };
     const Case cases[] = {
-        {std::string(135, 't'), "pw", 0},  {std::string(136, 't'), "pw", RM_E_ARGUMENT},
-        {"", "pw", RM_E_ARGUMENT},         {"tab\ttitle", "pw", RM_E_ARGUMENT},
-        {"bad \xC3", "pw", RM_E_ARGUMENT}, {"Title", "", RM_E_ARGUMENT},
+        {std::string(135, 't'), kPw, 0},  {std::string(136, 't'), kPw, RM_E_ARGUMENT},
+        {"", kPw, RM_E_ARGUMENT},         {"tab\ttitle", kPw, RM_E_ARGUMENT},
+        {"bad \xC3", kPw, RM_E_ARGUMENT}, {"Title", "", RM_E_ARGUMENT},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -62,10 +64,10 @@ TEST_F(StoreInfobaseTest, NewInfobaseFilesNeedATitleAndAPasswordAndNeverOverwrit
     }
     const std::string path = pathOf("new0.nfo");
     const std::string before = readBytes(path);
-    EXPECT_EQ(RMX_CreateInfobaseFileA(path.c_str(), "Other", "pw"), RM_E_EXISTS);
+    EXPECT_EQ(RMX_CreateInfobaseFileA(path.c_str(), "Other", kPw.c_str()), RM_E_EXISTS);
     EXPECT_NE(errorText().find(path), std::string::npos);
     EXPECT_EQ(readBytes(path), before);
-    EXPECT_EQ(before.find("pw"), std::string::npos) << "the password is kept only as a verifier";
+    EXPECT_EQ(before.find(kPw), std::string::npos) << "the password is kept only as a verifier";
 }
 
 TEST_F(StoreInfobaseTest, UnusableInfobaseFilesAreRefused) {
