@@ -23,9 +23,9 @@ CPlex* CPlex::Create(CPlex*& pHead, UINT nMax, UINT cbElement) {
 void CPlex::FreeDataChain() {
     CPlex* p = this;
     while (p) {
-        CPlex* pNext = p->pNext;
+        CPlex* pFollowing = p->pNext;
         p->~CPlex();
         ::operator delete(static_cast<void*>(p));
-        p = pNext;
+        p = pFollowing;
     }
 }

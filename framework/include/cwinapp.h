@@ -40,6 +40,7 @@ public:
 class CRecentFileList {
 public:
     CRecentFileList(UINT nStart, const char* lpszSection, const char* lpszEntryFormat, int nSize);
+    virtual ~CRecentFileList() = default;
     int GetSize() const { return m_nSize; }
     int GetCount() const { return int(m_files.size()); }
     const CString& operator[](int nIndex) const { return m_files[size_t(nIndex)]; }

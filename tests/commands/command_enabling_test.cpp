@@ -65,7 +65,7 @@ TEST_P(EnablingTest, ButtonsFollowTheAccessLevelAndTheActiveLicence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EnablingTest, ::testing::ValuesIn(kEnablingCases),
-                         [](const ::testing::TestParamInfo<EnablingCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EnablingCase>& row) { return row.param.name; });
 
 using CommandEnablingTest = CommandTest;
 

@@ -10,8 +10,8 @@ namespace {
 const UINT kFormTemplate = 500;
 const int kFirst = 1010, kCombo = 1011, kLast = 1012;
 
-bool FormTemplateFor(UINT id, DialogTemplate& dt) {
-    if (id != kFormTemplate)
+bool FormTemplateFor(UINT nID, DialogTemplate& dt) {
+    if (nID != kFormTemplate)
         return false;
     dt = DialogTemplate{};
     dt.style = WS_CHILD | DS_CONTROL;
