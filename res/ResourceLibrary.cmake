@@ -5,11 +5,9 @@
 # Builds a resource library <name>.dll from one resource source: rescomp turns the source into a C file that
 # holds the data blob, which is linked into a shared object with no start files, no C library and no
 # sanitizer instrumentation, so nothing of ours runs when it loads. Headers (#include) and pictures are found
-# beside the source, then in INCLUDE_DIRS, then in res/include/ (resource.h) and framework/resources/include/
-# (resource_symbols.h). The library lands in the build's bin/ unless OUTPUT_DIRECTORY says otherwise; INSTALL
-# installs it beside the executable. DEPENDS names targets or files that produce pictures the source uses.
-set(TOLVANE_RES_DIR ${CMAKE_CURRENT_LIST_DIR}/include CACHE INTERNAL "")
-
+# beside the source, then in INCLUDE_DIRS, then in the headers of the targets resource_ids (resource.h) and
+# resource_format (resource_symbols.h), which must be defined first. The library lands in the build's bin/
+# unless OUTPUT_DIRECTORY says otherwise; INSTALL installs it beside the executable. DEPENDS names targets or files that produce pictures the source uses.
 function(tolvane_add_resource_library target)
   cmake_parse_arguments(R "INSTALL" "OUTPUT_NAME;SOURCE;OUTPUT_DIRECTORY" "INCLUDE_DIRS;DEPENDS" ${ARGN})
   if(NOT R_OUTPUT_NAME OR NOT R_SOURCE)
@@ -19,7 +17,9 @@ function(tolvane_add_resource_library target)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.c)
   set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.d)
   set(includes)
-  foreach(dir ${R_INCLUDE_DIRS} ${TOLVANE_RES_DIR} ${CMAKE_SOURCE_DIR}/framework/resources/include)
+  get_target_property(ids_dirs resource_ids INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(format_dirs resource_format INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(dir ${R_INCLUDE_DIRS} ${ids_dirs} ${format_dirs})
     get_filename_component(dir ${dir} ABSOLUTE)
     list(APPEND includes -I ${dir})
   endforeach()
@@ -33,7 +33,7 @@ function(tolvane_add_resource_library target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${R_OUTPUT_NAME} LINKER_LANGUAGE C
     # No inherited sanitizer flags: instrumented globals would come with constructors.
-    COMPILE_OPTIONS "-Wall;-Wextra;-fno-sanitize=all"
+    COMPILE_OPTIONS "${TOLVANE_WARNING_OPTIONS};-fno-sanitize=all"
     LINK_OPTIONS "-nostdlib;-nostartfiles;-fno-sanitize=all;-Wl,-z,noexecstack")
   if(R_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${R_OUTPUT_DIRECTORY})

@@ -1,6 +1,5 @@
 // What the document's commands do: adding a user with the retry on a refused name, the further windows of
 // the licence editor, and the login dialog.
-#include <QAbstractScrollArea>
 #include <QTest>
 
 #include "childfrm.h"
@@ -8,6 +7,7 @@
 #include "lcflogin.h"
 #include "licenseview.h"
 #include "resource.h"
+#include "tree_gestures.h"
 #include "tree_text.h"
 
 namespace {
@@ -90,10 +90,9 @@ TEST_F(CommandActionTest, EachEditOrNewLicenceCommandOpensAnEditorOfItsOwnForThe
     // The second through the tree's double-click, which posts the same command to the view.
     Activate(pTreeFrame);
     HTREEITEM hSales = FindTreeItem(m_pView->m_tree, {"Sales"});
-    CRect rect;
-    ASSERT_TRUE(m_pView->m_tree.GetItemRect(hSales, &rect, TRUE));
-    QTest::mouseDClick(qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget())->viewport(), Qt::LeftButton,
-                       Qt::NoModifier, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    ASSERT_NE(hSales, nullptr);
+    QTest::mouseDClick(TreeViewport(m_pView->m_tree), Qt::LeftButton, Qt::NoModifier,
+                       LabelCentre(m_pView->m_tree, hSales));
     m_session.Pump();
     ASSERT_EQ(ChildFrames().size(), 3u);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -11,18 +10,8 @@
 #include "childfrm.h"
 #include "mainfrm.h"
 #include "rmapi.h"
+#include "tree_gestures.h"
 #include "tree_text.h"
-
-void HintRecorder::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
-    Hint hint{pSender, lHint, 0, 0, 0, 0};
-    if (auto* pUpdate = dynamic_cast<CLCFDocUpdate*>(pHint)) {
-        hint.nType1 = pUpdate->m_nType1;
-        hint.dwID1 = pUpdate->m_dwID1;
-        hint.nType2 = pUpdate->m_nType2;
-        hint.dwID2 = pUpdate->m_dwID2;
-    }
-    m_hints.push_back(hint);
-}
 
 void CommandTest::SetUp() {
     m_path = MakeAcmeControlFile(m_session.m_env.dir.path());
@@ -52,13 +41,8 @@ void CommandTest::TearDown() {
 void CommandTest::Select(const std::vector<std::string>& path) {
     HTREEITEM hItem = FindTreeItem(m_pView->m_tree, path);
     ASSERT_NE(hItem, nullptr);
-    m_pView->m_tree.EnsureVisible(hItem);
-    CRect rect;
-    ASSERT_TRUE(m_pView->m_tree.GetItemRect(hItem, &rect, TRUE));
-    auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
-    ASSERT_NE(pArea, nullptr);
-    QTest::mouseClick(pArea->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    QTest::mouseClick(TreeViewport(m_pView->m_tree), Qt::LeftButton, Qt::NoModifier,
+                      LabelCentre(m_pView->m_tree, hItem));
     m_session.Pump();
 }
 

@@ -11,28 +11,12 @@
 #include "app_session.h"
 #include "cdialog.h"
 #include "control_files.h"
-#include "cview.h"
+#include "hint_recorder.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
 
 class CChildFrame;
 class QAction;
-
-// A view of the document without a window that keeps every hint it is sent.
-class HintRecorder : public CView {
-public:
-    struct Hint {
-        CView* pSender;
-        LPARAM lHint;
-        int nType1;
-        DWORD dwID1;
-        int nType2;
-        DWORD dwID2;
-        bool operator==(const Hint&) const = default;
-    };
-    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-    std::vector<Hint> m_hints;
-};
 
 class CommandTest : public ::testing::Test {
 protected:

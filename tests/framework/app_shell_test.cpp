@@ -30,13 +30,8 @@ bool WaitForFile(const std::string& path) {
 class ShellApp : public RecordingApp {
 public:
     std::vector<std::string> opened;
-    std::string recordTo; // when set, each open is written there and the loop ends
     CDocument* OpenDocumentFile(const char* lpszFileName) override {
         opened.push_back(lpszFileName);
-        if (!recordTo.empty()) {
-            std::ofstream(recordTo) << lpszFileName;
-            PostQuitMessage(0);
-        }
         static CDocument s_document;
         return &s_document;
     }
@@ -171,31 +166,11 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     EXPECT_TRUE(WaitForFile(marker));
 }
 
-// Run as a second process by the test below: serves shell open requests until one arrives.
-TEST(ShellOpenServer, ServesUntilOneFileArrives) {
-    const char* dir = getenv("FWTEST_SHELL_SERVER");
-    if (!dir)
-        GTEST_SKIP() << "only as the second process of ShellOpenIsHandedToARunningInstance";
-    TestQtApp();
-    ShellApp app;
-    AfxInitForTesting(&app);
-    app.recordTo = std::string(dir) + "/opened";
-    app.EnableShellOpen();
-    CCommandLineInfo nothing;
-    nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
-    ASSERT_TRUE(app.ProcessShellCommand(nothing));
-    std::ofstream(std::string(dir) + "/ready") << "ready";
-    app.Run();
-    AfxTermForTesting();
-}
-
 TEST_F(AppShellTest, ShellOpenIsHandedToARunningInstance) {
     std::string dir = TempPath("shell");
     QDir().mkpath(QString::fromStdString(dir));
-    setenv("FWTEST_SHELL_SERVER", dir.c_str(), 1);
     pid_t pid = 0;
-    ASSERT_TRUE(StartProcess("/proc/self/exe", {"--gtest_filter=ShellOpenServer.*"}, FALSE, &pid));
-    unsetenv("FWTEST_SHELL_SERVER");
+    ASSERT_TRUE(StartProcess(SHELL_OPEN_SERVER_PATH, {dir}, FALSE, &pid));
     ASSERT_TRUE(WaitForFile(dir + "/ready"));
     App().EnableShellOpen();
 
@@ -234,44 +209,6 @@ TEST_F(AppShellTest, QtsOwnTextsFollowTheChosenLanguage) {
 
 namespace {
 
-// The application of the lifecycle test's second process: records what the framework calls.
-class LifecycleApp : public CWinApp {
-public:
-    LifecycleApp(bool initOk, std::string dir) : m_initOk(initOk), m_dir(std::move(dir)) {}
-    BOOL InitInstance() override {
-        Note("init");
-        return m_initOk;
-    }
-    BOOL OnIdle(LONG lCount) override {
-        Note("idle " + std::to_string(lCount));
-        if (lCount == 1)
-            PostQuitMessage(0);
-        return CWinApp::OnIdle(lCount);
-    }
-    int ExitInstance() override {
-        Note("exit");
-        CWinApp::ExitInstance();
-        return 3;
-    }
-    void Note(const std::string& what) { std::ofstream(m_dir + "/calls", std::ios::app) << what << "\n"; }
-
-private:
-    bool m_initOk;
-    std::string m_dir;
-};
-
-TEST(WinMainChild, RunsTheApplication) {
-    const char* mode = getenv("FWTEST_WINMAIN");
-    const char* dir = getenv("FWTEST_WINMAIN_DIR");
-    if (!mode || !dir)
-        GTEST_SKIP() << "only as the second process of ExitInstanceRunsOnEveryExit";
-    LifecycleApp app(std::string(mode) == "run", dir);
-    char name[] = "lifecycle";
-    char* argv[] = {name, nullptr};
-    int code = AfxWinMain(1, argv);
-    std::ofstream(std::string(dir) + "/code") << code;
-}
-
 TEST(WinMainTest, ExitInstanceRunsOnEveryExit) {
     QTemporaryDir tmp;
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
@@ -288,20 +225,15 @@ TEST(WinMainTest, ExitInstanceRunsOnEveryExit) {
     for (const Case& c : cases) {
         std::string dir = tmp.path().toStdString() + "/" + c.mode;
         QDir().mkpath(QString::fromStdString(dir));
-        setenv("FWTEST_WINMAIN", c.mode, 1);
-        setenv("FWTEST_WINMAIN_DIR", dir.c_str(), 1);
         pid_t pid = 0;
-        ASSERT_TRUE(StartProcess("/proc/self/exe", {"--gtest_filter=WinMainChild.*"}, FALSE, &pid));
-        unsetenv("FWTEST_WINMAIN");
-        unsetenv("FWTEST_WINMAIN_DIR");
+        ASSERT_TRUE(StartProcess(LIFECYCLE_PROGRAM_PATH, {c.mode, dir}, FALSE, &pid));
         int status = -1;
         ASSERT_TRUE(WaitForProcess(pid, 60000, &status));
-        EXPECT_EQ(status, 0) << c.mode;
+        EXPECT_EQ(status, 3) << c.mode << ": AfxWinMain returns what ExitInstance returned";
         std::string calls = ReadFile(dir + "/calls");
         EXPECT_EQ(calls.substr(0, c.first.size()), c.first) << c.mode;
         ASSERT_GE(calls.size(), 5u);
         EXPECT_EQ(calls.substr(calls.size() - 5), "exit\n") << c.mode;
-        EXPECT_EQ(ReadFile(dir + "/code"), "3") << c.mode;
     }
 }
 

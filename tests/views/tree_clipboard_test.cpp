@@ -1,6 +1,5 @@
 // The view's own clipboard: copy and paste with the keys, the copy source of an infobase, the pairing and
 // access refusals, and the context menus with the keyboard commands that open them.
-#include <QAbstractScrollArea>
 #include <QTest>
 #include <filesystem>
 
@@ -9,6 +8,7 @@
 #include "resource.h"
 #include "rmapi.h"
 #include "tree_edit_fixture.h"
+#include "tree_gestures.h"
 
 namespace {
 
@@ -30,9 +30,10 @@ TEST_F(TreeEditTest, PastingTheSameClipboardTwiceIntoALicenceChangesNothingTheSe
     EXPECT_EQ(Shown(), after);
     const DWORD dwWarehouse = DWORD(m_pDoc->GetLicenseID("Warehouse"));
     EXPECT_EQ(m_hintLog.m_hints,
-              (std::vector<HintLog::Hint>{
-                  {LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, DWORD(m_pDoc->GetUserID("alice"))},
-                  {LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, DWORD(m_pDoc->GetUserID("carol"))}}));
+              (std::vector<HintRecorder::Hint>{{m_pView, LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER,
+                                                DWORD(m_pDoc->GetUserID("alice"))},
+                                               {m_pView, LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER,
+                                                DWORD(m_pDoc->GetUserID("carol"))}}));
 
     m_hintLog.m_hints.clear();
     Type(Qt::Key_V, Qt::ControlModifier);
@@ -261,12 +262,8 @@ protected:
         return ids;
     }
     void RightClick(const ItemPath& path, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        CRect rect;
-        m_pView->m_tree.EnsureVisible(Item(path));
-        ASSERT_TRUE(m_pView->m_tree.GetItemRect(Item(path), &rect, TRUE));
-        auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
-        QTest::mouseClick(pArea->viewport(), Qt::RightButton, keys,
-                          QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        QTest::mouseClick(TreeViewport(m_pView->m_tree), Qt::RightButton, keys,
+                          LabelCentre(m_pView->m_tree, Item(path)));
         m_session.Pump();
     }
 

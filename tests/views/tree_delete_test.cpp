@@ -40,10 +40,7 @@ TEST_P(TreeDeleteTest, AsksTheQuestionOfTheSelectionAndDeletesWhatItNames) {
     EXPECT_EQ(m_session.m_boxes[0].type, UINT(MB_YESNO));
     EXPECT_EQ(m_session.m_boxes[0].helpId, 147u);
     EXPECT_EQ(Shown(), c.shown);
-    std::vector<LPARAM> hints;
-    for (const HintLog::Hint& h : m_hintLog.m_hints)
-        hints.push_back(h.lHint);
-    EXPECT_EQ(hints, c.hints);
+    EXPECT_EQ(m_hintLog.Kinds(), c.hints);
     EXPECT_EQ(FileAfterClose().text, c.file);
 }
 

@@ -36,10 +36,7 @@ TEST_P(TreeDragTest, DropAttachesAndAMoveDetachesFromTheOldParent) {
     Drag(Item(c.from), Item(c.to), c.bCtrl);
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_TRUE(TakeBoxes().empty());
-    std::vector<LPARAM> hints;
-    for (const HintLog::Hint& h : m_hintLog.m_hints)
-        hints.push_back(h.lHint);
-    EXPECT_EQ(hints, c.hints);
+    EXPECT_EQ(m_hintLog.Kinds(), c.hints);
     EXPECT_FALSE(m_pView->m_bDragging);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(FileAfterClose().text, c.file);

@@ -1,6 +1,5 @@
 #include "tree_edit_fixture.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 
@@ -9,13 +8,7 @@
 #include "resource.h"
 #include "rmadmin.h"
 #include "rmapi.h"
-
-void HintLog::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
-    Hint hint{lHint, 0, 0, 0, 0};
-    if (auto* pUpdate = dynamic_cast<CLCFDocUpdate*>(pHint))
-        hint = {lHint, pUpdate->m_nType1, pUpdate->m_dwID1, pUpdate->m_nType2, pUpdate->m_dwID2};
-    m_hints.push_back(hint);
-}
+#include "tree_gestures.h"
 
 void TreeEditTest::TearDown() {
     if (m_bHintLogAttached && m_pDoc)
@@ -47,38 +40,24 @@ void TreeEditTest::Login(int nLevel) {
     ASSERT_EQ(m_pDoc->GetAccessMask(), unsigned(nLevel));
 }
 
-namespace {
-QWidget* Viewport(CLCFView* pView) {
-    auto* pArea = qobject_cast<QAbstractScrollArea*>(pView->m_tree.GetWidget());
-    return pArea ? pArea->viewport() : nullptr;
-}
-
-QPoint LabelCentre(CLCFView* pView, HTREEITEM hItem) {
-    pView->m_tree.EnsureVisible(hItem);
-    CRect rect;
-    EXPECT_TRUE(pView->m_tree.GetItemRect(hItem, &rect, TRUE));
-    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-} // namespace
-
 void TreeEditTest::BeginDrag(HTREEITEM hFrom, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hFrom, nullptr);
-    const QPoint start = LabelCentre(pView, hFrom);
-    QTest::mousePress(Viewport(pView), Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(Viewport(pView), start + QPoint(QApplication::startDragDistance() + 2, 0));
+    const QPoint start = LabelCentre(pView->m_tree, hFrom);
+    QTest::mousePress(TreeViewport(pView->m_tree), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(TreeViewport(pView->m_tree), start + QPoint(QApplication::startDragDistance() + 2, 0));
 }
 
 void TreeEditTest::MoveTo(HTREEITEM hOver, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hOver, nullptr);
-    QTest::mouseMove(Viewport(pView), LabelCentre(pView, hOver));
+    QTest::mouseMove(TreeViewport(pView->m_tree), LabelCentre(pView->m_tree, hOver));
 }
 
 void TreeEditTest::PressKey(Qt::Key key, CLCFView* pView) {
-    QTest::keyPress(Viewport(pView ? pView : m_pView), key);
+    QTest::keyPress(TreeViewport((pView ? pView : m_pView)->m_tree), key);
 }
 
 void TreeEditTest::ReleaseKey(Qt::Key key, CLCFView* pView) {
@@ -86,14 +65,14 @@ void TreeEditTest::ReleaseKey(Qt::Key key, CLCFView* pView) {
     const Qt::KeyboardModifiers held = key == Qt::Key_Control ? Qt::ControlModifier
                                        : key == Qt::Key_Shift ? Qt::ShiftModifier
                                                               : Qt::NoModifier;
-    QTest::keyRelease(Viewport(pView ? pView : m_pView), key, held);
+    QTest::keyRelease(TreeViewport((pView ? pView : m_pView)->m_tree), key, held);
 }
 
 void TreeEditTest::DropOn(HTREEITEM hOver, Qt::KeyboardModifiers keys, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hOver, nullptr);
-    QTest::mouseRelease(Viewport(pView), Qt::LeftButton, keys, LabelCentre(pView, hOver));
+    QTest::mouseRelease(TreeViewport(pView->m_tree), Qt::LeftButton, keys, LabelCentre(pView->m_tree, hOver));
     m_session.Pump();
 }
 
@@ -108,7 +87,7 @@ void TreeEditTest::Drag(HTREEITEM hFrom, HTREEITEM hTo, bool bCtrl, CLCFView* pV
 }
 
 void TreeEditTest::Type(Qt::Key key, Qt::KeyboardModifiers modifiers, CLCFView* pView) {
-    QTest::keyClick(Viewport(pView ? pView : m_pView), key, modifiers);
+    QTest::keyClick(TreeViewport((pView ? pView : m_pView)->m_tree), key, modifiers);
     m_session.Pump();
 }
 

@@ -8,23 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "cview.h"
+#include "hint_recorder.h"
 #include "tree_view_fixture.h"
-
-// A view of the document without a window that keeps every hint it is sent.
-class HintLog : public CView {
-public:
-    struct Hint {
-        LPARAM lHint;
-        int nType1;
-        DWORD dwID1;
-        int nType2;
-        DWORD dwID2;
-        bool operator==(const Hint&) const = default;
-    };
-    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-    std::vector<Hint> m_hints;
-};
 
 // What the control file holds: "Licence{infobase,...;user,...} ..." with the licences in the store's order,
 // and the path under which each licence includes each infobase.
@@ -71,7 +56,7 @@ protected:
     // Ends the program (the document commits) and reads the file through the store.
     FileContents FileAfterClose();
 
-    HintLog m_hintLog;
+    HintRecorder m_hintLog;
     bool m_bHintLogAttached = false;
 };
 

@@ -1,11 +1,11 @@
 #include "tree_view_fixture.h"
 
-#include <QAbstractScrollArea>
 #include <QTabBar>
 #include <QTest>
 
 #include "cdoctemplate.h"
 #include "childfrm.h"
+#include "tree_gestures.h"
 
 void TreeViewTest::Open(const std::vector<LicenceSpec>& licences) {
     const std::string path = MakeControlFile(m_session.m_env.dir.path(), "acme.lcf", licences);
@@ -34,25 +34,11 @@ void TreeViewTest::ChooseMode(CLCFView* pView, int nMode) {
     ASSERT_EQ(pView->m_nViewBy, nMode);
 }
 
-namespace {
-QWidget* Viewport(CLCFView* pView) {
-    auto* pArea = qobject_cast<QAbstractScrollArea*>(pView->m_tree.GetWidget());
-    return pArea ? pArea->viewport() : nullptr;
-}
-
-QPoint LabelCentre(CLCFView* pView, HTREEITEM hItem) {
-    pView->m_tree.EnsureVisible(hItem);
-    CRect rect;
-    EXPECT_TRUE(pView->m_tree.GetItemRect(hItem, &rect, TRUE));
-    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-} // namespace
-
 void TreeViewTest::Click(HTREEITEM hItem, Qt::KeyboardModifiers modifiers, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hItem, nullptr);
-    QTest::mouseClick(Viewport(pView), Qt::LeftButton, modifiers, LabelCentre(pView, hItem));
+    QTest::mouseClick(TreeViewport(pView->m_tree), Qt::LeftButton, modifiers, LabelCentre(pView->m_tree, hItem));
     m_session.Pump();
 }
 
@@ -60,7 +46,7 @@ void TreeViewTest::DoubleClick(HTREEITEM hItem, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hItem, nullptr);
-    QTest::mouseDClick(Viewport(pView), Qt::LeftButton, Qt::NoModifier, LabelCentre(pView, hItem));
+    QTest::mouseDClick(TreeViewport(pView->m_tree), Qt::LeftButton, Qt::NoModifier, LabelCentre(pView->m_tree, hItem));
 }
 
 std::vector<std::string> TreeViewTest::SelectedUnder(HTREEITEM hParent) const {
