@@ -108,8 +108,9 @@ bool DirectRound(HLCF hLCF, const std::string& target, const std::vector<std::st
 }
 
 // In mode 0: copy the users of the source licence, paste them into the target (timed), select them there
-// and delete them with the delete command's two steps (timed). With bForgetItems the clipboard forgets its
-// tree items after the paste, as a rebuilt tree makes it do.
+// and delete them as the delete command does, taking the selection into a list and deleting the list without
+// asking (timed). With bForgetItems the clipboard forgets its tree items after the paste, as a rebuilt tree
+// makes it do.
 bool ViewRound(CLCFView* pView, const std::string& target, Times& times, bool bForgetItems = false) {
     CTreeCtrl& tree = pView->m_tree;
     HTREEITEM hRoot = tree.GetRootItem();

@@ -7,7 +7,8 @@
 # sanitizer instrumentation, so nothing of ours runs when it loads. Headers (#include) and pictures are found
 # beside the source, then in INCLUDE_DIRS, then in the headers of the targets resource_ids (resource.h) and
 # resource_format (resource_symbols.h), which must be defined first. The library lands in the build's bin/
-# unless OUTPUT_DIRECTORY says otherwise; INSTALL installs it beside the executable. DEPENDS names targets or files that produce pictures the source uses.
+# unless OUTPUT_DIRECTORY says otherwise; INSTALL installs it beside the executable. DEPENDS names targets or
+# files that produce pictures the source uses.
 function(tolvane_add_resource_library target)
   cmake_parse_arguments(R "INSTALL" "OUTPUT_NAME;SOURCE;OUTPUT_DIRECTORY" "INCLUDE_DIRS;DEPENDS" ${ARGN})
   if(NOT R_OUTPUT_NAME OR NOT R_SOURCE)

@@ -18,7 +18,8 @@ public:
         auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
         std::string entry = what;
         if (pNMHDR->code == TVN_SELCHANGING || pNMHDR->code == TVN_SELCHANGED || pNMHDR->code == TVN_BEGINDRAG)
-            entry += " " + Name(nm->itemOld.hItem) + ">" + Name(nm->itemNew.hItem);
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + in release builds.
+            entry.append(" ").append(Name(nm->itemOld.hItem)).append(">").append(Name(nm->itemNew.hItem));
         log.push_back(entry);
     }
     std::string Name(HTREEITEM h) const { return h ? m_tree.GetItemText(h).str() : "-"; }

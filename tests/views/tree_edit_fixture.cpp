@@ -94,8 +94,12 @@ void TreeEditTest::Type(Qt::Key key, Qt::KeyboardModifiers modifiers, CLCFView* 
 std::string TreeEditTest::Shown(CLCFView* pView) const {
     const CTreeCtrl& tree = (pView ? pView : m_pView)->m_tree;
     std::string text;
-    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h; h = tree.GetNextSiblingItem(h))
-        text += (text.empty() ? "" : ",") + TreeText(tree, h);
+    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h; h = tree.GetNextSiblingItem(h)) {
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + in release builds.
+        if (!text.empty())
+            text += ',';
+        text += TreeText(tree, h);
+    }
     return text;
 }
 

@@ -120,7 +120,9 @@ public:
     CPoint m_ptDrag;
 
 protected:
-    // Steps 2 and 3 of inserting an entry: its text in this mode, and the item itself (no subtree).
+    // Inserts the item of one entry without its subtree: its text in this mode (under a licence an infobase's
+    // text starts with a space, so that infobases sort before users) at its place (licences in the
+    // document's order, everything else sorted).
     HTREEITEM InsertEntryItem(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID);
     // The same for entries an enumeration gave, under one parent in one batch.
     void InsertEntryItems(HTREEITEM hParent, const std::vector<CEnumRow>& rows);
