@@ -1,11 +1,14 @@
-# Sourced by ./run and ./test: installs the Debian packages the build needs when they are missing.
+# Sourced by ./run and ./test: installs the Debian packages the build and the tests use when they are missing.
 TOLVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  # Qt 6 Widgets with moc, and the translations of Qt's own texts (buttons, edit menus) for German.
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libsqlite3-dev libsodium-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
+  # ./test checks every C++ file against the repository's format with it.
   clang-format-14
-  xvfb xauth fonts-dejavu-core
+  # A font for the windows, on a display and on the tests' offscreen platform.
+  fonts-dejavu-core
 )
 
 tolvane_install_deps() {

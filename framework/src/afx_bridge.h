@@ -7,8 +7,9 @@
 #include "cwnd.h"
 #include "window_handles.h"
 
-class QWidget;
 class QEvent;
+class QObject;
+class QWidget;
 
 // Text between the framework's UTF-8 bytes and Qt.
 inline QString AfxQ(const char* psz) {
@@ -44,6 +45,9 @@ AfxClassProc AfxFindClassProc(const std::string& className);
 // The text a window shows, in the framework's form (with mnemonics where the control has them).
 CString AfxGetWidgetText(QWidget* pWidget);
 void AfxSetWidgetText(QWidget* pWidget, const char* pszText);
+
+// In Shift+F1 help mode: takes the click that asks a window for its help context; true when it took the event.
+bool AfxHelpModeFilter(QObject* pReceiver, QEvent* pEvent);
 
 // Input state as of the message being handled.
 void AfxNoteInput(const QPoint& globalPos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

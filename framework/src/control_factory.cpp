@@ -12,15 +12,6 @@
 #include "afx_bridge.h"
 #include "tree_widget.h"
 
-QWidget* AfxCreateButtonWidget(QWidget* parent, DWORD style, HWND* pAfterRegister);
-void AfxConnectButtonNotifications(QWidget* w, HWND h);
-QWidget* AfxCreateStaticWidget(QWidget* parent, DWORD style);
-QWidget* AfxCreateComboWidget(QWidget* parent, DWORD style);
-void AfxConnectComboNotifications(QWidget* w, HWND h);
-QWidget* AfxCreateListWidget(QWidget* parent, DWORD style);
-void AfxConnectListNotifications(QWidget* w, HWND h);
-QWidget* AfxCreateTabWidget(QWidget* parent, DWORD style);
-
 QFont AfxTemplateFont(const DialogTemplate& dt) {
     QFont f = QApplication::font();
     // The template's face is a Windows font name more often than not; only its size carries over.

@@ -6,8 +6,18 @@
 #include "cwnd.h"
 #include "resource_templates.h"
 
+// The widget of each standard control class, and the connections that turn its signals into notifications
+// to the parent window once the widget is registered as a window.
 QWidget* AfxCreateEditWidget(QWidget* parent, DWORD style);
 void AfxConnectEditNotifications(QWidget* w, HWND h);
+QWidget* AfxCreateButtonWidget(QWidget* parent, DWORD style, HWND* pAfterRegister);
+void AfxConnectButtonNotifications(QWidget* w, HWND h);
+QWidget* AfxCreateStaticWidget(QWidget* parent, DWORD style);
+QWidget* AfxCreateComboWidget(QWidget* parent, DWORD style);
+void AfxConnectComboNotifications(QWidget* w, HWND h);
+QWidget* AfxCreateListWidget(QWidget* parent, DWORD style);
+void AfxConnectListNotifications(QWidget* w, HWND h);
+QWidget* AfxCreateTabWidget(QWidget* parent, DWORD style);
 
 // Creates one control of a template as a child of pParent (in dialog units scaled by bx, by); returns its
 // window, or null for a class the framework does not know.

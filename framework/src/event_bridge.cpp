@@ -12,8 +12,6 @@
 #include "cwinapp.h"
 #include "message_queue.h"
 
-bool AfxHelpModeFilter(QObject* pReceiver, QEvent* pEvent);
-
 namespace {
 
 QPoint s_lastCursorPos;

@@ -6,6 +6,7 @@
 
 #include "afx_bridge.h"
 #include "cimagelist.h"
+#include "control_factory.h"
 #include "ctabctrl.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)

@@ -28,6 +28,9 @@ size_t CharLength(const char* s) {
     return n;
 }
 
+// Not fnmatch(3): there "?" is one byte in the C locale, and glibc's fnmatch in a UTF-8 locale also lets two
+// "?" match one two-byte character ("a??z" matches "aéz"), and "[" and "\\" are special. Here "?" is exactly
+// one UTF-8 character in any locale, and only "?" and "*" are wildcards.
 bool Match(const char* p, const char* s) {
     // Backtracking over the last "*" is enough: a later "*" can always absorb what an earlier one would.
     const char* starP = nullptr;

@@ -45,8 +45,9 @@ protected:
     }
     // A new-licence editor, with a level-1 login so that its fields take the focus.
     CLicenseView* OpenEditor() {
-        if (m_pDoc->GetAccessMask() == 0)
+        if (m_pDoc->GetAccessMask() == 0) {
             EXPECT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+        }
         m_pDoc->m_dwEditLicenseID = 0;
         return Open<CLicenseView>(m_session.m_app.m_pLicenseTemplate);
     }

@@ -278,12 +278,15 @@ TEST_F(FormDataTest, AFailingFieldShowsItsMessageTakesTheFocusWithItsTextSelecte
         EXPECT_EQ(m_shown[0].text, row.message) << row.name;
         EXPECT_EQ(m_shown[0].type & (MB_ICONMASK | MB_TYPEMASK), row.type) << row.name;
         EXPECT_EQ(m_shown[0].helpId, row.helpId) << row.name;
-        if (row.failing == kText)
+        if (row.failing == kText) {
             EXPECT_STREQ(szText, "abc") << "the buffer keeps its text";
-        if (row.failing == kDate)
+        }
+        if (row.failing == kDate) {
             EXPECT_EQ(tDate, 0) << row.name << ": the parse result is stored before the failure";
-        if (row.failing == kUIntEdit && std::string(row.text) == "50")
+        }
+        if (row.failing == kUIntEdit && std::string(row.text) == "50") {
             EXPECT_EQ(nValue, 50u) << "the number read is stored before the range check";
+        }
     }
 }
 

@@ -79,7 +79,8 @@ TEST(FindFile, PatternMatchingBacktracksOverStars) {
     } rows[] = {
         {"*a*b", "xaxxb", true}, {"a*b*c", "abcbc", true}, {"a*b*c", "abcb", false},  {"*", "", true},
         {"?", "", false},        {"?", "\xC3\xA9", true},  {"??", "\xC3\xA9", false}, {"*.dll", "x.dll.bak", false},
-        {"**x", "abx", true},    {"a?c", "abc", true},     {"a?c", "ac", false},
+        {"**x", "abx", true},    {"a?c", "abc", true},     {"a?c", "ac", false},      {"a??z", "a\xC3\xA9z", false},
+        {"[a]", "[a]", true},    {"[a]", "a", false},      {"a\\b", "a\\b", true},
     };
     for (const Row& r : rows)
         EXPECT_EQ(MatchFileNamePattern(r.pattern, r.name), r.match) << r.pattern << " " << r.name;
