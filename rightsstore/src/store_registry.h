@@ -13,7 +13,7 @@
 
 namespace rightsstore {
 
-class StoreRegistry : public HeldFiles {
+class StoreRegistry final : public HeldFiles {
 public:
     static StoreRegistry& instance();
 
