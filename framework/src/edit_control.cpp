@@ -21,17 +21,6 @@ UINT LimitOf(QWidget* w) {
     return v.isValid() ? v.toUInt() : kDefaultLimit;
 }
 
-// The longest prefix of a text that fits into a number of UTF-8 bytes, cut between characters.
-QString FitBytes(const QString& s, UINT maxBytes) {
-    QByteArray u = s.toUtf8();
-    if (UINT(u.size()) <= maxBytes)
-        return s;
-    qsizetype n = qsizetype(maxBytes);
-    while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80)
-        --n;
-    return QString::fromUtf8(u.left(n));
-}
-
 // The bytes of a multi-line edit's text as the program reads it: every line break is "\r\n".
 UINT PlainBytes(const QString& s) {
     return UINT(s.toUtf8().size() + s.count(u'\n'));
