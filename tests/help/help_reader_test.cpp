@@ -85,7 +85,7 @@ TEST_P(HelpReaderTest, TheProgramStartsTheReaderWhichShowsTheTopicInTheProgramsL
 INSTANTIATE_TEST_SUITE_P(Languages, HelpReaderTest,
                          ::testing::Values(Language{"-l1033", "en/tree-view", "en/contents", "en/licence-editor"},
                                            Language{"-l1031", "de/baumansicht", "de/inhalt", "de/lizenzeditor"}),
-                         [](const auto& info) { return std::string(info.param.switchArg + 2); });
+                         [](const auto& row) { return std::string(row.param.switchArg + 2); });
 
 TEST(HelpReaderCommands, TheReaderRefusesMalformedCommandsAndGoesOnServing) {
     AppSession session; // the environment of the test's own, and a program that starts the reader

@@ -72,7 +72,8 @@ TEST(LcftoolContent, RefusesAndWritesNothing) {
         EXPECT_EQ(r.exitCode, 1) << c.what;
         EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
         EXPECT_EQ(std::filesystem::exists(out), c.outputExists) << c.what;
-        if (c.outputExists)
+        if (c.outputExists) {
             EXPECT_EQ(test_env::ReadFile(out), "keep");
+        }
     }
 }
