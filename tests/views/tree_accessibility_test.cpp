@@ -1,7 +1,6 @@
 // What a screen reader reads of the tree view and the shell, through Qt's accessible interfaces: the rows as
 // a hierarchy with their selected look, one focus at a time, the context menu while it is open, menu items
 // named without their shortcut, and toolbars without unnamed empty controls.
-#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QMainWindow>
@@ -15,6 +14,7 @@
 #include "mainfrm.h"
 #include "resource.h"
 #include "tree_edit_fixture.h"
+#include "tree_gestures.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST_F(TreeAccessibilityTest, TheContextMenuIsPartOfTheApplicationWhileItIsOpenA
         bSeen = true;
         pPopup->close();
     });
-    QWidget* pViewport = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget())->viewport();
+    QWidget* pViewport = TreeViewport(m_pView->m_tree);
     CRect rect;
     ASSERT_TRUE(m_pView->m_tree.GetItemRect(Item({"Sales"}), &rect, TRUE));
     QTest::mouseClick(pViewport, Qt::RightButton, Qt::NoModifier, QPoint(rect.left + 2, rect.top + 2));
