@@ -67,9 +67,9 @@ BOOL CFrameWnd::Create(const char*, const char* lpszWindowName, DWORD dwStyle, c
     if (w && w->isWindow() && CRect(rect).IsRectEmpty())
         if (QScreen* screen = w->screen()) {
             const QRect avail = screen->availableGeometry();
-            QRect r(QPoint(0, 0), avail.size() * 4 / 5);
-            r.moveCenter(avail.center());
-            w->setGeometry(r);
+            QRect placed(QPoint(0, 0), avail.size() * 4 / 5);
+            placed.moveCenter(avail.center());
+            w->setGeometry(placed);
         }
     return TRUE;
 }

@@ -136,7 +136,7 @@ TEST_P(MessageBoxTitle, IsTheProgramsTitleInTheUsersLanguage) {
 INSTANTIATE_TEST_SUITE_P(Languages, MessageBoxTitle,
                          ::testing::Values(BoxTitleCase{"English", "-l1033", "Tolvane Licence Administrator"},
                                            BoxTitleCase{"German", "-l1031", "Tolvane Lizenzverwaltung"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 namespace {
 
@@ -198,6 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlacementCase{"normal", QRect(30, 20, 400, 300), false, QRect(30, 20, 400, 300)},
                       PlacementCase{"maximised", QRect(60, 50, 420, 310), true, QRect(60, 50, 420, 310)},
                       PlacementCase{"beyond the screen", QRect(5000, 4000, 400, 300), false, QRect()}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 } // namespace

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Accounting", " Stock"},
                   {"Warehouse"}},
         CaretCase{"the only member: the licence", {{"Branch 101", "bob"}}, {"Branch 101"}, {"Branch 102"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(TreeKeyboardTest, EscapeCancelsADragAndNothingIsDropped) {
     OpenLogged();
