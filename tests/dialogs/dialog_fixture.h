@@ -12,6 +12,7 @@
 
 #include "cdialog.h"
 #include "cview.h"
+#include "hint_recorder.h"
 #include "lcfdoc.h"
 #include "msgbox.h"
 
@@ -20,19 +21,6 @@ class QLineEdit;
 
 constexpr const char* kAdminPassword = "admin-secret";
 constexpr const char* kUsersPassword = "users-secret";
-
-// A view of the document that keeps every hint it is sent.
-class HintRecorder : public CView {
-public:
-    struct Hint {
-        CView* pSender;
-        LPARAM lHint;
-        CObject* pHint;
-        bool operator==(const Hint&) const = default;
-    };
-    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override { m_hints.push_back({pSender, lHint, pHint}); }
-    std::vector<Hint> m_hints;
-};
 
 // Runs the dialog (or the call that shows one) with steps acting on it instead of a person.
 INT_PTR RunModal(CDialog& dlg, const std::function<void(CDialog&)>& steps);

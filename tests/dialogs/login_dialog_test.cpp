@@ -16,7 +16,7 @@ public:
     using CLCFLogin::m_listLevel;
 };
 
-const HintRecorder::Hint kLoginHint{nullptr, LCFHINT_LOGIN, nullptr};
+const HintRecorder::Hint kLoginHint{nullptr, LCFHINT_LOGIN, 0, 0, 0, 0};
 
 } // namespace
 

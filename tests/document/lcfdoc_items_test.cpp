@@ -6,6 +6,7 @@
 
 #include "control_file_fixture.h"
 #include "cview.h"
+#include "hint_recorder.h"
 #include "store_call_log.h"
 
 namespace {
@@ -262,36 +263,21 @@ TEST_F(DocumentItemTest, EnumerationStopsWhenTheCallbackSaysSoAndPassesStoreFail
     EXPECT_TRUE(recorder.rows.empty());
 }
 
-// A view that notes the hints it receives.
-class HintView : public CView {
-public:
-    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {
-        auto* pUpdate = static_cast<CLCFDocUpdate*>(pHint);
-        received.push_back({pSender, lHint, pUpdate ? pUpdate->m_dwID2 : 0});
-    }
-    struct Hint {
-        CView* pSender;
-        LPARAM lHint;
-        DWORD dwID2;
-        bool operator==(const Hint&) const = default;
-    };
-    std::vector<Hint> received;
-};
-
 TEST_F(DocumentItemTest, HintsReachEveryViewButTheSender) {
-    HintView tree, editor, settings;
-    for (HintView* pView : {&tree, &editor, &settings})
+    HintRecorder tree, editor, settings;
+    for (HintRecorder* pView : {&tree, &editor, &settings})
         m_pDoc->AddView(pView);
     CLCFDocUpdate update(LCFITEM_USER, kAnn, LCFITEM_LICENSE, kSales);
     m_pDoc->UpdateAllViews(&tree, LCFHINT_ITEM_ADD, &update);
     m_pDoc->UpdateAllViews(nullptr, LCFHINT_LOGIN);
-    EXPECT_EQ(tree.received, (std::vector<HintView::Hint>{{nullptr, LCFHINT_LOGIN, 0}}));
-    for (HintView* pView : {&editor, &settings})
-        EXPECT_EQ(pView->received,
-                  (std::vector<HintView::Hint>{{&tree, LCFHINT_ITEM_ADD, DWORD(kSales)}, {nullptr, LCFHINT_LOGIN, 0}}));
+    EXPECT_EQ(tree.m_hints, (std::vector<HintRecorder::Hint>{{nullptr, LCFHINT_LOGIN, 0, 0, 0, 0}}));
+    for (HintRecorder* pView : {&editor, &settings})
+        EXPECT_EQ(pView->m_hints, (std::vector<HintRecorder::Hint>{{&tree, LCFHINT_ITEM_ADD, LCFITEM_USER, DWORD(kAnn),
+                                                                    LCFITEM_LICENSE, DWORD(kSales)},
+                                                                   {nullptr, LCFHINT_LOGIN, 0, 0, 0, 0}}));
     // The views go before the document in this test; the framework's frames would take them along.
     m_pDoc->m_bAutoDelete = FALSE;
-    for (HintView* pView : {&tree, &editor, &settings})
+    for (HintRecorder* pView : {&tree, &editor, &settings})
         m_pDoc->RemoveView(pView);
     m_pDoc->m_bAutoDelete = TRUE;
 }
