@@ -4,7 +4,9 @@
 // open in each of the three modes, which follows every change through its update hint.
 #include <unistd.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,24 +66,23 @@ HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& tex
     return nullptr;
 }
 
-// Selects the children of an item that the test picks, as Ctrl-clicks would: the first is the anchor.
+// Selects the children of an item that the benchmark picks as a click and then Ctrl-clicks would: the tree
+// moves its caret to each, with Ctrl held from the second on. Returns the view's count of selected items.
 template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pick pick) {
-    HTREEITEM hFirst = nullptr, hLast = nullptr;
-    int n = 0;
-    for (HTREEITEM h = pView->m_tree.GetChildItem(hParent); h; h = pView->m_tree.GetNextSiblingItem(h)) {
+    CTreeCtrl& tree = pView->GetTreeCtrl();
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(tree.GetWidget());
+    QWidget* pViewport = pArea ? pArea->viewport() : tree.GetWidget();
+    bool bFirst = true;
+    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h)) {
         if (!pick(h))
             continue;
-        if (!hFirst)
-            pView->m_tree.SelectItem(h);
-        pView->SetSelectedLook(h, TRUE);
-        hFirst = hFirst ? hFirst : h;
-        hLast = h;
-        ++n;
+        tree.SelectItem(h);
+        if (bFirst)
+            QTest::keyPress(pViewport, Qt::Key_Control);
+        bFirst = false;
     }
-    pView->m_hFirstSelected = hFirst;
-    pView->m_hLastSelected = hLast;
-    pView->m_nSelected = n;
-    return n;
+    QTest::keyRelease(pViewport, Qt::Key_Control, Qt::ControlModifier);
+    return pView->GetSelectedCount();
 }
 
 struct Times {
@@ -109,10 +110,10 @@ bool DirectRound(HLCF hLCF, const std::string& target, const std::vector<std::st
 
 // In mode 0: copy the users of the source licence, paste them into the target (timed), select them there
 // and delete them as the delete command does, taking the selection into a list and deleting the list without
-// asking (timed). With bForgetItems the clipboard forgets its tree items after the paste, as a rebuilt tree
-// makes it do.
+// asking (timed). With bForgetItems the tree is built again after the paste, so that the clipboard keeps no
+// tree items.
 bool ViewRound(CLCFView* pView, const std::string& target, Times& times, bool bForgetItems = false) {
-    CTreeCtrl& tree = pView->m_tree;
+    CTreeCtrl& tree = pView->GetTreeCtrl();
     HTREEITEM hRoot = tree.GetRootItem();
     HTREEITEM hSource = ChildByText(tree, hRoot, kSourceLicence);
     HTREEITEM hTarget = ChildByText(tree, hRoot, target);
@@ -120,17 +121,22 @@ bool ViewRound(CLCFView* pView, const std::string& target, Times& times, bool bF
         return false;
     if (SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted)
         return false;
-    if (!pView->CopySelection(pView->m_copyBuf) || pView->m_copyBuf.m_nCount != kPasted)
+    pView->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    const CLCFView::CopyBuf& clipboard = pView->GetClipboard();
+    if (clipboard.m_nCount != kPasted)
         return false;
-    const std::set<DWORD> pasted(pView->m_copyBuf.m_pIDs, pView->m_copyBuf.m_pIDs + kPasted);
+    const std::set<DWORD> pasted(clipboard.m_pIDs, clipboard.m_pIDs + kPasted);
     tree.SelectItem(hTarget); // a plain selection: the multiple selection ends
 
     Stopwatch paste;
-    if (!pView->PasteSelection(pView->m_copyBuf))
-        return false;
+    pView->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
     const double msPaste = paste.Milliseconds();
-    if (bForgetItems)
-        pView->m_copyBuf.DropItems();
+    if (bForgetItems) {
+        pView->PopulateTree();
+        hTarget = ChildByText(tree, tree.GetRootItem(), target);
+        if (!hTarget || clipboard.m_pItems)
+            return false;
+    }
 
     if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
             return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
@@ -221,10 +227,10 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
         return 1;
     std::vector<std::pair<std::string, Times>> withViews;
     for (int nMode = 0; nMode < 3; ++nMode) {
-        pOther->m_tabViewBy.SetCurSel(nMode);
-        pOther->m_nViewBy = nMode;
+        if (!program.ChooseMode(pOther, nMode))
+            return 1;
         pOther->PopulateTree();
-        const UINT nItems = pOther->m_tree.GetCount();
+        const UINT nItems = pOther->GetTreeCtrl().GetCount();
         Times times;
         if (!viewRounds(times))
             return 1;
@@ -232,7 +238,7 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
         std::snprintf(szWhat, sizeof szWhat, "+ view in mode %d (%u items)", nMode, nItems);
         PrintRow(szWhat, times, direct);
         withViews.emplace_back("hint to a view in mode " + std::to_string(nMode), times);
-        if (pOther->m_tree.GetCount() != nItems) {
+        if (pOther->GetTreeCtrl().GetCount() != nItems) {
             std::fprintf(stderr, "bench_edit: the second view did not come back to its %u items\n", nItems);
             return 1;
         }

@@ -1,6 +1,7 @@
 // The program as main() starts it, on one control file, inside a benchmark's own process.
 #pragma once
 
+#include <QTabBar>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "cframewnd.h"
 #include "lcfview.h"
+#include "resource.h"
 #include "tolvane.h"
 
 class Program {
@@ -42,6 +44,16 @@ public:
     QWidget* MainWidget() const { return m_app.m_pMainWnd ? m_app.m_pMainWnd->GetWidget() : nullptr; }
     CWnd* MainWnd() const { return m_app.m_pMainWnd; }
     void Pump() { m_app.PumpMessages(); }
+    // Picks a view-by mode on the view's tab strip, as a click on its tab does; FALSE when the view has none.
+    BOOL ChooseMode(CLCFView* pView, int nMode) {
+        CWnd* pTabs = pView->GetDlgItem(IDC_VIEWBY);
+        auto* pBar = pTabs ? pTabs->GetWidget()->findChild<QTabBar*>() : nullptr;
+        if (!pBar)
+            return FALSE;
+        pBar->setCurrentIndex(nMode);
+        Pump();
+        return pView->GetViewBy() == nMode;
+    }
 
 private:
     CTolvaneApp m_app;

@@ -124,7 +124,8 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
         const double first = firstWatch.Milliseconds();
         CLCFView* pView = program.TreeView();
         for (int nMode = 0; nMode < 3; ++nMode) {
-            pView->m_nViewBy = nMode;
+            if (!program.ChooseMode(pView, nMode))
+                return 1;
             double best = -1;
             for (int r = 0; r < kRepeats; ++r) {
                 Stopwatch watch;
@@ -132,7 +133,7 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
                 const double ms = watch.Milliseconds();
                 best = best < 0 ? ms : std::min(best, ms);
             }
-            const UINT nItems = pView->m_tree.GetCount();
+            const UINT nItems = pView->GetTreeCtrl().GetCount();
             char firstText[64] = "";
             if (nMode == 0)
                 std::snprintf(firstText, sizeof firstText, "%7.0f ms (%5.1f ms %2.0f%%)", first, map,
@@ -166,7 +167,7 @@ int MemoryChild(int argc, char** argv, const char* pszPath) {
     Program program(pszPath);
     if (!program.Start() || !program.TreeView())
         return 1;
-    long nItems = program.TreeView()->m_tree.GetCount();
+    long nItems = program.TreeView()->GetTreeCtrl().GetCount();
     for (int nMode = 1; nMode <= 2; ++nMode) {
         CLCFView* pFirst = program.TreeView();
         program.MainWnd()->SendMessage(WM_COMMAND, ID_WINDOW_NEW);
@@ -174,10 +175,9 @@ int MemoryChild(int argc, char** argv, const char* pszPath) {
         CLCFView* pView = program.TreeView();
         if (!pView || pView == pFirst)
             return 1;
-        pView->m_tabViewBy.SetCurSel(nMode);
-        pView->m_nViewBy = nMode;
-        pView->PopulateTree();
-        nItems += pView->m_tree.GetCount();
+        if (!program.ChooseMode(pView, nMode)) // builds the tree in that mode
+            return 1;
+        nItems += pView->GetTreeCtrl().GetCount();
     }
     program.Pump();
     malloc_trim(0);

@@ -121,7 +121,14 @@ public:
     // What the commands reach above the document (views, templates, dialogs); not owned, may be null.
     static void SetUI(CLCFDocUI* pUI);
 
+    // How many identifiers of a kind (licence, infobase or user) the document has handed out; an identifier
+    // is never taken back, so this grows only when the document meets an entry for the first time.
+    unsigned long GetCatalogueSize(int nKind) const;
+
     HLCF m_hLCF = 0;
+    DWORD m_dwEditLicenseID = 0; // the licence the next licence editor opens; 0 = a new licence
+
+protected:
     DWORD m_dwAccessMask = 0;
     CNameMap m_mapLicenses;
     CNfoMap m_mapNfos;
@@ -133,9 +140,7 @@ public:
     DWORD m_dwNextLicenseID = 1;
     DWORD m_dwNextNfoID = 1;
     DWORD m_dwNextUserID = 1;
-    DWORD m_dwEditLicenseID = 0; // the licence the next licence editor opens; 0 = a new licence
 
-protected:
     // The document's commands and their enabling.
     void OnFileLogin();
     void OnLicenseNew();

@@ -51,6 +51,19 @@ unsigned long CLCFDoc::GetNfoID(const NFOID* pId, const char* pszTitle) {
     return dwID;
 }
 
+unsigned long CLCFDoc::GetCatalogueSize(int nKind) const {
+    switch (nKind) {
+    case LCFITEM_LICENSE:
+        return m_dwNextLicenseID - 1;
+    case LCFITEM_NFO:
+        return m_dwNextNfoID - 1;
+    case LCFITEM_USER:
+        return m_dwNextUserID - 1;
+    default:
+        return 0;
+    }
+}
+
 CString CLCFDoc::LicenseName(unsigned long dwLicense) const {
     const std::string* pName = NameOf(m_indexLicenses, dwLicense);
     return pName ? CString(*pName) : CString();

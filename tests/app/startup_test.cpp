@@ -74,8 +74,8 @@ TEST(StartUp, WithAControlFileOpensItInATreeView) {
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(std::filesystem::path(pDoc->GetPathName().str()), std::filesystem::path(path));
     EXPECT_NE(pDoc->m_hLCF, 0u);
-    EXPECT_EQ(pDoc->m_dwAccessMask, 0u) << "opening does not log in";
-    EXPECT_EQ(pView->m_tree.GetItemText(pView->m_tree.GetRootItem()), pDoc->GetTitle());
+    EXPECT_EQ(pDoc->GetAccessMask(), 0u) << "opening does not log in";
+    EXPECT_EQ(pView->GetTreeCtrl().GetItemText(pView->GetTreeCtrl().GetRootItem()), pDoc->GetTitle());
     EXPECT_TRUE(session.MainFrame()->IsWindowVisible());
 }
 

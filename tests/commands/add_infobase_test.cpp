@@ -112,9 +112,10 @@ TEST_F(AddInfobaseTest, EachChosenFileIsAskedItsPasswordAndAttachedAtOnceACancel
         EXPECT_EQ(hint.dwID1, dwWarehouse);
         EXPECT_EQ(hint.nType2, LCFITEM_NFO);
     }
-    EXPECT_NE(FindTreeItem(m_pView->m_tree, {"Warehouse", " Atlas"}), nullptr) << TreeText(m_pView->m_tree);
-    EXPECT_NE(FindTreeItem(m_pView->m_tree, {"Warehouse", " Census"}), nullptr);
-    EXPECT_EQ(FindTreeItem(m_pView->m_tree, {"Warehouse", " Budget"}), nullptr);
+    EXPECT_NE(FindTreeItem(m_pView->GetTreeCtrl(), {"Warehouse", " Atlas"}), nullptr)
+        << TreeText(m_pView->GetTreeCtrl());
+    EXPECT_NE(FindTreeItem(m_pView->GetTreeCtrl(), {"Warehouse", " Census"}), nullptr);
+    EXPECT_EQ(FindTreeItem(m_pView->GetTreeCtrl(), {"Warehouse", " Budget"}), nullptr);
 
     EXPECT_EQ(InfobasesInFileAfterClose("Warehouse"), (std::vector<std::string>{"Atlas", "Census", "Stock"}));
 }

@@ -45,7 +45,7 @@ TEST_F(CommandActionTest, AddUserAttachesTheNamedUserAndTellsEveryView) {
     // No sender: every view hears of it, the tree view too.
     EXPECT_EQ(m_recorder.m_hints, (std::vector<HintRecorder::Hint>{{nullptr, LCFHINT_ITEM_ADD, LCFITEM_LICENSE,
                                                                     dwAccounting, LCFITEM_USER, dwDave}}));
-    EXPECT_EQ(Children(m_pView->m_tree, {"Accounting"}),
+    EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Accounting"}),
               (std::vector<std::string>{" Ledger", " Stock", "alice", "bob", "dave"}));
 
     EXPECT_EQ(UsersInFileAfterClose("Accounting"), (std::vector<std::string>{"alice", "bob", "dave"}));
@@ -74,7 +74,7 @@ TEST_F(CommandActionTest, ARefusedNameShowsTheStoresReasonAndAsksAgainAndCancelC
     EXPECT_EQ(m_session.m_boxes[0].type & MB_TYPEMASK, MB_OK);
     EXPECT_EQ(m_session.m_boxes[0].helpId, 208u);
     EXPECT_TRUE(m_recorder.m_hints.empty());
-    EXPECT_EQ(Children(m_pView->m_tree, {"Sales"}), (std::vector<std::string>{" Ledger", "alice", "carol"}));
+    EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Sales"}), (std::vector<std::string>{" Ledger", "alice", "carol"}));
 
     EXPECT_EQ(UsersInFileAfterClose("Sales"), (std::vector<std::string>{"alice", "carol"}));
 }
@@ -89,10 +89,10 @@ TEST_F(CommandActionTest, EachEditOrNewLicenceCommandOpensAnEditorOfItsOwnForThe
 
     // The second through the tree's double-click, which posts the same command to the view.
     Activate(pTreeFrame);
-    HTREEITEM hSales = FindTreeItem(m_pView->m_tree, {"Sales"});
+    HTREEITEM hSales = FindTreeItem(m_pView->GetTreeCtrl(), {"Sales"});
     ASSERT_NE(hSales, nullptr);
-    QTest::mouseDClick(TreeViewport(m_pView->m_tree), Qt::LeftButton, Qt::NoModifier,
-                       LabelCentre(m_pView->m_tree, hSales));
+    QTest::mouseDClick(TreeViewport(m_pView->GetTreeCtrl()), Qt::LeftButton, Qt::NoModifier,
+                       LabelCentre(m_pView->GetTreeCtrl(), hSales));
     m_session.Pump();
     ASSERT_EQ(ChildFrames().size(), 3u);
 

@@ -39,10 +39,10 @@ void CommandTest::TearDown() {
 }
 
 void CommandTest::Select(const std::vector<std::string>& path) {
-    HTREEITEM hItem = FindTreeItem(m_pView->m_tree, path);
+    HTREEITEM hItem = FindTreeItem(m_pView->GetTreeCtrl(), path);
     ASSERT_NE(hItem, nullptr);
-    QTest::mouseClick(TreeViewport(m_pView->m_tree), Qt::LeftButton, Qt::NoModifier,
-                      LabelCentre(m_pView->m_tree, hItem));
+    QTest::mouseClick(TreeViewport(m_pView->GetTreeCtrl()), Qt::LeftButton, Qt::NoModifier,
+                      LabelCentre(m_pView->GetTreeCtrl(), hItem));
     m_session.Pump();
 }
 

@@ -170,8 +170,9 @@ TEST_F(LicenseEditorTest, ANewLicenceIsCreatedWithTheDefaultUserAndTheTreeShowsB
     EXPECT_EQ(m_recorder.m_hints, (std::vector<HintRecorder::Hint>{
                                       {pEditor, LCFHINT_LICENSE_NEW, LCFITEM_LICENSE, dwNew, 0, 0},
                                       {pEditor, LCFHINT_ITEM_ADD, LCFITEM_LICENSE, dwNew, LCFITEM_USER, dwGuest}}));
-    EXPECT_NE(FindTreeItem(m_pView->m_tree, {name}), nullptr);
-    EXPECT_NE(m_pView->m_tree.GetChildItem(FindTreeItem(m_pView->m_tree, {name})), nullptr) << "the default user";
+    EXPECT_NE(FindTreeItem(m_pView->GetTreeCtrl(), {name}), nullptr);
+    EXPECT_NE(m_pView->GetTreeCtrl().GetChildItem(FindTreeItem(m_pView->GetTreeCtrl(), {name})), nullptr)
+        << "the default user";
 
     EXPECT_EQ(UsersInFileAfterClose(name.c_str()), (std::vector<std::string>{ResourceText(IDS_GUEST_NAME)}));
     RMLICENSEA saved{};

@@ -34,9 +34,9 @@ TEST_F(DocumentTest, FirstEntryOfEachKindIsOneAndWalkingAgainAllocatesNothing) {
         EXPECT_EQ(Walk(pDoc, LCFITEM_FILE, 0, LCFITEM_NFO), (std::vector<EnumRow>{{"Handbook", LCFITEM_NFO, 1}}));
         EXPECT_EQ(Walk(pDoc, LCFITEM_FILE, 0, LCFITEM_USER), (std::vector<EnumRow>{{"ann", LCFITEM_USER, 1}}));
         EXPECT_EQ(Walk(pDoc, LCFITEM_LICENSE, 1, LCFITEM_USER), (std::vector<EnumRow>{{"ann", LCFITEM_USER, 1}}));
-        EXPECT_EQ(pDoc->m_dwNextLicenseID, 2u);
-        EXPECT_EQ(pDoc->m_dwNextNfoID, 2u);
-        EXPECT_EQ(pDoc->m_dwNextUserID, 2u);
+        EXPECT_EQ(pDoc->GetCatalogueSize(LCFITEM_LICENSE), 1u);
+        EXPECT_EQ(pDoc->GetCatalogueSize(LCFITEM_NFO), 1u);
+        EXPECT_EQ(pDoc->GetCatalogueSize(LCFITEM_USER), 1u);
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(DocumentTest, InfobaseKeepsItsFirstIdentifierAndTitle) {
     CString title;
     pDoc->LcfItemReadName(LCFITEM_NFO, 1, &title);
     EXPECT_EQ(title, "Handbook");
-    EXPECT_EQ(pDoc->m_dwNextNfoID, 3u);
+    EXPECT_EQ(pDoc->GetCatalogueSize(LCFITEM_NFO), 2u);
 }
 
 TEST_F(DocumentTest, DeletedEntryKeepsItsIdentifierAndGetsItBack) {
@@ -90,7 +90,7 @@ TEST_F(DocumentTest, DeletedEntryKeepsItsIdentifierAndGetsItBack) {
     unsigned long dwID = 0;
     ASSERT_EQ(pDoc->LcfLicenseUserAdd(pDoc->GetLicenseID("Sales"), "ann", &dwID), 0) << RM_GetErrorA();
     EXPECT_EQ(dwID, 1u);
-    EXPECT_EQ(pDoc->m_dwNextUserID, 3u);
+    EXPECT_EQ(pDoc->GetCatalogueSize(LCFITEM_USER), 2u);
 }
 
 class GuestDisplayTest : public DocumentTest {
@@ -136,7 +136,7 @@ TEST_F(GuestDisplayTest, GuestNamesAreShownWithTheResourceStringUnderTheStoredNa
             EXPECT_EQ(pDoc->GetUserID(stored), row.id);
         }
     }
-    EXPECT_EQ(pDoc->m_dwNextUserID, 7u);
+    EXPECT_EQ(pDoc->GetCatalogueSize(LCFITEM_USER), 6u);
 }
 
 TEST_F(GuestDisplayTest, WithoutTheResourceStringGuestsAreShownAsStored) {

@@ -65,7 +65,7 @@ TEST_F(DocumentItemTest, NewLicenceGetsAnIdentifierOnlyWhenTheStoreCreatedIt) {
     std::strcpy(duplicate.szName, "Sales");
     EXPECT_NE(m_pDoc->LcfLicenseNew(&duplicate, &dwID), 0);
     EXPECT_EQ(dwID, 99u);
-    EXPECT_EQ(m_pDoc->m_dwNextLicenseID, 5u);
+    EXPECT_EQ(m_pDoc->GetCatalogueSize(LCFITEM_LICENSE), 4u);
 
     RMLICENSEA read;
     std::memset(&read, 0xAB, sizeof read);
@@ -95,7 +95,7 @@ TEST_F(DocumentItemTest, InfobaseFileIsAttachedUnderItsTitleAndAWrongPasswordAll
     unsigned long dwID = 99;
     EXPECT_NE(m_pDoc->LcfLicenseNFOAdd(kSales, path.c_str(), "wrong", &dwID), 0);
     EXPECT_EQ(dwID, 99u);
-    EXPECT_EQ(m_pDoc->m_dwNextNfoID, 2u);
+    EXPECT_EQ(m_pDoc->GetCatalogueSize(LCFITEM_NFO), 1u);
 }
 
 TEST_F(DocumentItemTest, UserAddAllocatesOnlyAfterTheStoreAttachedTheUser) {
@@ -109,9 +109,7 @@ TEST_F(DocumentItemTest, UserAddAllocatesOnlyAfterTheStoreAttachedTheUser) {
     EXPECT_NE(m_pDoc->LcfLicenseUserAdd(kEmpty, "carol", &dwID), 0);
     EXPECT_NE(m_pDoc->LcfLicenseUserAdd(77, "dave", &dwID), 0);
     EXPECT_EQ(dwID, 99u);
-    DWORD dwDave;
-    EXPECT_FALSE(m_pDoc->m_mapUsers.Lookup2("dave", dwDave));
-    EXPECT_EQ(m_pDoc->m_dwNextUserID, 4u);
+    EXPECT_EQ(m_pDoc->GetCatalogueSize(LCFITEM_USER), 3u) << "no identifier for dave";
 }
 
 TEST_F(DocumentItemTest, KnownEntriesAreAttachedAndDetached) {

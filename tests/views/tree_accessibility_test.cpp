@@ -59,7 +59,7 @@ using TreeAccessibilityTest = TreeEditTest;
 
 TEST_F(TreeAccessibilityTest, RowsReportTheirLevelParentPositionAndSelectedLook) {
     Open();
-    QAccessibleInterface* pTree = Accessible(m_pView->m_tree);
+    QAccessibleInterface* pTree = Accessible(m_pView->GetTreeCtrl());
     ASSERT_NE(pTree, nullptr);
     EXPECT_EQ(pTree->role(), QAccessible::Tree);
     ASSERT_EQ(pTree->childCount(), 1);
@@ -131,9 +131,9 @@ TEST_F(TreeAccessibilityTest, TheContextMenuIsPartOfTheApplicationWhileItIsOpenA
         bSeen = true;
         pPopup->close();
     });
-    QWidget* pViewport = TreeViewport(m_pView->m_tree);
+    QWidget* pViewport = TreeViewport(m_pView->GetTreeCtrl());
     CRect rect;
-    ASSERT_TRUE(m_pView->m_tree.GetItemRect(Item({"Sales"}), &rect, TRUE));
+    ASSERT_TRUE(m_pView->GetTreeCtrl().GetItemRect(Item({"Sales"}), &rect, TRUE));
     QTest::mouseClick(pViewport, Qt::RightButton, Qt::NoModifier, QPoint(rect.left + 2, rect.top + 2));
     m_session.Pump();
     ASSERT_TRUE(bSeen);
@@ -165,7 +165,7 @@ TEST_F(TreeAccessibilityTest, MenuShortcutsAreKeyBindingsAndTheAcceleratorsKeepT
     // Ctrl+C in the tree still goes through the frame's accelerators to the view's copy command.
     Click(Item({"Sales", "alice"}));
     Type(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(m_pView->m_copyBuf.m_nCount, 1);
+    EXPECT_EQ(m_pView->GetClipboard().m_nCount, 1);
 }
 
 TEST_F(TreeAccessibilityTest, TheToolbarHasNoUnnamedEmptyControl) {

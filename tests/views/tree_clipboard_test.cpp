@@ -250,9 +250,9 @@ protected:
     // The screen point of the top-right corner of an item's label.
     POINT LabelTopRight(const ItemPath& path) {
         CRect rect;
-        EXPECT_TRUE(m_pView->m_tree.GetItemRect(Item(path), &rect, TRUE));
+        EXPECT_TRUE(m_pView->GetTreeCtrl().GetItemRect(Item(path), &rect, TRUE));
         CPoint point(rect.right, rect.top);
-        m_pView->m_tree.ClientToScreen(&point);
+        m_pView->GetTreeCtrl().ClientToScreen(&point);
         return point;
     }
     std::vector<UINT> Commands(size_t nMenu) const {
@@ -262,8 +262,8 @@ protected:
         return ids;
     }
     void RightClick(const ItemPath& path, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QTest::mouseClick(TreeViewport(m_pView->m_tree), Qt::RightButton, keys,
-                          LabelCentre(m_pView->m_tree, Item(path)));
+        QTest::mouseClick(TreeViewport(m_pView->GetTreeCtrl()), Qt::RightButton, keys,
+                          LabelCentre(m_pView->GetTreeCtrl(), Item(path)));
         m_session.Pump();
     }
 
@@ -283,7 +283,7 @@ TEST_F(ContextMenuTest, OpensAtTheItemsLabelByMouseAndKeysAndItsCommandsAct) {
     m_nChoose = ID_EDIT_COPY;
     RightClick({"Sales", "carol"});
     ASSERT_EQ(m_menus.size(), 1u);
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Sales", "carol"}));
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetSelectedItem(), Item({"Sales", "carol"}));
     EXPECT_EQ(Commands(0), kMemberMenu);
     EXPECT_EQ(m_menus[0].point.x, LabelTopRight({"Sales", "carol"}).x);
     EXPECT_EQ(m_menus[0].point.y, LabelTopRight({"Sales", "carol"}).y);

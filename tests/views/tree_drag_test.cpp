@@ -37,7 +37,7 @@ TEST_P(TreeDragTest, DropAttachesAndAMoveDetachesFromTheOldParent) {
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ(m_hintLog.Kinds(), c.hints);
-    EXPECT_FALSE(m_pView->m_bDragging);
+    EXPECT_FALSE(m_pView->IsDragging());
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(FileAfterClose().text, c.file);
 }
@@ -102,13 +102,13 @@ TEST_F(TreeEditTest, DragFeedbackFollowsTheMouseAndTheKeysAtOnce) {
     Login(1);
     const std::string before = Shown();
     BeginDrag(Item({"Sales", "carol"}));
-    EXPECT_TRUE(m_pView->m_bDragging);
+    EXPECT_TRUE(m_pView->IsDragging());
     EXPECT_EQ(CWnd::GetCapture(), m_pView);
     EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_USER_MOVE));
 
     // Anywhere on a licence or its members the licence is the target.
     MoveTo(Item({"Warehouse", " Stock"}));
-    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), Item({"Warehouse"}));
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), Item({"Warehouse"}));
     EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_USER_MOVE));
     PressKey(Qt::Key_Control);
     EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_USER_COPY));
@@ -120,7 +120,7 @@ TEST_F(TreeEditTest, DragFeedbackFollowsTheMouseAndTheKeysAtOnce) {
 
     // Above every licence nothing takes a user.
     MoveTo(Item({}));
-    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), nullptr);
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), nullptr);
     EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_NODROP));
     PressKey(Qt::Key_Control);
     EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_NODROP));
@@ -128,7 +128,7 @@ TEST_F(TreeEditTest, DragFeedbackFollowsTheMouseAndTheKeysAtOnce) {
 
     // Released there, the drag ends without a change.
     DropOn(Item({}));
-    EXPECT_FALSE(m_pView->m_bDragging);
+    EXPECT_FALSE(m_pView->IsDragging());
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(DragCursor(), 0u);
     EXPECT_EQ(Shown(), before);
@@ -142,11 +142,11 @@ TEST_F(TreeEditTest, ADragWhoseCaptureIsTakenAwayEndsWithoutADrop) {
     const std::string before = Shown();
     BeginDrag(Item({"Sales", "carol"}));
     MoveTo(Item({"Warehouse"}));
-    ASSERT_EQ(m_pView->m_tree.GetDropHilightItem(), Item({"Warehouse"}));
+    ASSERT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), Item({"Warehouse"}));
     // Another window takes the mouse (a menu or a box would).
     m_session.MainFrame()->SetCapture();
-    EXPECT_FALSE(m_pView->m_bDragging);
-    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), nullptr);
+    EXPECT_FALSE(m_pView->IsDragging());
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), nullptr);
     EXPECT_EQ(DragCursor(), 0u);
     ReleaseCapture();
     DropOn(Item({"Warehouse"}));
@@ -169,9 +169,9 @@ TEST_F(TreeEditTest, ASelectionOfSeveralItemsIsDraggedFromAnyOfThemWithTheMultip
     DropOn(Item({"Warehouse"}));
     EXPECT_EQ(Shown(), "Sales{ Ledger},Accounting{ Ledger, Stock,alice,bob},Warehouse{ Stock,alice,bob,carol}");
     // The dropped-on licence is the plain selection now.
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Warehouse"}));
-    EXPECT_EQ(m_pView->m_hFirstSelected, nullptr);
-    EXPECT_EQ(m_pView->m_nSelected, 1);
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetSelectedItem(), Item({"Warehouse"}));
+    EXPECT_EQ(m_pView->GetSelectionAnchor(), nullptr);
+    EXPECT_EQ(m_pView->GetSelectedCount(), 1);
     EXPECT_EQ(FileAfterClose().text,
               "Sales{Ledger;} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;alice,bob,carol}");
 }
@@ -191,7 +191,7 @@ TEST_F(TreeEditTest, TopLevelItemsAndTheControlFileItemAreDraggedNowhere) {
         EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_NODROP));
         MoveTo(Item(c.over));
         EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_NODROP));
-        EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), nullptr);
+        EXPECT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), nullptr);
         PressKey(Qt::Key_Control);
         EXPECT_EQ(DragCursor(), UINT(IDC_DRAG_NODROP));
         DropOn(Item(c.over), Qt::ControlModifier);

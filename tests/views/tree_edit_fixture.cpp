@@ -44,20 +44,20 @@ void TreeEditTest::BeginDrag(HTREEITEM hFrom, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hFrom, nullptr);
-    const QPoint start = LabelCentre(pView->m_tree, hFrom);
-    QTest::mousePress(TreeViewport(pView->m_tree), Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(TreeViewport(pView->m_tree), start + QPoint(QApplication::startDragDistance() + 2, 0));
+    const QPoint start = LabelCentre(pView->GetTreeCtrl(), hFrom);
+    QTest::mousePress(TreeViewport(pView->GetTreeCtrl()), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(TreeViewport(pView->GetTreeCtrl()), start + QPoint(QApplication::startDragDistance() + 2, 0));
 }
 
 void TreeEditTest::MoveTo(HTREEITEM hOver, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hOver, nullptr);
-    QTest::mouseMove(TreeViewport(pView->m_tree), LabelCentre(pView->m_tree, hOver));
+    QTest::mouseMove(TreeViewport(pView->GetTreeCtrl()), LabelCentre(pView->GetTreeCtrl(), hOver));
 }
 
 void TreeEditTest::PressKey(Qt::Key key, CLCFView* pView) {
-    QTest::keyPress(TreeViewport((pView ? pView : m_pView)->m_tree), key);
+    QTest::keyPress(TreeViewport((pView ? pView : m_pView)->GetTreeCtrl()), key);
 }
 
 void TreeEditTest::ReleaseKey(Qt::Key key, CLCFView* pView) {
@@ -65,14 +65,15 @@ void TreeEditTest::ReleaseKey(Qt::Key key, CLCFView* pView) {
     const Qt::KeyboardModifiers held = key == Qt::Key_Control ? Qt::ControlModifier
                                        : key == Qt::Key_Shift ? Qt::ShiftModifier
                                                               : Qt::NoModifier;
-    QTest::keyRelease(TreeViewport((pView ? pView : m_pView)->m_tree), key, held);
+    QTest::keyRelease(TreeViewport((pView ? pView : m_pView)->GetTreeCtrl()), key, held);
 }
 
 void TreeEditTest::DropOn(HTREEITEM hOver, Qt::KeyboardModifiers keys, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hOver, nullptr);
-    QTest::mouseRelease(TreeViewport(pView->m_tree), Qt::LeftButton, keys, LabelCentre(pView->m_tree, hOver));
+    QTest::mouseRelease(TreeViewport(pView->GetTreeCtrl()), Qt::LeftButton, keys,
+                        LabelCentre(pView->GetTreeCtrl(), hOver));
     m_session.Pump();
 }
 
@@ -87,12 +88,12 @@ void TreeEditTest::Drag(HTREEITEM hFrom, HTREEITEM hTo, bool bCtrl, CLCFView* pV
 }
 
 void TreeEditTest::Type(Qt::Key key, Qt::KeyboardModifiers modifiers, CLCFView* pView) {
-    QTest::keyClick(TreeViewport((pView ? pView : m_pView)->m_tree), key, modifiers);
+    QTest::keyClick(TreeViewport((pView ? pView : m_pView)->GetTreeCtrl()), key, modifiers);
     m_session.Pump();
 }
 
 std::string TreeEditTest::Shown(CLCFView* pView) const {
-    const CTreeCtrl& tree = (pView ? pView : m_pView)->m_tree;
+    const CTreeCtrl& tree = (pView ? pView : m_pView)->GetTreeCtrl();
     std::string text;
     for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h; h = tree.GetNextSiblingItem(h)) {
         // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + in release builds.

@@ -1,5 +1,7 @@
 // The update hints of the document's other views, applied item by item in each mode, and the references
 // the view keeps to items when items go.
+#include <QAbstractScrollArea>
+#include <QTest>
 #include <cstring>
 #include <functional>
 
@@ -27,7 +29,7 @@ unsigned long User(CLCFDoc& doc, const char* pszName) {
 }
 // An infobase's identifier as the tree of mode 1 shows it at the top.
 unsigned long Infobase(CLCFView& view, const char* pszTitle) {
-    return view.TreeItemID(FindTreeItem(view.m_tree, {pszTitle}));
+    return view.TreeItemID(FindTreeItem(view.GetTreeCtrl(), {pszTitle}));
 }
 
 std::vector<HintCase> HintCases() {
@@ -157,28 +159,24 @@ TEST_F(TreeViewTest, ASenderDoesNotReceiveItsOwnHint) {
     EXPECT_EQ(Tree(), before);
 }
 
-// Fills the clipboard with entries of one kind taken from these items.
-void FillClipboard(CLCFView& view, int nKind, const std::vector<HTREEITEM>& items) {
-    CLCFView::CopyBuf& buf = view.m_copyBuf;
-    buf.Empty();
-    buf.m_nType = nKind;
-    buf.m_nCount = int(items.size());
-    buf.m_pIDs = new DWORD[items.size()];
-    buf.m_pItems = new HTREEITEM[items.size()];
-    for (size_t i = 0; i < items.size(); ++i) {
-        buf.m_pIDs[i] = DWORD(view.TreeItemID(items[i]));
-        buf.m_pItems[i] = items[i];
-    }
-}
-
 std::vector<DWORD> ClipboardIDs(const CLCFView& view) {
-    return std::vector<DWORD>(view.m_copyBuf.m_pIDs, view.m_copyBuf.m_pIDs + view.m_copyBuf.m_nCount);
+    const CLCFView::CopyBuf& buf = view.GetClipboard();
+    return std::vector<DWORD>(buf.m_pIDs, buf.m_pIDs + buf.m_nCount);
 }
 
 TEST_F(TreeViewTest, RemovingAnItemKeepsTheSelectionAndTheClipboardFromPointingAtIt) {
     Open();
+    ASSERT_EQ(m_pDoc->LcfLogin(1, kAdminPassword), 0);
     const DWORD dwAlice = DWORD(m_pDoc->GetUserID("alice")), dwBob = DWORD(m_pDoc->GetUserID("bob"));
-    const DWORD dwCarol = DWORD(m_pDoc->GetUserID("carol"));
+    // The user Ctrl-clicks these siblings one after the other and copies them with Ctrl+C.
+    auto copy = [this](const std::vector<std::vector<std::string>>& paths) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            Click(Item(paths[i]), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->GetTreeCtrl().GetWidget());
+        ASSERT_NE(pArea, nullptr);
+        QTest::keyClick(pArea->viewport(), Qt::Key_C, Qt::ControlModifier);
+        m_session.Pump();
+    };
     struct Case {
         const char* what;
         std::vector<std::string> removed;
@@ -186,66 +184,81 @@ TEST_F(TreeViewTest, RemovingAnItemKeepsTheSelectionAndTheClipboardFromPointingA
         int bPurge;
         std::vector<DWORD> idsAfter;
         bool bItemsKept;
+        bool bSelectionGone;
     };
-    // The clipboard holds Sales/carol, Accounting/bob, Sales/alice (users) before each case.
+    // The clipboard holds Accounting/alice and Accounting/bob, and Sales/alice and Sales/carol are selected,
+    // before each case.
     const Case cases[] = {
         {"an item the clipboard took, without purge: identifiers stay",
          {"Accounting", "bob"},
          LCFITEM_USER,
          FALSE,
-         {dwCarol, dwBob, dwAlice},
+         {dwAlice, dwBob},
+         false,
          false},
         {"another item, without purge: nothing changes",
          {"Warehouse", "bob"},
          LCFITEM_USER,
          FALSE,
-         {dwCarol, dwBob, dwAlice},
-         true},
+         {dwAlice, dwBob},
+         true,
+         false},
         {"with purge: the entry leaves the clipboard",
          {"Warehouse", "bob"},
          LCFITEM_USER,
          TRUE,
-         {dwCarol, dwAlice},
+         {dwAlice},
+         false,
          false},
-        {"a licence above a clipboard item: items dropped, users kept",
+        {"a licence above clipboard items: items dropped, users kept",
+         {"Accounting"},
+         LCFITEM_LICENSE,
+         TRUE,
+         {dwAlice, dwBob},
+         false,
+         false},
+        {"the licence of the selection: the anchor and the last item go with it",
          {"Sales"},
          LCFITEM_LICENSE,
          TRUE,
-         {dwCarol, dwBob, dwAlice},
-         false},
+         {dwAlice, dwBob},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ChooseMode(m_pView, 1);
         ChooseMode(m_pView, 0); // a fresh tree
-        FillClipboard(*m_pView, LCFITEM_USER,
-                      {Item({"Sales", "carol"}), Item({"Accounting", "bob"}), Item({"Sales", "alice"})});
+        copy({{"Accounting", "alice"}, {"Accounting", "bob"}});
         Click(Item({"Sales", "alice"}));
         Click(Item({"Sales", "carol"}), Qt::ControlModifier);
+        ASSERT_EQ(ClipboardIDs(*m_pView), (std::vector<DWORD>{dwAlice, dwBob}));
         HTREEITEM hRemoved = Item(c.removed);
         ASSERT_NE(hRemoved, nullptr);
         m_pView->CleanDeleteItem(hRemoved, c.nKind, m_pView->TreeItemID(hRemoved), c.bPurge);
         EXPECT_EQ(Item(c.removed), nullptr);
         EXPECT_EQ(ClipboardIDs(*m_pView), c.idsAfter);
-        EXPECT_EQ(m_pView->m_copyBuf.m_pItems != nullptr, c.bItemsKept);
-        const bool bSalesGone = c.removed == std::vector<std::string>{"Sales"};
-        EXPECT_EQ(m_pView->m_hFirstSelected == nullptr, bSalesGone) << "the anchor goes with its item";
-        EXPECT_EQ(m_pView->m_hLastSelected == nullptr, bSalesGone);
+        EXPECT_EQ(m_pView->GetClipboard().m_pItems != nullptr, c.bItemsKept);
+        EXPECT_EQ(m_pView->GetSelectionAnchor() == nullptr, c.bSelectionGone) << "the anchor goes with its item";
+        EXPECT_EQ(m_pView->GetLastSelected() == nullptr, c.bSelectionGone);
     }
 
     // Infobases leave the clipboard even without purge: their copy source is gone with the item.
-    FillClipboard(*m_pView, LCFITEM_NFO, {Item({"Accounting", " Ledger"}), Item({"Accounting", " Stock"})});
+    ChooseMode(m_pView, 1);
+    ChooseMode(m_pView, 0);
+    copy({{"Accounting", " Ledger"}, {"Accounting", " Stock"}});
     const DWORD dwStock = DWORD(m_pView->TreeItemID(Item({"Accounting", " Stock"})));
     HTREEITEM hLedger = Item({"Accounting", " Ledger"});
     m_pView->CleanDeleteItem(hLedger, LCFITEM_NFO, m_pView->TreeItemID(hLedger), FALSE);
     EXPECT_EQ(ClipboardIDs(*m_pView), (std::vector<DWORD>{dwStock}));
-    EXPECT_EQ(m_pView->m_copyBuf.m_pItems, nullptr);
+    EXPECT_EQ(m_pView->GetClipboard().m_pItems, nullptr);
 
     // Rebuilding the tree keeps the identifiers and drops the items.
-    FillClipboard(*m_pView, LCFITEM_USER, {Item({"Accounting", "alice"})});
+    copy({{"Accounting", "alice"}});
+    ASSERT_NE(m_pView->GetClipboard().m_pItems, nullptr);
     ChooseMode(m_pView, 2);
     EXPECT_EQ(ClipboardIDs(*m_pView), (std::vector<DWORD>{dwAlice}));
-    EXPECT_EQ(m_pView->m_copyBuf.m_pItems, nullptr);
+    EXPECT_EQ(m_pView->GetClipboard().m_pItems, nullptr);
 }
 
 } // namespace

@@ -15,11 +15,11 @@
 namespace {
 
 QAbstractScrollArea* Area(CLCFView* pView) {
-    return qobject_cast<QAbstractScrollArea*>(pView->m_tree.GetWidget());
+    return qobject_cast<QAbstractScrollArea*>(pView->GetTreeCtrl().GetWidget());
 }
 
 QTabBar* Tabs(CLCFView* pView) {
-    return pView->m_tabViewBy.GetWidget()->findChild<QTabBar*>();
+    return pView->GetDlgItem(IDC_VIEWBY)->GetWidget()->findChild<QTabBar*>();
 }
 
 // Many licences, so that the tree is taller than its window.
@@ -46,31 +46,31 @@ TEST_F(TreeKeyboardTest, CtrlPageDownAndUpCycleTheModesAndTheTabStripIsReachedWi
     Click(Item({}));
     for (int nMode : {1, 2, 0}) {
         Type(Qt::Key_PageDown, Qt::ControlModifier);
-        EXPECT_EQ(m_pView->m_nViewBy, nMode);
-        EXPECT_EQ(m_pView->m_tabViewBy.GetCurSel(), nMode);
+        EXPECT_EQ(m_pView->GetViewBy(), nMode);
+        EXPECT_EQ(TabStrip()->GetCurSel(), nMode);
     }
     for (int nMode : {2, 1}) {
         Type(Qt::Key_PageUp, Qt::ControlModifier);
-        EXPECT_EQ(m_pView->m_nViewBy, nMode);
+        EXPECT_EQ(m_pView->GetViewBy(), nMode);
     }
     EXPECT_EQ(Shown(), "Ledger{Sales{alice,carol},Accounting{alice,bob}},Stock{Accounting{alice,bob},Warehouse{bob}}");
-    EXPECT_TRUE(m_pView->m_tree.GetWidget()->hasFocus());
+    EXPECT_TRUE(m_pView->GetTreeCtrl().GetWidget()->hasFocus());
 
     // Tab goes on to the tab strip, whose arrow keys switch the mode, and Shift+Tab comes back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Tabs(m_pView));
     QTest::keyClick(Tabs(m_pView), Qt::Key_Right);
     m_session.Pump();
-    EXPECT_EQ(m_pView->m_nViewBy, 2);
+    EXPECT_EQ(m_pView->GetViewBy(), 2);
     QTest::keyClick(Tabs(m_pView), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(m_pView->m_tree.GetWidget()->hasFocus());
+    EXPECT_TRUE(m_pView->GetTreeCtrl().GetWidget()->hasFocus());
 }
 
 TEST_F(TreeKeyboardTest, CtrlUpAndDownScrollWithoutMovingTheCaretOrTheSelection) {
     Open(ManyLicences());
     Click(Item({"Accounting"}));
     Click(Item({"Warehouse"}), Qt::ShiftModifier);
-    const HTREEITEM hCaret = m_pView->m_tree.GetSelectedItem();
+    const HTREEITEM hCaret = m_pView->GetTreeCtrl().GetSelectedItem();
     QScrollBar* pBar = Area(m_pView)->verticalScrollBar();
     pBar->setValue(0);
     ASSERT_GT(pBar->maximum(), 2);
@@ -80,9 +80,9 @@ TEST_F(TreeKeyboardTest, CtrlUpAndDownScrollWithoutMovingTheCaretOrTheSelection)
     EXPECT_EQ(pBar->value(), 2 * pBar->singleStep());
     Type(Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(pBar->value(), pBar->singleStep());
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), hCaret);
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetSelectedItem(), hCaret);
     EXPECT_EQ(SelectedUnder(Item({})), (std::vector<std::string>{"Accounting", "Warehouse"}));
-    EXPECT_EQ(m_pView->m_nSelected, 2);
+    EXPECT_EQ(m_pView->GetSelectedCount(), 2);
 }
 
 struct CaretCase {
@@ -103,7 +103,7 @@ TEST_P(CaretAfterDelete, GoesToTheNextEntryElseThePreviousElseTheParent) {
     OpenLogged(ManyLicences());
     Login(1);
     for (const char* pszLicence : {"Sales", "Accounting", "Warehouse", "Branch 101"})
-        m_pView->m_tree.Expand(Item({pszLicence}), TVE_EXPAND);
+        m_pView->GetTreeCtrl().Expand(Item({pszLicence}), TVE_EXPAND);
     for (size_t i = 0; i < c.deleted.size(); ++i)
         Click(Item(c.deleted[i]), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
     m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
@@ -112,11 +112,11 @@ TEST_P(CaretAfterDelete, GoesToTheNextEntryElseThePreviousElseTheParent) {
     for (const std::vector<std::string>& path : c.deleted)
         EXPECT_EQ(Item(path), nullptr);
 
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item(c.caret));
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetSelectedItem(), Item(c.caret));
     EXPECT_TRUE(m_pView->HasSelectedLook(Item(c.caret)));
-    EXPECT_EQ(m_pView->m_nSelected, 1);
+    EXPECT_EQ(m_pView->GetSelectedCount(), 1);
     Type(Qt::Key_Down);
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item(c.afterDown));
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetSelectedItem(), Item(c.afterDown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,14 +139,14 @@ TEST_F(TreeKeyboardTest, EscapeCancelsADragAndNothingIsDropped) {
     Login(1);
     BeginDrag(Item({"Sales", "carol"}));
     MoveTo(Item({"Warehouse"}));
-    ASSERT_EQ(m_pView->m_tree.GetDropHilightItem(), Item({"Warehouse"}));
+    ASSERT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), Item({"Warehouse"}));
     ASSERT_NE(DragCursor(), 0u);
 
     PressKey(Qt::Key_Escape);
     m_session.Pump();
-    EXPECT_FALSE(m_pView->m_bDragging);
+    EXPECT_FALSE(m_pView->IsDragging());
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), nullptr);
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), nullptr);
     EXPECT_EQ(DragCursor(), 0u);
 
     DropOn(Item({"Warehouse"}));
@@ -163,10 +163,11 @@ TEST_F(TreeKeyboardTest, ADragNearTheBottomEdgeScrollsToEntriesOutOfSightAndRest
     const HTREEITEM hLast = Item({"Branch 160"});
     CRect rect;
     auto visible = [&]() {
-        return m_pView->m_tree.GetItemRect(hLast, &rect, TRUE) && rect.top >= 0 && rect.bottom <= pViewport->height();
+        return m_pView->GetTreeCtrl().GetItemRect(hLast, &rect, TRUE) && rect.top >= 0 &&
+               rect.bottom <= pViewport->height();
     };
 
-    m_pView->m_tree.Expand(Item({"Sales"}), TVE_EXPAND);
+    m_pView->GetTreeCtrl().Expand(Item({"Sales"}), TVE_EXPAND);
     BeginDrag(Item({"Sales", "carol"}));
     ASSERT_FALSE(visible()) << "the window is large enough to show everything";
     QTest::mouseMove(pViewport, QPoint(pViewport->width() / 2, pViewport->height() - 2));
@@ -175,14 +176,15 @@ TEST_F(TreeKeyboardTest, ADragNearTheBottomEdgeScrollsToEntriesOutOfSightAndRest
     // Resting on the collapsed licence for a moment opens it.
     const QPoint onLast((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     QTest::mouseMove(pViewport, onLast);
-    EXPECT_EQ(m_pView->m_tree.GetDropHilightItem(), hLast);
-    EXPECT_TRUE(WaitFor([&]() { return (m_pView->m_tree.GetItemState(hLast, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }));
+    EXPECT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), hLast);
+    EXPECT_TRUE(
+        WaitFor([&]() { return (m_pView->GetTreeCtrl().GetItemState(hLast, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }));
 
-    ASSERT_TRUE(m_pView->m_tree.GetItemRect(hLast, &rect, TRUE));
+    ASSERT_TRUE(m_pView->GetTreeCtrl().GetItemRect(hLast, &rect, TRUE));
     QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier,
                         QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     m_session.Pump();
-    EXPECT_EQ(TreeText(m_pView->m_tree, hLast), "Branch 160{bob,carol}");
+    EXPECT_EQ(TreeText(m_pView->GetTreeCtrl(), hLast), "Branch 160{bob,carol}");
     const std::string file = FileAfterClose().text;
     EXPECT_EQ(file.substr(0, file.find(" Accounting")), "Sales{Ledger;alice}");
     EXPECT_NE(file.find("Branch 160{;bob,carol}"), std::string::npos) << file;
@@ -195,12 +197,12 @@ namespace {
 TEST_F(TreeKeyboardTest, TheDropTargetIsFramedAndNotPaintedLikeTheSelection) {
     OpenLogged();
     Login(1);
-    m_pView->m_tree.Expand(Item({"Accounting"}), TVE_EXPAND);
+    m_pView->GetTreeCtrl().Expand(Item({"Accounting"}), TVE_EXPAND);
     Click(Item({"Accounting", "alice"}));
     Click(Item({"Accounting", "bob"}), Qt::ControlModifier);
     BeginDrag(Item({"Accounting", "bob"}));
     MoveTo(Item({"Warehouse"}));
-    ASSERT_EQ(m_pView->m_tree.GetDropHilightItem(), Item({"Warehouse"}));
+    ASSERT_EQ(m_pView->GetTreeCtrl().GetDropHilightItem(), Item({"Warehouse"}));
 
     QWidget* pViewport = Area(m_pView)->viewport();
     const QImage image = pViewport->grab().toImage();
@@ -212,7 +214,7 @@ TEST_F(TreeKeyboardTest, TheDropTargetIsFramedAndNotPaintedLikeTheSelection) {
     };
     auto rowRect = [&](const std::vector<std::string>& path) {
         CRect rect;
-        EXPECT_TRUE(m_pView->m_tree.GetItemRect(Item(path), &rect, FALSE));
+        EXPECT_TRUE(m_pView->GetTreeCtrl().GetItemRect(Item(path), &rect, FALSE));
         return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     };
     // A point of the row right of its label: the row's background.

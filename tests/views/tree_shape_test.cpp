@@ -29,16 +29,17 @@ TEST_F(TreeViewTest, ShowsTheControlFileByLicenceByInfobaseAndByUser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nMode);
-        if (m_pView->m_nViewBy != c.nMode)
+        if (m_pView->GetViewBy() != c.nMode)
             ChooseMode(m_pView, c.nMode);
-        EXPECT_EQ(m_pView->m_tabViewBy.GetCurSel(), c.nMode);
+        EXPECT_EQ(TabStrip()->GetCurSel(), c.nMode);
         EXPECT_EQ(Tree(), c.tree);
         // Every item carries its entry's identifier; only the control-file item is expanded.
-        HTREEITEM hRoot = m_pView->m_tree.GetRootItem();
+        HTREEITEM hRoot = m_pView->GetTreeCtrl().GetRootItem();
         EXPECT_EQ(m_pView->TreeItemID(hRoot), 0u);
-        EXPECT_TRUE(m_pView->m_tree.GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED);
-        for (HTREEITEM h = m_pView->m_tree.GetChildItem(hRoot); h; h = m_pView->m_tree.GetNextSiblingItem(h))
-            EXPECT_FALSE(m_pView->m_tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_TRUE(m_pView->GetTreeCtrl().GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED);
+        for (HTREEITEM h = m_pView->GetTreeCtrl().GetChildItem(hRoot); h;
+             h = m_pView->GetTreeCtrl().GetNextSiblingItem(h))
+            EXPECT_FALSE(m_pView->GetTreeCtrl().GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED);
     }
     const unsigned long dwSales = m_pDoc->GetLicenseID("Sales");
     const unsigned long dwCarol = m_pDoc->GetUserID("carol");
@@ -52,8 +53,8 @@ TEST_F(TreeViewTest, ShowsTheControlFileByLicenceByInfobaseAndByUser) {
 TEST_F(TreeViewTest, AnEmptyControlFileShowsOnlyItsOwnItemExpanded) {
     Open({});
     EXPECT_EQ(Tree(), "3:" + m_pDoc->GetTitle().str());
-    HTREEITEM hRoot = m_pView->m_tree.GetRootItem();
-    EXPECT_TRUE(m_pView->m_tree.GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED);
+    HTREEITEM hRoot = m_pView->GetTreeCtrl().GetRootItem();
+    EXPECT_TRUE(m_pView->GetTreeCtrl().GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED);
     for (int nMode : {1, 2}) {
         ChooseMode(m_pView, nMode);
         EXPECT_EQ(Tree(), "3:" + m_pDoc->GetTitle().str());
@@ -62,7 +63,7 @@ TEST_F(TreeViewTest, AnEmptyControlFileShowsOnlyItsOwnItemExpanded) {
 
 TEST_F(TreeViewTest, TheFormHasItsTabsAndNamesTheUserOfTheFile) {
     Open({});
-    ASSERT_EQ(m_pView->m_tabViewBy.GetItemCount(), 3);
+    ASSERT_EQ(TabStrip()->GetItemCount(), 3);
     const UINT captions[] = {IDS_VIEWBY_LICENSES, IDS_VIEWBY_NFOS, IDS_VIEWBY_USERS};
     for (int nTab = 0; nTab < 3; ++nTab) {
         char szText[64] = "";
@@ -70,13 +71,15 @@ TEST_F(TreeViewTest, TheFormHasItsTabsAndNamesTheUserOfTheFile) {
         item.mask = TCIF_TEXT | TCIF_IMAGE;
         item.pszText = szText;
         item.cchTextMax = sizeof szText;
-        ASSERT_TRUE(m_pView->m_tabViewBy.GetItem(nTab, &item));
+        ASSERT_TRUE(TabStrip()->GetItem(nTab, &item));
         CString expected;
         expected.LoadString(captions[nTab]);
         EXPECT_EQ(CString(szText), expected);
         EXPECT_EQ(item.iImage, nTab);
     }
-    EXPECT_EQ(m_pView->m_imageList.GetImageCount(), 4) << "one image per kind";
+    CImageList* pImages = m_pView->GetTreeCtrl().GetImageList(TVSIL_NORMAL);
+    ASSERT_NE(pImages, nullptr);
+    EXPECT_EQ(pImages->GetImageCount(), 4) << "one image per kind";
 
     // The file was made by this process's user, who is its owner.
     char szOwner[32] = "";
@@ -106,16 +109,16 @@ TEST_F(TreeViewTest, TheControlsFollowTheWindowButNeverBelowTheSmallestLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cx);
         m_pView->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(c.cx), WORD(c.cy)));
-        EXPECT_EQ(rectOf(&m_pView->m_tabViewBy), CRect(0, 0, c.expectedCx, c.expectedCy - by));
-        EXPECT_EQ(rectOf(&m_pView->m_tree),
+        EXPECT_EQ(rectOf(TabStrip()), CRect(0, 0, c.expectedCx, c.expectedCy - by));
+        EXPECT_EQ(rectOf(&m_pView->GetTreeCtrl()),
                   CRect(bx / 2, 15 * by / 8, bx / 2 + c.expectedCx - 2 * (bx / 2), c.expectedCy - bx / 2 - by));
         EXPECT_EQ(rectOf(m_pView->GetDlgItem(IDC_USERLINE)),
                   CRect(bx / 2, c.expectedCy - by, c.expectedCx, c.expectedCy));
     }
     // Minimising changes nothing.
-    const CRect before = rectOf(&m_pView->m_tabViewBy);
+    const CRect before = rectOf(TabStrip());
     m_pView->SendMessage(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(50, 50));
-    EXPECT_EQ(rectOf(&m_pView->m_tabViewBy), before);
+    EXPECT_EQ(rectOf(TabStrip()), before);
 }
 
 // The commands the view has posted to itself and that nobody has carried out yet; taken off the queue.
@@ -151,10 +154,10 @@ TEST_F(TreeViewTest, DoubleClickEditsALicenceOrTheSettingsAndNeverExpands) {
         HTREEITEM hItem = Item(c.path);
         ASSERT_NE(hItem, nullptr);
         m_session.Pump();
-        const UINT nExpanded = m_pView->m_tree.GetItemState(hItem, TVIS_EXPANDED);
+        const UINT nExpanded = m_pView->GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED);
         DoubleClick(hItem);
         EXPECT_EQ(TakePostedCommands(m_pView), c.commands);
-        EXPECT_EQ(m_pView->m_tree.GetItemState(hItem, TVIS_EXPANDED), nExpanded);
+        EXPECT_EQ(m_pView->GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED), nExpanded);
     }
 }
 

@@ -43,6 +43,9 @@ public:
         HTREEITEM* m_pItems = nullptr;
     };
 
+    // The licences' members that one tree build has read so far (the build's own bookkeeping).
+    class CBuildRows;
+
     CLCFDoc* GetDocument() const;
 
     void DoDataExchange(CDataExchange* pDX) override;
@@ -70,15 +73,31 @@ public:
     int LCFDeleteItem(int nKind, unsigned long dwID, int nParentKind, unsigned long dwParentID);
     // The item a drag would drop on at a point of the view's client area, or null.
     HTREEITEM FindDropTarget(CPoint point);
-    // Single-item drag cursors: the copy cursors of kinds 0 to 3, then the move cursors of kinds 0 to 3.
-    static const UINT idCursors[8];
-
     // What an item stands for, read back from the item itself.
     int TreeItemKind(HTREEITEM hItem) const;
     unsigned long TreeItemID(HTREEITEM hItem) const;
     // The selected look, kept apart from the tree control's caret.
     BOOL HasSelectedLook(HTREEITEM hItem) const;
     void SetSelectedLook(HTREEITEM hItem, BOOL bSelected);
+
+    // The tree control of the form, control 1000.
+    CTreeCtrl& GetTreeCtrl() { return m_tree; }
+    const CTreeCtrl& GetTreeCtrl() const { return m_tree; }
+    // The view-by mode: 0 by licence, 1 by infobase, 2 by user.
+    int GetViewBy() const { return m_nViewBy; }
+    // The multiple selection: how many items it holds, its anchor (null after a plain selection) and the
+    // item selected last (null when a Ctrl-click took it out again).
+    int GetSelectedCount() const { return m_nSelected; }
+    HTREEITEM GetSelectionAnchor() const { return m_hFirstSelected; }
+    HTREEITEM GetLastSelected() const { return m_hLastSelected; }
+    // Whether a drag is under way, from its begin-drag notification to the release of the button.
+    BOOL IsDragging() const { return m_bDragging; }
+    // The view's clipboard, filled by the copy command and read by paste.
+    const CopyBuf& GetClipboard() const { return m_copyBuf; }
+
+protected:
+    // Single-item drag cursors: the copy cursors of kinds 0 to 3, then the move cursors of kinds 0 to 3.
+    static const UINT idCursors[8];
 
     HCURSOR m_hCursorMove = nullptr;
     int m_nViewBy = 0;
@@ -102,7 +121,6 @@ public:
     // A drop is under way: the drop releases the capture itself, which is no reason to cancel the drag.
     BOOL m_bDropping = FALSE;
     // The build under way (with the licences' members it read so far in modes 1 and 2); null otherwise.
-    class CBuildRows;
     CBuildRows* m_pBuildRows = nullptr;
     // An entry an enumeration gave: the name it handed on, the kind and the identifier.
     struct CEnumRow {
@@ -119,7 +137,6 @@ public:
     int m_nDragHoverTicks = 0;
     CPoint m_ptDrag;
 
-protected:
     // Inserts the item of one entry without its subtree: its text in this mode (under a licence an infobase's
     // text starts with a space, so that infobases sort before users) at its place (licences in the
     // document's order, everything else sorted).

@@ -20,15 +20,17 @@ protected:
     // A further tree view on the same document (as the Window menu's new window opens one).
     CLCFView* OpenAnotherTreeView();
 
+    // The form's view-by tab strip.
+    CTabCtrl* TabStrip(CLCFView* pView = nullptr) const;
     // The user picks the tab of a mode.
     void ChooseMode(CLCFView* pView, int nMode);
     // The user clicks an item's label, with keys held; the item is scrolled into view first.
     void Click(HTREEITEM hItem, Qt::KeyboardModifiers modifiers = Qt::NoModifier, CLCFView* pView = nullptr);
     void DoubleClick(HTREEITEM hItem, CLCFView* pView = nullptr);
 
-    HTREEITEM Item(const std::vector<std::string>& path) const { return FindTreeItem(m_pView->m_tree, path); }
+    HTREEITEM Item(const std::vector<std::string>& path) const { return FindTreeItem(m_pView->GetTreeCtrl(), path); }
     std::string Tree(CLCFView* pView = nullptr) const {
-        return TreeText((pView ? pView : m_pView)->m_tree, nullptr, true);
+        return TreeText((pView ? pView : m_pView)->GetTreeCtrl(), nullptr, true);
     }
     // The texts of the children of an item that show the selected look.
     std::vector<std::string> SelectedUnder(HTREEITEM hParent) const;

@@ -5,6 +5,7 @@
 
 #include "cdoctemplate.h"
 #include "childfrm.h"
+#include "resource.h"
 #include "tree_gestures.h"
 
 void TreeViewTest::Open(const std::vector<LicenceSpec>& licences) {
@@ -26,19 +27,26 @@ CLCFView* TreeViewTest::OpenAnotherTreeView() {
     return dynamic_cast<CLCFView*>(pFrame->GetActiveView());
 }
 
+CTabCtrl* TreeViewTest::TabStrip(CLCFView* pView) const {
+    auto* pTabs = dynamic_cast<CTabCtrl*>((pView ? pView : m_pView)->GetDlgItem(IDC_VIEWBY));
+    EXPECT_NE(pTabs, nullptr) << "the form binds its tab strip";
+    return pTabs;
+}
+
 void TreeViewTest::ChooseMode(CLCFView* pView, int nMode) {
-    auto* pBar = pView->m_tabViewBy.GetWidget()->findChild<QTabBar*>();
+    auto* pBar = TabStrip(pView)->GetWidget()->findChild<QTabBar*>();
     ASSERT_NE(pBar, nullptr);
     QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->tabRect(nMode).center());
     m_session.Pump();
-    ASSERT_EQ(pView->m_nViewBy, nMode);
+    ASSERT_EQ(pView->GetViewBy(), nMode);
 }
 
 void TreeViewTest::Click(HTREEITEM hItem, Qt::KeyboardModifiers modifiers, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hItem, nullptr);
-    QTest::mouseClick(TreeViewport(pView->m_tree), Qt::LeftButton, modifiers, LabelCentre(pView->m_tree, hItem));
+    QTest::mouseClick(TreeViewport(pView->GetTreeCtrl()), Qt::LeftButton, modifiers,
+                      LabelCentre(pView->GetTreeCtrl(), hItem));
     m_session.Pump();
 }
 
@@ -46,13 +54,15 @@ void TreeViewTest::DoubleClick(HTREEITEM hItem, CLCFView* pView) {
     if (!pView)
         pView = m_pView;
     ASSERT_NE(hItem, nullptr);
-    QTest::mouseDClick(TreeViewport(pView->m_tree), Qt::LeftButton, Qt::NoModifier, LabelCentre(pView->m_tree, hItem));
+    QTest::mouseDClick(TreeViewport(pView->GetTreeCtrl()), Qt::LeftButton, Qt::NoModifier,
+                       LabelCentre(pView->GetTreeCtrl(), hItem));
 }
 
 std::vector<std::string> TreeViewTest::SelectedUnder(HTREEITEM hParent) const {
     std::vector<std::string> texts;
-    for (HTREEITEM h = m_pView->m_tree.GetChildItem(hParent); h; h = m_pView->m_tree.GetNextSiblingItem(h))
+    for (HTREEITEM h = m_pView->GetTreeCtrl().GetChildItem(hParent); h;
+         h = m_pView->GetTreeCtrl().GetNextSiblingItem(h))
         if (m_pView->HasSelectedLook(h))
-            texts.push_back(m_pView->m_tree.GetItemText(h).str());
+            texts.push_back(m_pView->GetTreeCtrl().GetItemText(h).str());
     return texts;
 }
