@@ -13,25 +13,17 @@ class CEdit : public CWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void LimitText(int nChars = 0);
-    void SetLimitText(UINT nMax) { LimitText(int(nMax)); }
-    UINT GetLimitText() const;
-    BOOL SetReadOnly(BOOL bReadOnly = TRUE);
-    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
-    void GetSel(int& nStartChar, int& nEndChar) const;
-    void SetPasswordChar(char ch);
     void Copy() { SendMessage(WM_COPY); }
     void Cut() { SendMessage(WM_CUT); }
     void Paste() { SendMessage(WM_PASTE); }
     BOOL Undo() { return BOOL(SendMessage(EM_UNDO)); }
     void Clear() { SendMessage(WM_CLEAR); }
-    void ReplaceSel(const char* lpszNewText);
 };
 
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 public:
     BOOL Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
-    int GetCheck() const { return int(SendMessageA(m_hWnd, BM_GETCHECK)); }
     void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, WPARAM(nCheck)); }
 };
 
@@ -49,7 +41,6 @@ public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int AddString(const char* lpszString);
     int InsertString(int nIndex, const char* lpszString);
-    int DeleteString(UINT nIndex);
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;
@@ -57,7 +48,6 @@ public:
     DWORD_PTR GetItemData(int nIndex) const;
     int SetItemData(int nIndex, DWORD_PTR dwItemData);
     int GetLBText(int nIndex, CString& rString) const;
-    int FindStringExact(int nIndexStart, const char* lpszFind) const;
     void LimitText(int nMaxChars);
 };
 

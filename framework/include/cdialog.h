@@ -30,7 +30,6 @@ public:
     virtual void OnCancel();
     void EndDialog(int nResult);
     BOOL IsEnded() const { return m_bEnded; }
-    int GetModalResult() const { return m_nModalResult; }
     void NextDlgCtrl() const;
     void GotoDlgCtrl(CWnd* pWndCtrl);
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -92,11 +91,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
-void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
 
 // Loads a string and puts the text in for %1 (and %2).
@@ -154,8 +150,6 @@ public:
 
     INT_PTR DoModal() override;
     CString GetPathName() const;
-    CString GetFileName() const;
-    CString GetFileExt() const;
     POSITION GetStartPosition() const;
     CString GetNextPathName(POSITION& pos) const;
 

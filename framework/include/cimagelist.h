@@ -23,7 +23,6 @@ public:
     BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
     // An empty list of images cx by cy.
     BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
-    BOOL DeleteImageList();
     int GetImageCount() const;
     BOOL GetImageSize(int* pcx, int* pcy) const;
 

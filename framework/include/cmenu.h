@@ -36,16 +36,9 @@ public:
 
     BOOL LoadMenu(UINT nIDResource);
     BOOL CreateMenu();
-    BOOL CreatePopupMenu();
     BOOL DestroyMenu();
     // Sub-menus belong to their menu; the object returned lives as long as it.
     CMenu* GetSubMenu(int nPos) const;
-    UINT GetMenuItemCount() const;
-    UINT GetMenuItemID(int nPos) const;
-    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
-    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const char* lpszNewItem = nullptr);
-    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
-    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
     // Shows the menu at a screen point; the chosen command is posted to pWnd as WM_COMMAND (TPM_RETURNCMD:
     // returned instead). Items are enabled through pWnd's update handlers first.
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);

@@ -25,7 +25,6 @@ public:
     void Empty() { m_str.clear(); }
     char GetAt(int i) const { return m_str[size_t(i)]; }
     char operator[](int i) const { return GetAt(i); }
-    void SetAt(int i, char ch) { m_str[size_t(i)] = ch; }
 
     CString& operator=(const char* psz) {
         m_str = psz ? psz : "";
@@ -55,15 +54,11 @@ public:
     friend bool operator==(const CString& a, const char* b) { return a.m_str == (b ? b : ""); }
     friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
 
-    CString Left(int nCount) const;
     CString Mid(int nFirst) const;
     CString Mid(int nFirst, int nCount) const;
-    CString Right(int nCount) const;
     int Find(char ch, int nStart = 0) const;
     int Find(const char* psz, int nStart = 0) const;
     int Replace(const char* pszOld, const char* pszNew);
-    void MakeUpper();
-    void MakeLower();
     void TrimLeft();
     void TrimRight();
 

@@ -36,7 +36,4 @@ public:
     BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const;
     CImageList* SetImageList(CImageList* pImageList);
     CImageList* GetImageList() const;
-    // The display area below the tabs, in the control's client coordinates (bLarger: from a display area
-    // to the whole control).
-    void AdjustRect(BOOL bLarger, LPRECT lpRect) const;
 };

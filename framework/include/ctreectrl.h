@@ -128,12 +128,9 @@ public:
     HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;
     HTREEITEM GetChildItem(HTREEITEM hItem) const;
     HTREEITEM GetNextSiblingItem(HTREEITEM hItem) const;
-    HTREEITEM GetPrevSiblingItem(HTREEITEM hItem) const;
     HTREEITEM GetParentItem(HTREEITEM hItem) const;
     HTREEITEM GetRootItem() const;
     HTREEITEM GetFirstVisibleItem() const;
-    HTREEITEM GetNextVisibleItem(HTREEITEM hItem) const;
-    HTREEITEM GetPrevVisibleItem(HTREEITEM hItem) const;
     BOOL ItemHasChildren(HTREEITEM hItem) const;
     // Among children inserted in sorted order (TVI_SORT), the first whose text sorts equal to lpszText, found
     // by binary search; null when there is none. hItem null or TVI_ROOT stands for the top level.
@@ -153,13 +150,11 @@ public:
 
     // Item attributes.
     BOOL GetItem(TVITEM* pItem) const;
-    BOOL SetItem(TVITEM* pItem);
     CString GetItemText(HTREEITEM hItem) const;
     BOOL SetItemText(HTREEITEM hItem, const char* lpszItem);
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
     BOOL SetItemData(HTREEITEM hItem, DWORD_PTR dwData);
     BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
-    BOOL SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage);
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
     BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
     BOOL Expand(HTREEITEM hItem, UINT nCode);

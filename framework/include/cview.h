@@ -65,7 +65,6 @@ protected:
 class CFormView : public CScrollView {
     DECLARE_DYNAMIC(CFormView)
 public:
-    UINT GetTemplateID() const { return m_nIDTemplate; }
     void OnInitialUpdate() override;
     BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
                 CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;

@@ -41,7 +41,6 @@ class CRecentFileList {
 public:
     CRecentFileList(UINT nStart, const char* lpszSection, const char* lpszEntryFormat, int nSize);
     virtual ~CRecentFileList() = default;
-    int GetSize() const { return m_nSize; }
     int GetCount() const { return int(m_files.size()); }
     const CString& operator[](int nIndex) const { return m_files[size_t(nIndex)]; }
     virtual void Add(const char* lpszPathName);
@@ -100,8 +99,6 @@ public:
     // Profile settings in the default initialisation file ($XDG_CONFIG_HOME/<program>.ini).
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();
-    UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
-    BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
     CString GetProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszDefault = nullptr);
     BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
 
@@ -119,8 +116,6 @@ public:
 
     // Resources.
     HCURSOR LoadCursor(UINT nIDResource) const;
-    HCURSOR LoadStandardCursor(UINT nIDCursor) const;
-    HICON LoadIcon(UINT nIDResource) const;
 
     // Loads Qt's own translations (standard buttons, edit menus) for an ISO 639 language ("de").
     BOOL LoadQtTranslations(const char* pszLanguage);

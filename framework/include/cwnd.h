@@ -33,7 +33,6 @@ public:
 
     HWND m_hWnd = nullptr;
     operator HWND() const { return m_hWnd; }
-    HWND GetSafeHwnd() const { return m_hWnd; }
     BOOL operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
 
     // The permanent object of a window, else a wrapper that lives as long as the window.
@@ -41,10 +40,8 @@ public:
     // Only an object that was attached to the window (no wrappers), else null.
     static CWnd* FromHandlePermanent(HWND hWnd);
     BOOL Attach(HWND hWnd);
-    HWND Detach();
     // Makes this object the window's permanent object (DDX_Control): its message map then handles it.
     BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
 
     // Creation of a plain child window (the framework's own windows use the same path).
     virtual BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -72,18 +69,14 @@ public:
 
     // Relations.
     CWnd* GetParent() const;
-    CWnd* GetOwner() const { return GetParent(); }
     CFrameWnd* GetParentFrame() const;
     CWnd* GetTopLevelParent() const;
     CFrameWnd* GetTopLevelFrame() const;
     CWnd* GetWindow(UINT nCmd) const;
-    CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const { return GetWindow(nFlag); }
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
-    int SetDlgCtrlID(int nID);
     BOOL IsChild(const CWnd* pWnd) const;
     static CWnd* WindowFromPoint(POINT point);
-    CWnd* ChildWindowFromPoint(POINT point) const;
 
     // State.
     static CWnd* GetFocus();
@@ -105,25 +98,17 @@ public:
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer);
     BOOL KillTimer(UINT_PTR nIDEvent);
     BOOL IsIconic() const;
-    BOOL IsZoomed() const;
-    DWORD GetStyle() const;
-    DWORD GetExStyle() const;
-    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     void SetRedraw(BOOL bRedraw = TRUE);
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
     void BringWindowToTop();
-    void SetForegroundWindow() { BringWindowToTop(); }
 
     // Text.
     void SetWindowText(const char* lpszString);
     int GetWindowText(char* lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
-    int GetWindowTextLength() const;
     void SetDlgItemText(int nID, const char* lpszString);
     int GetDlgItemText(int nID, CString& rString) const;
-    void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
-    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
@@ -144,13 +129,8 @@ public:
     // TRUE: controls into members, with validation; FALSE: members into controls. FALSE when a field failed.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
-    // Menus of top-level windows.
-    CMenu* GetMenu() const;
-
     // Help: every request ends in the main window's WinHelp.
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
-
-    int MessageBox(const char* lpszText, const char* lpszCaption = nullptr, UINT nType = 0);
 
     // Framework side: the native widget of the window (null for no window).
     QWidget* GetWidget() const;

@@ -15,6 +15,4 @@ public:
 
     // Lets the program paint and serve DDE for about dwMilliseconds (0: once, without waiting).
     static void Pump(DWORD dwMilliseconds);
-    // True while a wait is on.
-    static BOOL IsWaiting();
 };

@@ -43,10 +43,6 @@ void CCmdTarget::BeginWaitCursor() {
 void CCmdTarget::EndWaitCursor() {
     QApplication::restoreOverrideCursor();
 }
-void CCmdTarget::RestoreWaitCursor() {
-    QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
 void CCmdUI::Enable(BOOL) {
     m_bEnableChanged = TRUE;
 }

@@ -273,11 +273,6 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, LPCRECT) {
     bar->show();
 }
 
-void CFrameWnd::RecalcLayout(BOOL) {
-    if (QWidget* w = GetWidget())
-        w->updateGeometry();
-}
-
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     // The active view (and through it its document) first, then the frame, then the application.
     if (CView* v = GetActiveView(); v && v->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

@@ -61,11 +61,6 @@ BOOL CImageList::Create(int cx, int cy, UINT, int, int) {
     return TRUE;
 }
 
-BOOL CImageList::DeleteImageList() {
-    m_p.reset();
-    return TRUE;
-}
-
 int CImageList::GetImageCount() const {
     return m_p ? int(m_p->icons.size()) : 0;
 }

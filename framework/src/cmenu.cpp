@@ -173,10 +173,6 @@ BOOL CMenu::CreateMenu() {
     return TRUE;
 }
 
-BOOL CMenu::CreatePopupMenu() {
-    return CreateMenu();
-}
-
 BOOL CMenu::DestroyMenu() {
     if (m_bOwned)
         delete AfxMenuOf(m_hMenu);
@@ -202,87 +198,6 @@ CMenu* CMenu::GetSubMenu(int nPos) const {
         return nullptr;
     AfxMenuItem& it = m->items[size_t(nPos)];
     return it.popup && it.sub ? FromHandle(AfxMenuHandle(it.sub.get())) : nullptr;
-}
-
-UINT CMenu::GetMenuItemCount() const {
-    AfxMenu* m = AfxMenuOf(m_hMenu);
-    return m ? UINT(m->items.size()) : UINT(-1);
-}
-
-UINT CMenu::GetMenuItemID(int nPos) const {
-    AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m || nPos < 0 || nPos >= int(m->items.size()))
-        return 0;
-    const AfxMenuItem& it = m->items[size_t(nPos)];
-    return it.popup ? UINT(-1) : it.id;
-}
-
-int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
-    AfxMenu* m = AfxMenuOf(m_hMenu);
-    rString.Empty();
-    if (!m)
-        return 0;
-    for (size_t i = 0; i < m->items.size(); ++i) {
-        bool match = (nFlags & MF_BYPOSITION) ? i == nIDItem : m->items[i].id == nIDItem;
-        if (match) {
-            rString = AfxC(m->items[i].text);
-            return rString.GetLength();
-        }
-    }
-    return 0;
-}
-
-BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const char* lpszNewItem) {
-    AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m)
-        return FALSE;
-    AfxMenuItem it;
-    it.separator = (nFlags & MF_SEPARATOR) != 0;
-    it.grayed = (nFlags & (MF_GRAYED | MF_DISABLED)) != 0;
-    it.checked = (nFlags & MF_CHECKED) != 0;
-    it.text = AfxQ(lpszNewItem);
-    if (nFlags & MF_POPUP) {
-        // The pop-up's menu moves into this one.
-        AfxMenu* sub = AfxMenuOf(reinterpret_cast<HMENU>(nIDNewItem));
-        it.popup = true;
-        it.sub = std::make_unique<AfxMenu>();
-        if (sub)
-            it.sub->items = std::move(sub->items);
-    } else {
-        it.id = UINT(nIDNewItem);
-    }
-    m->items.push_back(std::move(it));
-    return TRUE;
-}
-
-UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
-    AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m)
-        return UINT(-1);
-    for (size_t i = 0; i < m->items.size(); ++i) {
-        AfxMenuItem& it = m->items[i];
-        if ((nEnable & MF_BYPOSITION) ? i == nIDEnableItem : it.id == nIDEnableItem) {
-            UINT old = it.grayed ? MF_GRAYED : MF_ENABLED;
-            it.grayed = (nEnable & (MF_GRAYED | MF_DISABLED)) != 0;
-            return old;
-        }
-    }
-    return UINT(-1);
-}
-
-UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
-    AfxMenu* m = AfxMenuOf(m_hMenu);
-    if (!m)
-        return UINT(-1);
-    for (size_t i = 0; i < m->items.size(); ++i) {
-        AfxMenuItem& it = m->items[i];
-        if ((nCheck & MF_BYPOSITION) ? i == nIDCheckItem : it.id == nIDCheckItem) {
-            UINT old = it.checked ? MF_CHECKED : MF_UNCHECKED;
-            it.checked = (nCheck & MF_CHECKED) != 0;
-            return old;
-        }
-    }
-    return UINT(-1);
 }
 
 PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook) {

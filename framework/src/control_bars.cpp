@@ -118,10 +118,6 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return TRUE;
 }
 
-BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID) {
-    return Create(pParentWnd, dwStyle, nID);
-}
-
 BOOL CToolBar::LoadToolBar(UINT nIDResource) {
     QToolBar* bar = BarOf(this);
     ToolBarTemplate tb;

@@ -12,9 +12,6 @@ int Sign(int v) {
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
 } // namespace
 
 int CString::Compare(const char* psz) const {
@@ -34,11 +31,6 @@ int CString::CompareNoCase(const char* psz) const {
     }
 }
 
-CString CString::Left(int nCount) const {
-    nCount = std::clamp(nCount, 0, GetLength());
-    return CString(m_str.substr(0, size_t(nCount)));
-}
-
 CString CString::Mid(int nFirst) const {
     return Mid(nFirst, GetLength());
 }
@@ -47,11 +39,6 @@ CString CString::Mid(int nFirst, int nCount) const {
     nFirst = std::clamp(nFirst, 0, GetLength());
     nCount = std::clamp(nCount, 0, GetLength() - nFirst);
     return CString(m_str.substr(size_t(nFirst), size_t(nCount)));
-}
-
-CString CString::Right(int nCount) const {
-    nCount = std::clamp(nCount, 0, GetLength());
-    return CString(m_str.substr(m_str.size() - size_t(nCount)));
 }
 
 int CString::Find(char ch, int nStart) const {
@@ -76,13 +63,6 @@ int CString::Replace(const char* pszOld, const char* pszNew) {
     for (size_t pos = 0; (pos = m_str.find(from, pos)) != std::string::npos; pos += to.size(), ++n)
         m_str.replace(pos, from.size(), to);
     return n;
-}
-
-void CString::MakeUpper() {
-    std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiUpper);
-}
-void CString::MakeLower() {
-    std::transform(m_str.begin(), m_str.end(), m_str.begin(), AsciiLower);
 }
 
 void CString::TrimLeft() {

@@ -129,9 +129,6 @@ HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
     return GetNextItem(hItem, TVGN_NEXT);
 }
-HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const {
-    return GetNextItem(hItem, TVGN_PREVIOUS);
-}
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const {
     return GetNextItem(hItem, TVGN_PARENT);
 }
@@ -140,12 +137,6 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 }
 HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
     return GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
-}
-HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM hItem) const {
-    return GetNextItem(hItem, TVGN_NEXTVISIBLE);
-}
-HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM hItem) const {
-    return GetNextItem(hItem, TVGN_PREVIOUSVISIBLE);
 }
 HTREEITEM CTreeCtrl::GetSelectedItem() const {
     return GetNextItem(nullptr, TVGN_CARET);
@@ -248,28 +239,6 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
     return TRUE;
 }
 
-BOOL CTreeCtrl::SetItem(TVITEM* pItem) {
-    AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = pItem ? ItemOf(pItem->hItem) : nullptr;
-    if (!t || !i)
-        return FALSE;
-    if (pItem->mask & TVIF_TEXT) {
-        i->label = pItem->pszText ? pItem->pszText : "";
-        i->Changed();
-    }
-    if (pItem->mask & TVIF_PARAM)
-        i->param = pItem->lParam;
-    if (pItem->mask & TVIF_IMAGE)
-        i->image = pItem->iImage;
-    if (pItem->mask & TVIF_SELECTEDIMAGE)
-        i->selectedImage = pItem->iSelectedImage;
-    if (pItem->mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))
-        t->ApplyImage(i);
-    if (pItem->mask & TVIF_STATE)
-        SetItemState(pItem->hItem, pItem->state, pItem->stateMask);
-    return TRUE;
-}
-
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
     AfxTreeItem* i = ItemOf(hItem);
     return i ? CString(i->label) : CString();
@@ -303,17 +272,6 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) 
         return FALSE;
     nImage = i->image;
     nSelectedImage = i->selectedImage;
-    return TRUE;
-}
-
-BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage) {
-    AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = ItemOf(hItem);
-    if (!t || !i)
-        return FALSE;
-    i->image = nImage;
-    i->selectedImage = nSelectedImage;
-    t->ApplyImage(i);
     return TRUE;
 }
 

@@ -100,6 +100,3 @@ CWaitCursor::CWaitCursor() {
 CWaitCursor::~CWaitCursor() {
     QApplication::restoreOverrideCursor();
 }
-void CWaitCursor::Restore() {
-    QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
-}

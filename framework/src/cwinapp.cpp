@@ -227,17 +227,6 @@ ProfileFile Profile() {
 }
 } // namespace
 
-UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) {
-    std::string v;
-    if (!Profile().Get(lpszSection, lpszEntry, v) || v.empty())
-        return UINT(nDefault);
-    return UINT(std::strtol(v.c_str(), nullptr, 10));
-}
-
-BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
-    return Profile().Set(lpszSection, lpszEntry, std::to_string(nValue));
-}
-
 CString CWinApp::GetProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszDefault) {
     std::string v;
     if (!Profile().Get(lpszSection, lpszEntry, v))
@@ -326,13 +315,6 @@ void CRecentFileList::WriteList() {
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
     return LoadCursorResourceHandle(nIDResource);
 }
-HCURSOR CWinApp::LoadStandardCursor(UINT nIDCursor) const {
-    return LoadStandardCursorHandle(nIDCursor);
-}
-HICON CWinApp::LoadIcon(UINT) const {
-    return nullptr;
-}
-
 BOOL CWinApp::LoadQtTranslations(const char* pszLanguage) {
     if (!pszLanguage || !*pszLanguage || !QCoreApplication::instance())
         return FALSE;

@@ -223,22 +223,8 @@ BOOL CWnd::Attach(HWND hWnd) {
     return TRUE;
 }
 
-HWND CWnd::Detach() {
-    HWND h = m_hWnd;
-    if (WindowRecord* r = AfxRecord(h))
-        if (r->permanent == this)
-            r->permanent = nullptr;
-    m_hWnd = nullptr;
-    return h;
-}
-
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     return Attach(hWnd);
-}
-
-BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    CWnd* pItem = pParent ? pParent->GetDlgItem(int(nID)) : nullptr;
-    return pItem ? SubclassWindow(pItem->m_hWnd) : FALSE;
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
@@ -585,15 +571,6 @@ int CWnd::GetDlgCtrlID() const {
     return r ? r->id : 0;
 }
 
-int CWnd::SetDlgCtrlID(int nID) {
-    WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r)
-        return 0;
-    int old = r->id;
-    r->id = nID;
-    return old;
-}
-
 BOOL CWnd::IsChild(const CWnd* pWnd) const {
     if (!pWnd)
         return FALSE;
@@ -629,21 +606,6 @@ CWnd* CWnd::WindowFromPoint(POINT point) {
             return CWnd::FromHandle(h);
     }
     return nullptr;
-}
-
-CWnd* CWnd::ChildWindowFromPoint(POINT point) const {
-    CPoint screen = point;
-    ClientToScreen(&screen);
-    for (HWND c : OrderedChildren(m_hWnd)) {
-        CWnd* p = CWnd::FromHandle(c);
-        if (!p || !p->GetWidget() || p->GetWidget()->isHidden())
-            continue;
-        CRect rc;
-        p->GetWindowRect(&rc);
-        if (rc.PtInRect(screen))
-            return p;
-    }
-    return CWnd::FromHandle(m_hWnd);
 }
 
 BOOL IsWindow(HWND hWnd) {
@@ -886,36 +848,6 @@ BOOL CWnd::IsIconic() const {
     QWidget* w = GetWidget();
     return w && w->isMinimized();
 }
-BOOL CWnd::IsZoomed() const {
-    QWidget* w = GetWidget();
-    return w && w->isMaximized();
-}
-
-DWORD CWnd::GetStyle() const {
-    WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r)
-        return 0;
-    QWidget* w = static_cast<QWidget*>(r->native);
-    DWORD s = r->style & ~DWORD(WS_VISIBLE | WS_DISABLED);
-    if (!w->isHidden())
-        s |= WS_VISIBLE;
-    if (!w->isEnabled())
-        s |= WS_DISABLED;
-    return s;
-}
-
-DWORD CWnd::GetExStyle() const {
-    return 0;
-}
-
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
-    WindowRecord* r = AfxRecord(m_hWnd);
-    if (!r)
-        return FALSE;
-    r->style = (r->style & ~dwRemove) | dwAdd;
-    return TRUE;
-}
-
 void CWnd::SetRedraw(BOOL bRedraw) {
     if (QWidget* w = GetWidget())
         w->setUpdatesEnabled(bRedraw != FALSE);
@@ -951,10 +883,6 @@ void CWnd::GetWindowText(CString& rString) const {
     rString = w ? AfxGetWidgetText(w) : CString();
 }
 
-int CWnd::GetWindowTextLength() const {
-    return int(SendMessageA(m_hWnd, WM_GETTEXTLENGTH));
-}
-
 void CWnd::SetDlgItemText(int nID, const char* lpszString) {
     if (CWnd* p = GetDlgItem(nID))
         p->SetWindowText(lpszString);
@@ -965,28 +893,6 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const {
     if (CWnd* p = GetDlgItem(nID))
         p->GetWindowText(rString);
     return rString.GetLength();
-}
-
-void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) {
-    CString s;
-    if (bSigned)
-        s.Format("%d", int(nValue));
-    else
-        s.Format("%u", nValue);
-    SetDlgItemText(nID, s);
-}
-
-UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
-    CString s;
-    GetDlgItemText(nID, s);
-    s.TrimLeft();
-    s.TrimRight();
-    char* end = nullptr;
-    long long v = bSigned ? std::strtoll(s, &end, 10) : (long long)std::strtoull(s, &end, 10);
-    bool ok = !s.IsEmpty() && end && *end == 0;
-    if (lpTrans)
-        *lpTrans = ok;
-    return ok ? UINT(v) : 0;
 }
 
 LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1101,19 +1007,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     }
 }
 
-CMenu* CWnd::GetMenu() const {
-    return nullptr;
-}
-
 void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
     if (main && main != this)
         main->WinHelp(dwData, nCmd);
-}
-
-int CWnd::MessageBox(const char* lpszText, const char*, UINT nType) {
-    return AfxMessageBox(lpszText, nType, 0);
 }
 
 // ---- Default handlers ------------------------------------------------------------------------------------

@@ -220,34 +220,6 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
         SendMessageA(h, BM_SETCHECK, WPARAM(value));
 }
 
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    auto* c = qobject_cast<QComboBox*>(AfxWidget(h));
-    if (!c)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        index = c->currentIndex();
-    } else {
-        QSignalBlocker block(c);
-        c->setCurrentIndex(index < c->count() ? index : -1);
-    }
-}
-
-void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    auto* c = qobject_cast<QComboBox*>(AfxWidget(h));
-    if (!c)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        value = AfxC(c->currentText());
-    } else if (c->isEditable()) {
-        c->setEditText(AfxQ(value));
-    } else {
-        QSignalBlocker block(c);
-        c->setCurrentIndex(c->findText(AfxQ(value), Qt::MatchStartsWith));
-    }
-}
-
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (rControl.m_hWnd)
         return;
@@ -268,17 +240,6 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     } else if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) {
         SendMessageA(pDX->m_hWndLastControl, EM_LIMITTEXT, WPARAM(nChars));
     }
-}
-
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
-    if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-        return;
-    CString lo, hi, prompt;
-    lo.Format("%d", minVal);
-    hi.Format("%d", maxVal);
-    AfxFormatString2(prompt, AFX_IDP_PARSE_INT_RANGE, lo, hi);
-    AfxMessageBox(prompt, MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT_RANGE);
-    pDX->Fail();
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {

@@ -257,28 +257,3 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) 
 void CEdit::LimitText(int nChars) {
     SendMessage(EM_LIMITTEXT, WPARAM(nChars));
 }
-UINT CEdit::GetLimitText() const {
-    return UINT(SendMessageA(m_hWnd, EM_GETLIMITTEXT));
-}
-BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
-    return BOOL(SendMessage(EM_SETREADONLY, WPARAM(bReadOnly)));
-}
-void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
-    SendMessage(EM_SETSEL, WPARAM(intptr_t(nStartChar)), LPARAM(nEndChar));
-}
-void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
-    DWORD a = 0, b = 0;
-    SendMessageA(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-    nStartChar = int(a);
-    nEndChar = int(b);
-}
-void CEdit::SetPasswordChar(char ch) {
-    SendMessage(EM_SETPASSWORDCHAR, WPARAM(static_cast<unsigned char>(ch)));
-}
-void CEdit::ReplaceSel(const char* lpszNewText) {
-    QWidget* w = GetWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-        line->insert(AfxQ(lpszNewText));
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        plain->insertPlainText(AfxQ(lpszNewText));
-}

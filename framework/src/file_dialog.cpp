@@ -174,11 +174,3 @@ CString CFileDialog::GetPathName() const {
     POSITION pos = GetStartPosition();
     return pos ? GetNextPathName(pos) : CString();
 }
-
-CString CFileDialog::GetFileName() const {
-    return AfxC(QFileInfo(AfxQ(GetPathName())).fileName());
-}
-
-CString CFileDialog::GetFileExt() const {
-    return AfxC(QFileInfo(AfxQ(GetPathName())).suffix());
-}

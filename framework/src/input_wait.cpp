@@ -43,7 +43,3 @@ void CInputDiscardingWait::Pump(DWORD dwMilliseconds) {
             QThread::msleep(ulong(left < 10 ? left : 10));
     } while (timer.elapsed() < qint64(dwMilliseconds));
 }
-
-BOOL CInputDiscardingWait::IsWaiting() {
-    return s_depth > 0 ? TRUE : FALSE;
-}

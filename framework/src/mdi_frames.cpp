@@ -180,11 +180,6 @@ void CMDIFrameWnd::MDITile(int) {
     if (QMdiArea* area = AreaOf(this))
         area->tileSubWindows();
 }
-void CMDIFrameWnd::MDINext() {
-    if (QMdiArea* area = AreaOf(this))
-        area->activateNextSubWindow();
-}
-
 void CMDIFrameWnd::MDIIconArrange() {
     // Minimised child frames line up along the bottom of the area.
     QMdiArea* area = AreaOf(this);

@@ -218,15 +218,6 @@ int CComboBox::AddString(const char* lpszString) {
     return InsertString(at, lpszString);
 }
 
-int CComboBox::DeleteString(UINT nIndex) {
-    QComboBox* c = ComboOf(this);
-    if (!c || int(nIndex) >= c->count())
-        return CB_ERR;
-    ProgramChange guard;
-    c->removeItem(int(nIndex));
-    return c->count();
-}
-
 void CComboBox::ResetContent() {
     if (QComboBox* c = ComboOf(this)) {
         ProgramChange guard;
@@ -276,18 +267,6 @@ int CComboBox::GetLBText(int nIndex, CString& rString) const {
         return CB_ERR;
     rString = AfxC(c->itemText(nIndex));
     return rString.GetLength();
-}
-
-int CComboBox::FindStringExact(int nIndexStart, const char* lpszFind) const {
-    QComboBox* c = ComboOf(this);
-    if (!c)
-        return CB_ERR;
-    for (int k = 0; k < c->count(); ++k) {
-        int i = (nIndexStart + 1 + k) % c->count();
-        if (AfxCompareTextNoCase(AfxC(c->itemText(i)), lpszFind) == 0)
-            return i;
-    }
-    return CB_ERR;
 }
 
 void CComboBox::LimitText(int nMaxChars) {

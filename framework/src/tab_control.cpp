@@ -183,20 +183,3 @@ CImageList* CTabCtrl::GetImageList() const {
     AfxTabWidget* t = TabOf(this);
     return t ? t->images : nullptr;
 }
-
-void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) const {
-    AfxTabWidget* t = TabOf(this);
-    int top = t ? t->Bar()->sizeHint().height() : 0;
-    const int margin = 2;
-    if (bLarger) {
-        lpRect->left -= margin;
-        lpRect->right += margin;
-        lpRect->top -= top + margin;
-        lpRect->bottom += margin;
-    } else {
-        lpRect->left += margin;
-        lpRect->right -= margin;
-        lpRect->top += top + margin;
-        lpRect->bottom -= margin;
-    }
-}

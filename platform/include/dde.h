@@ -97,8 +97,6 @@ BOOL DdeFreeStringHandle(DWORD idInst, HSZ hsz);
 // Copies the text (cut at a character boundary to fit cchMax, NUL included) and returns its full length;
 // with psz NULL only returns the length. 0 for an unknown handle.
 DWORD DdeQueryStringA(DWORD idInst, HSZ hsz, char* psz, DWORD cchMax, int iCodePage);
-// 0 when both name the same text ignoring ASCII case, else -1 or 1.
-int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2);
 
 // DNS_REGISTER makes the instance the server of service hsz1 (a socket file left by a server that has
 // ended is replaced); DNS_UNREGISTER ends it (hsz1 NULL: every service). Non-zero on success.

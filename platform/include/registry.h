@@ -45,6 +45,5 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWO
 // Writes a value into the user's layer (the file is replaced atomically). REG_SZ data ends at its first NUL
 // or after cbData bytes; REG_DWORD needs 4 bytes.
 LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData);
-LONG RegDeleteValueA(HKEY hKey, const char* lpValueName);
 // Deletes a key of the user's layer together with its subkeys and values.
 LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey);

@@ -653,16 +653,6 @@ DWORD DdeQueryStringA(DWORD, HSZ hsz, char* psz, DWORD cchMax, int) {
     return static_cast<DWORD>(s.size());
 }
 
-int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2) {
-    std::string a, b;
-    GetString(hsz1, a);
-    GetString(hsz2, b);
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return Fold(a[i]) < Fold(b[i]) ? -1 : 1;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd) {
     Instance* in = FindOwnInstance(idInst);
     if (in == nullptr)

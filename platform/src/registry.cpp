@@ -307,27 +307,6 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, con
     });
 }
 
-LONG RegDeleteValueA(HKEY hKey, const char* lpValueName) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::optional<KeyRef> key = Resolve(hKey, nullptr);
-    if (!key)
-        return static_cast<LONG>(ERROR_INVALID_HANDLE);
-    std::string name = lpValueName ? lpValueName : "";
-    return UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
-        IniSection* sec = FindSection(doc, key->path);
-        if (sec == nullptr)
-            return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-        for (auto it = sec->values.begin(); it != sec->values.end(); ++it) {
-            if (EqualNoCase(it->name, name)) {
-                sec->values.erase(it);
-                write = true;
-                return static_cast<LONG>(ERROR_SUCCESS);
-            }
-        }
-        return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-    });
-}
-
 LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
     std::lock_guard<std::mutex> lock(g_mutex);
     std::optional<KeyRef> key = Resolve(hKey, lpSubKey);
