@@ -24,8 +24,9 @@ HMODULE Locale_LoadResourceDLL(HINSTANCE hInstance, const char* pszCmdLine, cons
                                const char* pszPattern, LCID* pLocale, char* pszError, size_t cbError);
 
 // Tries one locale: builds the library's full path beside the module hInstance into pszPath (cbPath bytes)
-// and loads it, else loads it by its bare name through the library search path. NULL (and pszPath untouched)
-// when the locale has no abbreviated name.
+// and loads it as data (LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE: nothing in it runs), else loads its
+// bare name the same way from the executable's folder, never through a search path. NULL (and pszPath
+// untouched) when the locale has no abbreviated name.
 HMODULE LoadLocaleDLL(HINSTANCE hInstance, LCID lcid, const char* pszPattern, char* pszPath, size_t cbPath);
 
 // Writes the directory of hModule's file plus pszName "." pszExt into pszPath (cbPath bytes). FALSE (and the

@@ -137,9 +137,19 @@ HMODULE LoadLocaleDLL(HINSTANCE hInstance, LCID lcid, const char* pszPattern, ch
         return nullptr;
     std::string name = FormatNamePattern(pszPattern ? pszPattern : "", code, kVersionText);
     BuildModuleRelativeFileName(hInstance, name.c_str(), kLibraryExtension, pszPath, cbPath);
-    HMODULE lib = LoadLibraryA(pszPath);
-    if (lib == nullptr)
-        lib = LoadLibraryA(name.c_str());
+    // Resource libraries are read as data: nothing in them runs.
+    HMODULE lib = pszPath[0] ? LoadLibraryExA(pszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr;
+    if (lib != nullptr)
+        return lib;
+    // The bare name is looked for in the executable's own folder, never through a search path.
+    DWORD firstError = GetLastError();
+    char firstText[kSystemTextMax] = "";
+    if (pszPath[0])
+        GetSystemErrorText(firstError, firstText, sizeof firstText);
+    lib = LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // A library beside the module that exists but was refused says more than "not found" in the other folder.
+    if (lib == nullptr && firstError == ERROR_BAD_EXE_FORMAT && GetLastError() == ERROR_MOD_NOT_FOUND)
+        SetLastErrorWithText(firstError, firstText);
     return lib;
 }
 

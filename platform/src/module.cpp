@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "data_module.h"
 #include "lasterror.h"
 #include "text_copy.h"
 
@@ -101,7 +103,62 @@ std::string AbsolutePath(const char* path) {
     return std::string(cwd) + "/" + path;
 }
 
+// A data module's handle is its object's address with the lowest bit set: dlopen handles are aligned, so
+// the two kinds never meet.
+constexpr uintptr_t kDataModuleTag = 1;
+
+platform_detail::DataModule* AsDataModule(HMODULE hModule) {
+    auto bits = reinterpret_cast<uintptr_t>(hModule);
+    if ((bits & kDataModuleTag) == 0)
+        return nullptr;
+    return reinterpret_cast<platform_detail::DataModule*>(bits & ~kDataModuleTag);
+}
+
+std::string ExecutableDirectory() {
+    std::string exe = ExecutablePath();
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
 } // namespace
+
+HMODULE LoadLibraryExA(const char* pszName, HANDLE hFile, DWORD dwFlags) {
+    if ((dwFlags & LOAD_LIBRARY_AS_DATAFILE) == 0)
+        return LoadLibraryA(pszName);
+    if (pszName == nullptr || *pszName == '\0' || hFile != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A bare name: as it is, then with the library extension, both in the executable's folder only.
+    std::vector<std::string> paths;
+    if (std::strchr(pszName, '/') == nullptr) {
+        std::string dir = ExecutableDirectory();
+        if (dir.empty()) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        paths = {dir + pszName, dir + pszName + ".so"};
+    } else {
+        paths = {AbsolutePath(pszName)};
+    }
+    std::string error;
+    bool refused = false;
+    for (const std::string& path : paths) {
+        if (access(path.c_str(), F_OK) != 0) {
+            if (error.empty())
+                error = path + ": " + std::strerror(errno);
+            continue;
+        }
+        std::string why;
+        if (platform_detail::DataModule* m = platform_detail::DataModule::Open(path, why))
+            return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(m) | kDataModuleTag);
+        if (!refused)
+            error = why; // a file that exists but was refused says more than "not found"
+        refused = true;
+    }
+    SetLastErrorWithText(refused ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, error.c_str());
+    return nullptr;
+}
 
 HMODULE LoadLibraryA(const char* pszName) {
     if (pszName == nullptr || *pszName == '\0') {
@@ -133,6 +190,10 @@ BOOL FreeLibrary(HMODULE hModule) {
     }
     if (hModule == reinterpret_cast<HMODULE>(MainProgramHandle()))
         return TRUE;
+    if (platform_detail::DataModule* m = AsDataModule(hModule)) {
+        delete m;
+        return TRUE;
+    }
     if (dlclose(hModule) != 0) {
         const char* e = dlerror();
         SetLastErrorWithText(ERROR_INVALID_HANDLE, e);
@@ -145,6 +206,12 @@ void* GetProcAddress(HMODULE hModule, const char* pszSymbol) {
     if (hModule == nullptr || pszSymbol == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
+    if (platform_detail::DataModule* m = AsDataModule(hModule)) {
+        const void* data = m->Symbol(pszSymbol);
+        if (data == nullptr)
+            SetLastError(ERROR_PROC_NOT_FOUND);
+        return const_cast<void*>(data);
     }
     dlerror();
     void* p = dlsym(hModule, pszSymbol);
@@ -159,6 +226,8 @@ DWORD GetModuleFileNameA(HMODULE hModule, char* pszFileName, DWORD nSize) {
     std::string path;
     if (hModule == nullptr || hModule == reinterpret_cast<HMODULE>(MainProgramHandle())) {
         path = ExecutablePath();
+    } else if (platform_detail::DataModule* m = AsDataModule(hModule)) {
+        path = m->Path();
     } else {
         struct link_map* map = nullptr;
         if (dlinfo(hModule, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr)

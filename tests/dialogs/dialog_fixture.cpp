@@ -47,7 +47,7 @@ void DialogTest::SetUp() {
     ASSERT_NE(mkdtemp(templ), nullptr);
     m_dir = templ;
     m_path = m_dir + "/acme.lcf";
-    m_hResources = LoadLibraryA(TOLVANE_BIN_DIR "/QvrENU4.dll");
+    m_hResources = LoadLibraryExA(TOLVANE_BIN_DIR "/QvrENU4.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(m_hResources, nullptr);
     AfxSetResourceHandle(m_hResources);
     AfxSetMessageBoxHook([this](const MessageBoxShown& shown) {

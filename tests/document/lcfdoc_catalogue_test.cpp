@@ -97,7 +97,7 @@ class GuestDisplayTest : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        m_hStrings = LoadLibraryA(TOLVANE_BIN_DIR "/DocumentTestStrings.dll");
+        m_hStrings = LoadLibraryExA(TOLVANE_BIN_DIR "/DocumentTestStrings.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(m_hStrings, nullptr);
         Build([](HLCF h) {
             RMLICENSEA record = Licence("Visitors");

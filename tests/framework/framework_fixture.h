@@ -45,7 +45,7 @@ protected:
             QDir().mkpath(QString::fromStdString(d));
             setenv(v, d.c_str(), 1);
         }
-        m_hRes = LoadLibraryA(TOLVANE_BIN_DIR "/fwtest_res.dll");
+        m_hRes = LoadLibraryExA(TOLVANE_BIN_DIR "/fwtest_res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(m_hRes, nullptr);
         AfxSetResourceHandle(m_hRes);
         m_pApp.reset(NewApp());

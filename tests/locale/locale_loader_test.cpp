@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lasterror.h"
 #include "localeloader.h"
 #include "module.h"
 #include "registry.h"
 #include "test_env.h"
 
 using test_env::ScopedEnv;
+using test_env::TempDir;
 
 namespace {
 
@@ -24,7 +28,7 @@ public:
     ProgramDir() {
         std::filesystem::create_directory(m_bin);
         std::filesystem::copy_file(TEST_RESOURCE_PATH, m_bin + "/tolvane");
-        m_instance = LoadLibraryA((m_bin + "/tolvane").c_str());
+        m_instance = LoadLibraryExA((m_bin + "/tolvane").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         EXPECT_NE(m_instance, nullptr);
     }
     ~ProgramDir() {
@@ -172,6 +176,37 @@ TEST_F(LoaderTest, TriesOneLocaleBesideTheModuleAndNamesThePathItTried) {
     EXPECT_EQ(built, bin + "/Help.NFL");
     EXPECT_FALSE(BuildModuleRelativeFileName(instance, "Help", "NFL", built, 8));
     EXPECT_STREQ(built, "");
+}
+
+// A library with code, planted beside the program under a language's name and in the working directory under
+// every bare spelling of that name, is refused with a message and never runs, and English is taken instead.
+TEST_F(LoaderTest, APlantedLibraryWithCodeIsRefusedAndNeverRuns) {
+    ProgramDir dir;
+    dir.Install({"QvrENU4.dll"});
+    ScopedEnv lang("LANG", std::string("de_DE.UTF-8"));
+    TempDir work;
+    const std::string marker = work / "marker";
+    ScopedEnv markerEnv("TOLVANE_PLANTED_MARKER", marker);
+    std::filesystem::copy_file(PLANTED_LIBRARY_PATH, dir.bin() + "/QvrDEU4.dll");
+    for (const char* name : {"QvrDEU4", "QvrDEU4.so", "QvrDEU4.dll"})
+        std::filesystem::copy_file(PLANTED_LIBRARY_PATH, work / name);
+    const std::string oldCwd = std::filesystem::current_path();
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+
+    char path[MAX_PATH] = "";
+    HMODULE h = LoadLocaleDLL(dir.instance(), 1031, kPattern, path, sizeof path);
+    DWORD code = GetLastError();
+    char why[512];
+    GetSystemErrorText(code, why, sizeof why);
+    LCID lcid = 0;
+    std::string loaded = dir.Load(nullptr, lcid);
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(code, ERROR_BAD_EXE_FORMAT);
+    EXPECT_STREQ(why, (dir.bin() + "/QvrDEU4.dll cannot be read as a resource library: it holds code.").c_str());
+    EXPECT_EQ(loaded, "QvrENU4.dll");
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the planted library's code ran";
 }
 
 } // namespace

@@ -91,3 +91,40 @@ TEST(Module, TheExecutablesNameComesFromTheSystem) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::string(cut), std::string(exe).substr(0, 7));
 }
+
+TEST(Module, AsDataReadsADataOnlyLibraryWithoutRunningItAndRefusesEveryOther) {
+    test_env::TempDir dir;
+    test_env::WriteFile(dir / "notes.dll", "plain text, not a library");
+    struct Case {
+        std::string path;
+        DWORD error; // 0: loads
+        std::string why;
+    } const cases[] = {
+        {DATA_MODULE_PATH, 0, ""},
+        {TEST_MODULE_PATH, ERROR_BAD_EXE_FORMAT, "it holds code"},
+        {NEEDS_LIBRARY_PATH, ERROR_BAD_EXE_FORMAT, "it needs other libraries"},
+        {RELOCATED_DATA_PATH, ERROR_BAD_EXE_FORMAT, "it needs relocations when loaded"},
+        {dir / "notes.dll", ERROR_BAD_EXE_FORMAT, "it is not a shared library"},
+        {dir / "missing.dll", ERROR_MOD_NOT_FOUND, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HMODULE h = LoadLibraryExA(c.path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (c.error == 0) {
+            ASSERT_NE(h, nullptr) << LastErrorText();
+            const auto* blob = static_cast<const char*>(GetProcAddress(h, "QvrResources"));
+            ASSERT_NE(blob, nullptr);
+            EXPECT_EQ(std::string(blob, 4), "QVRS");
+            EXPECT_EQ(GetProcAddress(h, "NoSuchSymbol"), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+            EXPECT_EQ(ModuleFileName(h), c.path);
+            EXPECT_TRUE(FreeLibrary(h));
+            continue;
+        }
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+        if (!c.why.empty()) {
+            EXPECT_EQ(LastErrorText(), c.path + " cannot be read as a resource library: " + c.why + ".");
+        }
+    }
+}

@@ -11,7 +11,8 @@
 class LoadedModule {
 public:
     explicit LoadedModule(const std::string& fileName)
-        : m_handle(LoadLibraryA((std::string(TOLVANE_BIN_DIR) + "/" + fileName).c_str())) {}
+        : m_handle(LoadLibraryExA((std::string(TOLVANE_BIN_DIR) + "/" + fileName).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE)) {}
     ~LoadedModule() {
         if (m_handle)
             FreeLibrary(m_handle);
