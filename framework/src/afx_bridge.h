@@ -20,6 +20,8 @@ inline CString AfxC(const QString& s) {
 }
 // A window text with "&" mnemonics as plain text ("&&" gives "&").
 QString AfxStripMnemonic(const QString& text);
+// A tool tip that shows the text as it stands: Qt takes a tip that looks like markup as rich text.
+QString AfxPlainToolTip(const QString& text);
 
 // Window records.
 WindowRecord* AfxRecord(HWND hWnd);

@@ -139,7 +139,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
         CommandTexts(id, status, tip);
         QAction* a = bar->addAction(images.Icon(image++), tip.isEmpty() ? status : tip);
         a->setProperty("afxCommandId", id);
-        a->setToolTip(tip);
+        a->setToolTip(AfxPlainToolTip(tip));
         a->setStatusTip(QString());
         a->setProperty("afxStatusText", status);
         QObject::connect(a, &QAction::triggered, [hFrame, id]() {
@@ -228,6 +228,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     for (size_t i = 0; i < m_ids.size(); ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("pane%1").arg(i));
+        label->setTextFormat(Qt::PlainText);
         if (i == 0) {
             label->setText(AfxQ(AfxLoadFrameworkString(AFX_IDS_IDLEMESSAGE)));
             bar->addWidget(label, 1);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,6 +23,12 @@ void SetLabelText(QLabel* label, const QString& text) {
         label->setText(label->buddy() ? text : AfxStripMnemonic(text));
 }
 } // namespace
+
+QString AfxPlainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 CString AfxGetWidgetText(QWidget* w) {
     if (!w)
