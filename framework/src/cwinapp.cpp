@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -251,8 +253,11 @@ void CWinApp::SaveStdProfileSettings() {
 }
 
 void CWinApp::AddToRecentFileList(const char* lpszPathName) {
-    if (m_pRecentFileList && lpszPathName && *lpszPathName) {
-        m_pRecentFileList->Add(lpszPathName);
+    // A path with a line break is not listed: it could not be shown or handed on as one line.
+    if (m_pRecentFileList && lpszPathName && *lpszPathName && !std::strpbrk(lpszPathName, "\r\n")) {
+        // The list holds each file once, under its canonical path (as given when it does not exist).
+        char canonical[PATH_MAX];
+        m_pRecentFileList->Add(realpath(lpszPathName, canonical) ? canonical : lpszPathName);
         // Written at once: a second program started now sees the same list.
         m_pRecentFileList->WriteList();
     }

@@ -120,6 +120,26 @@ TEST_F(AppShellTest, RecentFileListIsWrittenOnlyWhenItChanges) {
     EXPECT_EQ(reread[1], "/f/2.lcf");
 }
 
+TEST_F(AppShellTest, APathWithALineBreakStaysOutOfTheRecentFileListAndEveryValueReadsBackExactly) {
+    App().LoadStdProfileSettings(4);
+    App().AddToRecentFileList("/f/1.lcf");
+    App().AddToRecentFileList("/f/evil.lcf\n[Injected]\nFile1=/f/planted.lcf");
+    App().AddToRecentFileList("/f/evil\r.lcf");
+    ASSERT_EQ(App().m_pRecentFileList->GetCount(), 1);
+    EXPECT_EQ((*App().m_pRecentFileList)[0].str(), "/f/1.lcf");
+
+    const std::string odd = " lead\n[Injected]\r\nFile1=x\\y\t\x01; # = ] trail ";
+    ASSERT_TRUE(App().WriteProfileString("Settings", "Odd", odd.c_str()));
+    ASSERT_TRUE(App().WriteProfileString("Settings", "Back\\slash", "\\n is no line break"));
+    EXPECT_EQ(App().GetProfileString("Settings", "Odd", "").str(), odd);
+    EXPECT_EQ(App().GetProfileString("Settings", "Back\\slash", "").str(), "\\n is no line break");
+    const std::string ini = AfxGetProfileFilePath().str();
+    EXPECT_EQ(ReadFile(ini).find("\n[Injected]"), std::string::npos) << "no section of its own: " << ReadFile(ini);
+    struct stat st;
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "it lists private paths";
+}
+
 TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     // A stand-in for the desktop's database tools, so that nothing outside the test is touched.
     std::string bin = TempPath("bin");
