@@ -10,6 +10,7 @@
 #include "cwinapp.h"
 #include "menu_model.h"
 #include "resource_templates.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
@@ -26,6 +27,15 @@ std::string AbsolutePath(const char* path) {
     if (!getcwd(buf, sizeof buf))
         return p;
     return std::string(buf) + "/" + p;
+}
+
+// Two names of one file: the same device and inode (two spellings, a symbolic link, a hard link); the same
+// absolute path when either cannot be looked at.
+bool SameFile(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return AbsolutePath(a) == AbsolutePath(b);
 }
 // Menus kept by templates outlive no Qt objects of theirs: the pop-ups belong to the main window.
 std::vector<std::unique_ptr<AfxMenu>>& TemplateMenus() {
@@ -123,9 +133,8 @@ CDocument* CDocTemplate::GetNextDoc(POSITION& rPos) const {
 
 CDocTemplate::Confidence CDocTemplate::MatchDocType(const char* lpszPathName, CDocument*& rpDocMatch) {
     rpDocMatch = nullptr;
-    std::string path = AbsolutePath(lpszPathName);
     for (CDocument* d : m_docList)
-        if (!d->GetPathName().IsEmpty() && AbsolutePath(d->GetPathName()) == path) {
+        if (!d->GetPathName().IsEmpty() && lpszPathName && *lpszPathName && SameFile(d->GetPathName(), lpszPathName)) {
             rpDocMatch = d;
             return yesAlreadyOpen;
         }

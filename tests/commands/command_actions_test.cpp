@@ -113,6 +113,36 @@ TEST_F(CommandActionTest, EachEditOrNewLicenceCommandOpensAnEditorOfItsOwnForThe
     EXPECT_NE(frames[1], frames[2]);
 }
 
+// Ctrl-clicking the anchor of a selection takes it out: the licence commands act on the one licence left
+// selected, never on the anchor.
+TEST_F(CommandActionTest, AfterCtrlClickTakesTheAnchorOutTheCommandsActOnTheLicenceStillSelected) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    Select({"Accounting"});
+    Select({"Sales"}, Qt::ControlModifier);
+    Select({"Accounting"}, Qt::ControlModifier);
+    ASSERT_EQ(m_pView->GetSelectedCount(), 1);
+    ASSERT_FALSE(m_pView->HasSelectedLook(FindTreeItem(m_pView->GetTreeCtrl(), {"Accounting"})));
+
+    Press(ID_LICENSE_EDIT);
+    ASSERT_EQ(ChildFrames().size(), 2u);
+    auto* pEditor = dynamic_cast<CLicenseView*>(ChildFrames()[1]->GetActiveView());
+    ASSERT_NE(pEditor, nullptr);
+    EXPECT_EQ(pEditor->m_dwLicenseID, m_pDoc->GetLicenseID("Sales"));
+
+    Activate(ChildFrames()[0]);
+    AnswerDialogs({[](CDialog& d) {
+        EXPECT_EQ(ItemText(d, IDC_PROMPT), UserPrompt("Sales"));
+        Type(d, IDC_VALUE, "dave");
+        Click(d, IDOK);
+    }});
+    Press(ID_LICENSE_ADDUSER);
+    EXPECT_EQ(m_nDialogsShown, 1);
+    EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Sales"}),
+              (std::vector<std::string>{" Ledger", "alice", "carol", "dave"}));
+    EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Accounting"}),
+              (std::vector<std::string>{" Ledger", " Stock", "alice", "bob"}));
+}
+
 TEST_F(CommandActionTest, TheLoginCommandRunsTheLoginDialogOnTheDocument) {
     Select({"Sales"});
     ASSERT_FALSE(ButtonEnabled(ID_LICENSE_ADDUSER));

@@ -38,10 +38,10 @@ void CommandTest::TearDown() {
     EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " expected dialog(s) never shown";
 }
 
-void CommandTest::Select(const std::vector<std::string>& path) {
+void CommandTest::Select(const std::vector<std::string>& path, Qt::KeyboardModifiers modifiers) {
     HTREEITEM hItem = FindTreeItem(m_pView->GetTreeCtrl(), path);
     ASSERT_NE(hItem, nullptr);
-    QTest::mouseClick(TreeViewport(m_pView->GetTreeCtrl()), Qt::LeftButton, Qt::NoModifier,
+    QTest::mouseClick(TreeViewport(m_pView->GetTreeCtrl()), Qt::LeftButton, modifiers,
                       LabelCentre(m_pView->GetTreeCtrl(), hItem));
     m_session.Pump();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/Qt>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,8 +25,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The user clicks the label of the tree item at this path ({} is the control-file item).
-    void Select(const std::vector<std::string>& path);
+    // The user clicks the label of the tree item at this path ({} is the control-file item), with keys held.
+    void Select(const std::vector<std::string>& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The toolbar as the idle pass has just updated it: whether the command's button is enabled.
     bool ButtonEnabled(UINT nID);
     // The user presses the command's toolbar button (nothing happens when it is disabled).

@@ -117,6 +117,18 @@ unsigned long CLCFView::GetActiveID(int nKind) {
     if (m_nSelected != 1)
         return 0;
     HTREEITEM hItem = m_hFirstSelected ? m_hFirstSelected : m_tree.GetSelectedItem();
+    // A Ctrl-click may have taken the anchor out of the selection: the walk then starts at the one sibling
+    // that is selected, so that a command acts only on what the user selected.
+    if (m_hFirstSelected && !HasSelectedLook(m_hFirstSelected)) {
+        hItem = nullptr;
+        for (HTREEITEM h = FirstSibling(m_hFirstSelected); h; h = m_tree.GetNextSiblingItem(h)) {
+            if (!HasSelectedLook(h))
+                continue;
+            if (hItem)
+                return 0;
+            hItem = h;
+        }
+    }
     for (; hItem; hItem = m_tree.GetParentItem(hItem))
         if (TreeItemKind(hItem) == nKind)
             return TreeItemID(hItem);
