@@ -1,6 +1,10 @@
 // The document's life: creation, opening in the store, and closing with the one commit.
 #include "lcfdoc.h"
 
+#include "cdialog.h"
+#include "msgbox.h"
+#include "resource.h"
+
 IMPLEMENT_DYNCREATE(CLCFDoc, CDocument)
 
 CLCFDoc::CLCFDoc() : m_mapLicenses(10), m_mapNfos(10), m_mapUsers(10) {}
@@ -24,10 +28,33 @@ BOOL CLCFDoc::OnOpenDocument(const char* pszPathName) {
 
 void CLCFDoc::OnCloseDocument() {
     if (m_hLCF != 0) {
-        // The commit carries every change of the session: if it fails, the user is told before the
-        // changes are dropped with the handle.
-        if (RM_CommitLCF(m_hLCF) != 0)
-            DisplayLastError();
+        // The commit carries every change of the session. When it fails the user chooses: Retry saves again,
+        // Cancel closes and the changes are lost; closing the handle drops what was not committed.
+        for (int rc = RM_CommitLCF(m_hLCF); rc != 0; rc = RM_CommitLCF(m_hLCF)) {
+            // The store's text for a busy file says the changes are kept; here they are not, once closed.
+            CString why;
+            if (rc == RM_E_BUSY)
+                why.LoadString(IDS_COMMIT_BUSY);
+            else
+                why = RM_GetErrorA();
+            const CString path = GetPathName();
+            CString text;
+            if (!AfxCanAskUser()) {
+                AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
+                AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
+                break;
+            }
+            AfxFormatString2(text, IDS_COMMIT_FAILED, path, why);
+            const int answer = AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION, IDS_COMMIT_FAILED);
+            if (answer == IDRETRY)
+                continue;
+            if (answer != IDCANCEL) {
+                // The box gave no answer: the file closes all the same, and the user is told so.
+                AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
+                AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
+            }
+            break;
+        }
         RM_CloseLCF(m_hLCF);
         m_hLCF = 0;
     }

@@ -36,6 +36,9 @@
 #define IDYES 6
 #define IDNO 7
 
+// Whether a message box can be answered: by a person (a widget application is running) or by the test hook.
+// Without either a box only prints its text and gives its default button.
+bool AfxCanAskUser();
 // Shows a message box with the text; nIDHelp is its help context (0: none). Returns the button pressed.
 int AfxMessageBox(const char* pszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with a resource string; the help context is the string number unless another is given.

@@ -97,6 +97,10 @@ MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook) {
     return previous;
 }
 
+bool AfxCanAskUser() {
+    return static_cast<bool>(Hook()) || qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp) {
     MessageBoxShown shown{pszText ? pszText : "", nType, nIDHelp};
     const QString title = BoxTitle();

@@ -208,6 +208,9 @@
 #define IDS_NOACCESS_PASTE 207
 #define IDS_VALUE_REQUIRED 210
 #define IDS_NFO_NO_COPY_SOURCE 211 // "%1": the infobase's name
+#define IDS_COMMIT_FAILED 212      // closing: "%1" the file, "%2" why; Retry saves again, Cancel loses the changes
+#define IDS_COMMIT_BUSY 213        // the why of IDS_COMMIT_FAILED when other programs kept reading the file
+#define IDS_COMMIT_LOST 214        // closing where nobody can be asked: "%1" the file, "%2" why
 #define IDS_GUEST_NAME 216
 #define IDS_USERLINE 300 // "%1": the network user's name
 #define IDS_USERLINE_UNKNOWN 301

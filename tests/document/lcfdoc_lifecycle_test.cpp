@@ -2,10 +2,16 @@
 // and the one commit at close.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sqlite3.h>
 
 #include "control_file_fixture.h"
+#include "module.h"
+#include "resource_module.h"
 #include "store_call_log.h"
 
 namespace {
@@ -148,31 +154,124 @@ TEST_F(DocumentTest, CloseCommitsOnceAndThenClosesTheHandle) {
     EXPECT_EQ(CommittedLicences(m_path), std::vector<std::string>{"Sales"});
 }
 
-TEST_F(DocumentTest, FailedCommitAtCloseIsShownAndTheHandleStillCloses) {
-    CLCFDoc* pDoc = Open();
-    ASSERT_NE(pDoc, nullptr);
-    ASSERT_EQ(pDoc->LcfLogin(1, kAdminPassword), 0);
-    RMLICENSEA record = Licence("Sales");
-    unsigned long dwID = 0;
-    ASSERT_EQ(pDoc->LcfLicenseNew(&record, &dwID), 0) << RM_GetErrorA();
+// Hands single bytes between this process and a child forked from it.
+class Channel {
+public:
+    Channel() {
+        if (pipe(m_toChild) != 0 || pipe(m_toParent) != 0)
+            std::abort();
+    }
+    ~Channel() {
+        for (int fd : {m_toChild[0], m_toChild[1], m_toParent[0], m_toParent[1]})
+            close(fd);
+    }
+    void TellChild(char c) { (void)!write(m_toChild[1], &c, 1); }
+    void TellParent(char c) { (void)!write(m_toParent[1], &c, 1); }
+    char FromChild() { return Receive(m_toParent[0]); }
+    char FromParent() { return Receive(m_toChild[0]); }
 
-    // Another reader keeps its read transaction open longer than the store retries the commit.
-    sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM licence;", nullptr, nullptr, nullptr), SQLITE_OK);
+private:
+    static char Receive(int fd) {
+        char c = 0;
+        return read(fd, &c, 1) == 1 ? c : '?';
+    }
+    int m_toChild[2], m_toParent[2];
+};
 
-    ClearStoreCalls();
-    Close(pDoc);
-    EXPECT_EQ(StoreCalls(), (Calls{"RM_CommitLCF", "RM_GetErrorA", "RM_CloseLCF"}));
-    ASSERT_EQ(m_shown.size(), 1u);
-    EXPECT_FALSE(m_shown[0].text.empty());
-    EXPECT_EQ(m_shown[0].type, MB_OK);
-    EXPECT_EQ(m_shown[0].helpId, 208u);
+// Another program that reads the file, keeping its read transaction open until told to end it.
+class OtherReader {
+public:
+    explicit OtherReader(const std::string& path) {
+        // Forked while this process has no connection to the file.
+        m_pid = fork();
+        if (m_pid == 0) {
+            int rc = 1;
+            sqlite3* db = nullptr;
+            if (m_channel.FromParent() == 'r' &&
+                sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN; SELECT count(*) FROM licence;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                m_channel.TellParent('r');
+                m_channel.FromParent();
+                rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 1;
+            }
+            sqlite3_close(db);
+            _exit(rc);
+        }
+    }
+    ~OtherReader() { Stop(); }
+    bool StartReading() {
+        m_channel.TellChild('r');
+        return m_channel.FromChild() == 'r';
+    }
+    void Stop() {
+        if (m_pid <= 0)
+            return;
+        m_channel.TellChild('q');
+        waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
 
-    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(reader);
-    // The file is at its last committed state, and opens again.
-    EXPECT_EQ(CommittedLicences(m_path), std::vector<std::string>{});
+private:
+    Channel m_channel;
+    pid_t m_pid = 0;
+};
+
+// The close's commit is blocked by another program reading the file: the user is asked, never told that the
+// changes are kept. Retry saves once the reader is done; Cancel closes and the changes are lost; a box that
+// gives no answer closes too, and says that they are lost.
+TEST_F(DocumentTest, ABlockedCommitAtCloseAsksToRetryOrCloseAndLoseTheChanges) {
+    HINSTANCE hStrings = LoadLibraryExA(TOLVANE_BIN_DIR "/QvrENU4.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(hStrings, nullptr);
+    AfxSetResourceHandle(hStrings);
+    struct Case {
+        const char* what;
+        int answer;
+        const char* licence;
+        Calls calls;
+        std::vector<std::string> committed;
+    } const cases[] = {
+        {"Cancel", IDCANCEL, "Sales", {"RM_CommitLCF", "RM_CloseLCF"}, {}},
+        {"no answer", 0, "Sales", {"RM_CommitLCF", "RM_CloseLCF"}, {}},
+        {"Retry", IDRETRY, "Purchasing", {"RM_CommitLCF", "RM_CommitLCF", "RM_CloseLCF"}, {"Purchasing"}},
+    };
+    const std::string why = "Other programs kept reading the file for longer than saving waits for them.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherReader reader(m_path);
+        CLCFDoc* pDoc = Open();
+        ASSERT_NE(pDoc, nullptr);
+        ASSERT_EQ(pDoc->LcfLogin(1, kAdminPassword), 0);
+        RMLICENSEA record = Licence(c.licence);
+        unsigned long dwID = 0;
+        ASSERT_EQ(pDoc->LcfLicenseNew(&record, &dwID), 0) << RM_GetErrorA();
+        ASSERT_TRUE(reader.StartReading());
+
+        std::vector<MessageBoxShown> shown;
+        AfxSetMessageBoxHook([&](const MessageBoxShown& box) {
+            shown.push_back(box);
+            if (c.answer == IDRETRY)
+                reader.Stop(); // the reader is done before the user retries
+            return c.answer;
+        });
+        ClearStoreCalls();
+        Close(pDoc);
+        EXPECT_EQ(StoreCalls(), c.calls);
+        reader.Stop();
+
+        ASSERT_EQ(shown.size(), c.answer == 0 ? 2u : 1u);
+        EXPECT_EQ(shown[0].text, "The changes to " + m_path + " could not be saved.\n\n" + why +
+                                     "\n\nChoose Retry to try saving them again, or Cancel to close the file and "
+                                     "lose them.");
+        EXPECT_EQ(shown[0].type, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+        if (c.answer == 0) {
+            EXPECT_EQ(shown[1].text, "The changes to " + m_path + " could not be saved and are lost.\n\n" + why);
+            EXPECT_EQ(shown[1].type, MB_OK | MB_ICONERROR);
+        }
+        // The file is at its last committed state, and opens again.
+        EXPECT_EQ(CommittedLicences(m_path), c.committed);
+    }
+    AfxSetResourceHandle(nullptr);
+    FreeLibrary(hStrings);
 }
 
 } // namespace
