@@ -22,6 +22,8 @@ inline CString AfxC(const QString& s) {
 QString AfxStripMnemonic(const QString& text);
 // A tool tip that shows the text as it stands: Qt takes a tip that looks like markup as rich text.
 QString AfxPlainToolTip(const QString& text);
+// A window title that shows the text as it stands: Qt takes "[*]" in a title for its modified mark.
+QString AfxPlainWindowTitle(const QString& text);
 
 // Window records.
 WindowRecord* AfxRecord(HWND hWnd);

@@ -83,7 +83,7 @@ BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, boo
     w->setFont(font);
     AttachNewWidget(w, owner, 0, "#32770", dt.style);
     AfxSetTranslatesInput(m_hWnd, true);
-    w->setWindowTitle(AfxQ(dt.caption.c_str()));
+    w->setWindowTitle(AfxPlainWindowTitle(AfxQ(dt.caption.c_str())));
     int bx = 0, by = 0;
     AfxBaseUnitsOf(font, bx, by);
     w->setFixedSize(AfxDluToPixelsX(dt.cx, bx), AfxDluToPixelsY(dt.cy, by));

@@ -109,7 +109,7 @@ INT_PTR CFileDialog::DoModal() {
     QFileDialog dlg(owner ? owner->GetWidget() : nullptr);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     if (m_ofn.lpstrTitle)
-        dlg.setWindowTitle(AfxQ(m_ofn.lpstrTitle));
+        dlg.setWindowTitle(AfxPlainWindowTitle(AfxQ(m_ofn.lpstrTitle)));
     QStringList filters;
     for (const std::string& f : GetNameFilters())
         filters << AfxQ(f.c_str());

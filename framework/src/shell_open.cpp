@@ -2,7 +2,10 @@
 // registration of file types with the desktop (freedesktop MIME type and desktop entry).
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -58,6 +61,34 @@ std::map<int, std::unique_ptr<QSocketNotifier>>& Notifiers() {
 
 DWORD s_serverInst = 0;
 
+// Open requests wait here and are handled one after another: a request that arrives while one is being
+// opened (its message box waiting for the user) takes its turn after it.
+constexpr size_t kPendingOpensMax = 16;
+std::deque<std::string>& PendingOpens() {
+    static std::deque<std::string> s_pending;
+    return s_pending;
+}
+bool s_bOpening = false;
+
+void OpenPendingFiles() {
+    if (s_bOpening)
+        return; // the loop below is running further up the stack and takes the new request in its turn
+    s_bOpening = true;
+    while (!PendingOpens().empty()) {
+        const std::string path = PendingOpens().front();
+        PendingOpens().pop_front();
+        CWinApp* a = AfxGetApp();
+        if (!a)
+            break;
+        a->OpenDocumentFile(path.c_str());
+        if (a->m_pMainWnd) {
+            a->m_pMainWnd->ShowWindow(a->m_pMainWnd->IsIconic() ? SW_RESTORE : SW_SHOW);
+            a->m_pMainWnd->BringWindowToTop();
+        }
+    }
+    s_bOpening = false;
+}
+
 void WatchFd(void*, int fd, BOOL bAdd) {
     if (!bAdd) {
         Notifiers().erase(fd);
@@ -81,31 +112,29 @@ HDDEDATA ServerCallback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, 
         return reinterpret_cast<HDDEDATA>(uintptr_t(strcasecmp(topic, kTopic) == 0 ? 1 : 0));
     }
     case XTYP_EXECUTE: {
+        const auto refused = reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FNOTPROCESSED));
         DWORD size = 0;
         BYTE* data = DdeAccessData(hdata, &size);
+        // A path longer than the system's limit names no file: such a request is refused before it is read.
+        if (data == nullptr || size > PATH_MAX + 16) {
+            DdeUnaccessData(hdata);
+            return refused;
+        }
         std::string cmd(reinterpret_cast<const char*>(data), size);
         DdeUnaccessData(hdata);
         while (!cmd.empty() && cmd.back() == '\0')
             cmd.pop_back();
         std::string path;
-        CWinApp* app = AfxGetApp();
-        if (!app || !ParseOpenCommand(cmd, path))
-            return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FNOTPROCESSED));
+        if (!AfxGetApp() || !ParseOpenCommand(cmd, path) || path.size() >= PATH_MAX)
+            return refused;
+        std::deque<std::string>& pending = PendingOpens();
+        if (std::find(pending.begin(), pending.end(), path) != pending.end())
+            return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FACK)); // already waiting for its turn
+        if (pending.size() >= kPendingOpensMax)
+            return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FBUSY));
+        pending.push_back(path);
         // The file opens here, after the answer has gone back: the sender does not wait for the document.
-        std::string p = path;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [p]() {
-                CWinApp* a = AfxGetApp();
-                if (!a)
-                    return;
-                a->OpenDocumentFile(p.c_str());
-                if (a->m_pMainWnd) {
-                    a->m_pMainWnd->ShowWindow(a->m_pMainWnd->IsIconic() ? SW_RESTORE : SW_SHOW);
-                    a->m_pMainWnd->BringWindowToTop();
-                }
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &OpenPendingFiles, Qt::QueuedConnection);
         return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FACK));
     }
     default:

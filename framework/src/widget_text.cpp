@@ -30,6 +30,11 @@ QString AfxPlainToolTip(const QString& text) {
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QString AfxPlainWindowTitle(const QString& text) {
+    QString title = text;
+    return title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
 CString AfxGetWidgetText(QWidget* w) {
     if (!w)
         return CString();
@@ -52,7 +57,7 @@ CString AfxGetWidgetText(QWidget* w) {
         return AfxC(g->title());
     if (auto* l = qobject_cast<QLabel*>(w))
         return AfxC(l->text());
-    return AfxC(w->windowTitle());
+    return AfxC(w->windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]")));
 }
 
 void AfxSetWidgetText(QWidget* w, const char* pszText) {
@@ -90,5 +95,5 @@ void AfxSetWidgetText(QWidget* w, const char* pszText) {
         g->setTitle(text);
         return;
     }
-    w->setWindowTitle(text);
+    w->setWindowTitle(AfxPlainWindowTitle(text));
 }

@@ -1,7 +1,10 @@
 // The application object's shell side: command line, recent files, file-type registration, shell open.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -30,8 +33,18 @@ bool WaitForFile(const std::string& path) {
 class ShellApp : public RecordingApp {
 public:
     std::vector<std::string> opened;
+    int modalMs = 0; // when set, each open waits this long in a loop of its own, as a message box does
+    int depth = 0, maxDepth = 0;
     CDocument* OpenDocumentFile(const char* lpszFileName) override {
         opened.push_back(lpszFileName);
+        if (modalMs > 0) {
+            maxDepth = std::max(maxDepth, ++depth);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < modalMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            --depth;
+        }
         static CDocument s_document;
         return &s_document;
     }
@@ -184,6 +197,59 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     App().RegisterShellFileTypes(FALSE);
     EXPECT_EQ(ReadFile(xml), xmlText);
     EXPECT_TRUE(WaitForFile(marker));
+}
+
+// Run as a second process by the test below: hands each file of FWTEST_SHELL_CLIENT's "requests" file (one a
+// line) to the running instance and notes, one a line, whether it was handed over or opened here.
+TEST(ShellOpenClient, HandsOverEachRequest) {
+    const char* dir = getenv("FWTEST_SHELL_CLIENT");
+    if (!dir)
+        GTEST_SKIP() << "only as the second process of ShellOpenRequestsAreCheckedAndHandledOneAtATime";
+    TestQtApp();
+    ShellApp app;
+    AfxInitForTesting(&app);
+    std::ifstream requests(std::string(dir) + "/requests");
+    std::ofstream results(std::string(dir) + "/results.tmp");
+    for (std::string path; std::getline(requests, path);) {
+        app.m_argv = {"/dde", path};
+        CCommandLineInfo info;
+        app.ParseCommandLine(info);
+        results << (app.ProcessShellCommand(info) ? "here" : "handed") << "\n";
+    }
+    results.close();
+    std::rename((std::string(dir) + "/results.tmp").c_str(), (std::string(dir) + "/results").c_str());
+    AfxTermForTesting();
+}
+
+// A request naming a path longer than the system allows is refused unread; requests that arrive while one
+// is being opened (its message box open) wait for it and are opened one after another.
+TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
+    std::string dir = TempPath("client");
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string tooLong = "/" + std::string(PATH_MAX + 10, 'x') + ".tst";
+    std::ofstream(dir + "/requests") << tooLong << "\n/srv/a.tst\n/srv/b.tst\n/srv/c.tst\n";
+    App().EnableShellOpen();
+    CCommandLineInfo nothing;
+    nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
+    ASSERT_TRUE(App().ProcessShellCommand(nothing));
+    App().modalMs = 300;
+
+    setenv("FWTEST_SHELL_CLIENT", dir.c_str(), 1);
+    pid_t pid = 0;
+    ASSERT_TRUE(StartProcess("/proc/self/exe", {"--gtest_filter=ShellOpenClient.*"}, FALSE, &pid));
+    unsetenv("FWTEST_SHELL_CLIENT");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 &&
+           (App().opened.size() < 3 || !QFileInfo::exists(QString::fromStdString(dir + "/results"))))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    int code = -1;
+    ASSERT_TRUE(WaitForProcess(pid, 30000, &code));
+    EXPECT_EQ(code, 0);
+
+    EXPECT_EQ(ReadFile(dir + "/results"), "here\nhanded\nhanded\nhanded\n") << "the over-long path is refused";
+    EXPECT_EQ(App().opened, (std::vector<std::string>{"/srv/a.tst", "/srv/b.tst", "/srv/c.tst"}));
+    EXPECT_EQ(App().maxDepth, 1) << "one request at a time";
 }
 
 TEST_F(AppShellTest, ShellOpenIsHandedToARunningInstance) {

@@ -1,4 +1,5 @@
 // Texts that come from data (names, paths) are shown as they stand, never taken as markup.
+#include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -40,6 +41,20 @@ TEST_F(PlainTextTest, AStatusBarPaneShowsANameWithMarkupAsItStands) {
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->textFormat(), Qt::PlainText);
     EXPECT_EQ(pane->text().toStdString(), kMarkup);
+}
+
+// "[*]" in a title is Qt's mark for a modified window: a file name holding it is shown, and read out, as it is.
+TEST_F(PlainTextTest, AWindowTitleShowsANameWithTheModifiedMarkAsItStands) {
+    CFrameWnd* main = MakeMainFrame();
+    const char title[] = "acme[*] <b>draft</b>.lcf";
+    main->SetWindowText(title);
+    main->GetWidget()->setWindowModified(true);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(main->GetWidget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), title);
+    CString text;
+    main->GetWindowText(text);
+    EXPECT_EQ(text.str(), title);
 }
 
 } // namespace
