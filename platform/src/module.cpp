@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,14 +106,29 @@ std::string AbsolutePath(const char* path) {
 }
 
 // A data module's handle is its object's address with the lowest bit set: dlopen handles are aligned, so
-// the two kinds never meet.
+// the two kinds never meet. The open data modules are listed, so that a handle is checked before use.
 constexpr uintptr_t kDataModuleTag = 1;
 
+struct DataModuleList {
+    std::mutex lock;
+    std::set<platform_detail::DataModule*> open;
+};
+DataModuleList& DataModules() {
+    static auto* s_list = new DataModuleList; // lives to the end: modules are still read at exit
+    return *s_list;
+}
+
+bool IsDataModuleHandle(HMODULE hModule) {
+    return (reinterpret_cast<uintptr_t>(hModule) & kDataModuleTag) != 0;
+}
+
+// The open data module of a handle, or null (not a data module's handle, or one already freed).
 platform_detail::DataModule* AsDataModule(HMODULE hModule) {
-    auto bits = reinterpret_cast<uintptr_t>(hModule);
-    if ((bits & kDataModuleTag) == 0)
+    if (!IsDataModuleHandle(hModule))
         return nullptr;
-    return reinterpret_cast<platform_detail::DataModule*>(bits & ~kDataModuleTag);
+    auto* m = reinterpret_cast<platform_detail::DataModule*>(reinterpret_cast<uintptr_t>(hModule) & ~kDataModuleTag);
+    std::lock_guard<std::mutex> guard(DataModules().lock);
+    return DataModules().open.count(m) ? m : nullptr;
 }
 
 std::string ExecutableDirectory() {
@@ -150,8 +167,11 @@ HMODULE LoadLibraryExA(const char* pszName, HANDLE hFile, DWORD dwFlags) {
             continue;
         }
         std::string why;
-        if (platform_detail::DataModule* m = platform_detail::DataModule::Open(path, why))
+        if (platform_detail::DataModule* m = platform_detail::DataModule::Open(path, why)) {
+            std::lock_guard<std::mutex> guard(DataModules().lock);
+            DataModules().open.insert(m);
             return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(m) | kDataModuleTag);
+        }
         if (!refused)
             error = why; // a file that exists but was refused says more than "not found"
         refused = true;
@@ -190,7 +210,16 @@ BOOL FreeLibrary(HMODULE hModule) {
     }
     if (hModule == reinterpret_cast<HMODULE>(MainProgramHandle()))
         return TRUE;
-    if (platform_detail::DataModule* m = AsDataModule(hModule)) {
+    if (IsDataModuleHandle(hModule)) {
+        platform_detail::DataModule* m = AsDataModule(hModule);
+        if (m == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        {
+            std::lock_guard<std::mutex> guard(DataModules().lock);
+            DataModules().open.erase(m);
+        }
         delete m;
         return TRUE;
     }
@@ -207,7 +236,12 @@ void* GetProcAddress(HMODULE hModule, const char* pszSymbol) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (platform_detail::DataModule* m = AsDataModule(hModule)) {
+    if (IsDataModuleHandle(hModule)) {
+        platform_detail::DataModule* m = AsDataModule(hModule);
+        if (m == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
         const void* data = m->Symbol(pszSymbol);
         if (data == nullptr)
             SetLastError(ERROR_PROC_NOT_FOUND);
@@ -226,8 +260,9 @@ DWORD GetModuleFileNameA(HMODULE hModule, char* pszFileName, DWORD nSize) {
     std::string path;
     if (hModule == nullptr || hModule == reinterpret_cast<HMODULE>(MainProgramHandle())) {
         path = ExecutablePath();
-    } else if (platform_detail::DataModule* m = AsDataModule(hModule)) {
-        path = m->Path();
+    } else if (IsDataModuleHandle(hModule)) {
+        if (platform_detail::DataModule* m = AsDataModule(hModule))
+            path = m->Path();
     } else {
         struct link_map* map = nullptr;
         if (dlinfo(hModule, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -68,6 +70,9 @@ TEST(Registry, ValuesSurviveAReopenWithAnyCaseOfThePath) {
     std::string file = test_env::ReadFile(xdg.dir / "config/Velmor/registry.ini");
     EXPECT_NE(file.find("[Software\\Velmor\\4\\DefaultLocale]\n@=\"1031\"\n"), std::string::npos) << file;
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4) << file;
+    struct stat st;
+    ASSERT_EQ(stat((xdg.dir / "config/Velmor/registry.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by its owner only";
 }
 
 TEST(Registry, ReadsAreCappedByTheCallersBuffer) {

@@ -1,7 +1,7 @@
 // The module that every resource is read from, finding a resource in a module, and loading strings.
-// A module is a resource library loaded with LoadLibraryA (platform/module.h); its data blob has the
-// layout of resource_format.h. Every read is checked against the blob's bounds: a module without a blob,
-// or with a blob that is malformed, simply has no resources.
+// A module is a resource library loaded as data (LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE, platform/module.h),
+// so nothing in it runs; its data blob has the layout of resource_format.h. Every read is checked against the
+// blob's bounds: a module without a blob, or with a blob that is malformed, simply has no resources.
 #pragma once
 
 #include <cstddef>
