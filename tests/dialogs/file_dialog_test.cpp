@@ -9,7 +9,7 @@
 namespace {
 
 TEST(GoodFileDialog, TakesTitleAndFilterFromResourcesAndTheDefaultExtensionFromTheFirstPattern) {
-    HMODULE hStrings = LoadLibraryA(TOLVANE_BIN_DIR "/DialogsTestStrings.dll");
+    HMODULE hStrings = LoadLibraryExA(TOLVANE_BIN_DIR "/DialogsTestStrings.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(hStrings, nullptr);
     AfxSetResourceHandle(hStrings);
     const struct {

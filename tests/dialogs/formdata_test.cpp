@@ -148,7 +148,7 @@ void Toggle(CDialog& dlg, int nID) {
 class FormDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_hResources = LoadLibraryA(TOLVANE_BIN_DIR "/QvrENU4.dll");
+        m_hResources = LoadLibraryExA(TOLVANE_BIN_DIR "/QvrENU4.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(m_hResources, nullptr);
         AfxSetResourceHandle(m_hResources);
         AfxSetMessageBoxHook([this](const MessageBoxShown& shown) {

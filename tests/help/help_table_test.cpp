@@ -156,7 +156,7 @@ TEST(HelpTable, TheHelpInfobaseIsLookedForBesideTheModule) {
     TempDir dir;
     const std::string module = dir / "QvrENU4.dll";
     std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/QvrENU4.dll", module);
-    HMODULE h = LoadLibraryA(module.c_str());
+    HMODULE h = LoadLibraryExA(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(h, nullptr);
     char path[4096] = "unchanged";
     DWORD cb = sizeof path;
