@@ -199,28 +199,6 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     EXPECT_TRUE(WaitForFile(marker));
 }
 
-// Run as a second process by the test below: hands each file of FWTEST_SHELL_CLIENT's "requests" file (one a
-// line) to the running instance and notes, one a line, whether it was handed over or opened here.
-TEST(ShellOpenClient, HandsOverEachRequest) {
-    const char* dir = getenv("FWTEST_SHELL_CLIENT");
-    if (!dir)
-        GTEST_SKIP() << "only as the second process of ShellOpenRequestsAreCheckedAndHandledOneAtATime";
-    TestQtApp();
-    ShellApp app;
-    AfxInitForTesting(&app);
-    std::ifstream requests(std::string(dir) + "/requests");
-    std::ofstream results(std::string(dir) + "/results.tmp");
-    for (std::string path; std::getline(requests, path);) {
-        app.m_argv = {"/dde", path};
-        CCommandLineInfo info;
-        app.ParseCommandLine(info);
-        results << (app.ProcessShellCommand(info) ? "here" : "handed") << "\n";
-    }
-    results.close();
-    std::rename((std::string(dir) + "/results.tmp").c_str(), (std::string(dir) + "/results").c_str());
-    AfxTermForTesting();
-}
-
 // A request naming a path longer than the system allows is refused unread; requests that arrive while one
 // is being opened (its message box open) wait for it and are opened one after another.
 TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
@@ -234,10 +212,8 @@ TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
     ASSERT_TRUE(App().ProcessShellCommand(nothing));
     App().modalMs = 300;
 
-    setenv("FWTEST_SHELL_CLIENT", dir.c_str(), 1);
     pid_t pid = 0;
-    ASSERT_TRUE(StartProcess("/proc/self/exe", {"--gtest_filter=ShellOpenClient.*"}, FALSE, &pid));
-    unsetenv("FWTEST_SHELL_CLIENT");
+    ASSERT_TRUE(StartProcess(SHELL_OPEN_CLIENT_PATH, {dir}, FALSE, &pid));
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 30000 &&
