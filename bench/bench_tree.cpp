@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "bench_program.h"
 #include "cframewnd.h"
 #include "cview.h"
+#include "lcfdoc.h"
 #include "lcfview.h"
 #include "module.h"
 #include "rmadmin.h"
@@ -92,6 +95,44 @@ bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vect
     return bOk;
 }
 
+// Find over the tree as it stands, against a bare walk of the same widget items reading each text (the
+// least any search over the shown texts must do). Prints one line per search.
+bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
+    auto* pWidget = qobject_cast<QTreeWidget*>(pView->m_tree.GetWidget());
+    if (!pWidget)
+        return false;
+    double walk = -1;
+    qsizetype nChars = 0;
+    for (int r = 0; r < kRepeats; ++r) {
+        Stopwatch watch;
+        nChars = 0;
+        for (QTreeWidgetItemIterator it(pWidget); *it; ++it)
+            nChars += (*it)->text(0).size();
+        const double ms = watch.Milliseconds();
+        walk = walk < 0 ? ms : std::min(walk, ms);
+    }
+    struct Search {
+        const char* label;
+        const char* text;
+        int nKind;
+    } searches[] = {{"no match", "zq#x", -1}, {"users \"an\"", "an", LCFITEM_USER}, {"any \"e\"", "e", -1}};
+    for (const Search& search : searches) {
+        double best = -1;
+        int nIndex = 0, nCount = 0;
+        for (int r = 0; r < kRepeats; ++r) {
+            Stopwatch watch;
+            pView->m_tree.FindItem(search.text, search.nKind, pView->m_tree.GetRootItem(), FALSE, &nIndex, &nCount);
+            const double ms = watch.Milliseconds();
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        std::printf("%-5s %4d %-12s %8d matches %7.2f ms | walk %6.2f ms (%lld chars) %5.1fx | %s 16 ms\n",
+                    size.c_str(), nMode, search.label, nCount, best, walk, static_cast<long long>(nChars), best / walk,
+                    best <= 16.0 ? "within" : "OVER");
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -144,6 +185,21 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
                         memberships.c_str(), sql, firstText, nMode, nItems, best, nItems / (best / 1000.0), best / sql,
                         ResidentKilobytes() / 1024, PeakKilobytes() / 1024);
             std::fflush(stdout);
+        }
+    }
+    std::printf("\nfind (Edit > Find, F3): CTreeCtrl::FindItem over every item from the top, best of %d, against a\n"
+                "bare walk of the same widget items reading each text\n",
+                kRepeats);
+    for (size_t i = 0; i < scales.size(); ++i) {
+        Program program(paths[i]);
+        if (!program.Start() || !program.TreeView())
+            return 1;
+        CLCFView* pView = program.TreeView();
+        for (int nMode = 0; nMode < 3; ++nMode) {
+            pView->m_nViewBy = nMode;
+            pView->PopulateTree();
+            if (!BenchFind(pView, std::to_string(scales[i]) + "x", nMode))
+                return 1;
         }
     }
     std::printf("\nfirst build: the program's start on the file until its first tree (mode 0) is built, which\n"

@@ -162,6 +162,13 @@ public:
     BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
 
+    // Search of the item texts in tree order (every item, collapsed branches included) for pszPart, with the
+    // case folding of TVI_SORT; nImage >= 0 keeps only items with that image. Returns the match after hFrom
+    // (before it when bBackward), wrapping around; a null hFrom starts at the first (last) item. *pnIndex
+    // gets the match's place among all matches from 1, *pnCount their number. Null when nothing matches.
+    HTREEITEM FindItem(const char* pszPart, int nImage, HTREEITEM hFrom, BOOL bBackward, int* pnIndex,
+                       int* pnCount) const;
+
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     CImageList* GetImageList(int nImageListType) const;
 

@@ -1,5 +1,6 @@
 #include "ctreectrl.h"
 
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 
 #include "afx_bridge.h"
@@ -314,6 +315,79 @@ BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
         return FALSE;
     t->SetExpanded(i, nCode);
     return TRUE;
+}
+
+HTREEITEM CTreeCtrl::FindItem(const char* pszPart, int nImage, HTREEITEM hFrom, BOOL bBackward, int* pnIndex,
+                              int* pnCount) const {
+    if (pnIndex)
+        *pnIndex = 0;
+    if (pnCount)
+        *pnCount = 0;
+    AfxTreeWidget* t = TreeOf(this);
+    if (!t || !pszPart || !*pszPart)
+        return nullptr;
+    const std::u32string part = AfxFoldedText(AfxQ(pszPart));
+    // One buffer for every item's folded text: a search over a large tree allocates nothing per item.
+    std::u32string folded;
+    auto matches = [&](QTreeWidgetItem* item) {
+        if (nImage >= 0 &&
+            (item->type() != QTreeWidgetItem::UserType || static_cast<AfxTreeItem*>(item)->image != nImage))
+            return false;
+        AfxFoldText(item->text(0), folded);
+        return folded.find(part) != std::u32string::npos;
+    };
+    QTreeWidgetItem* from = ItemOf(hFrom);
+    // One pass in tree order: the first and last matches, and the nearest ones on either side of hFrom.
+    QTreeWidgetItem *first = nullptr, *last = nullptr, *before = nullptr, *after = nullptr;
+    int count = 0, lastIndex = 0, beforeIndex = 0, afterIndex = 0;
+    bool passedFrom = false;
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item == from) {
+            passedFrom = true;
+            continue;
+        }
+        if (!matches(item))
+            continue;
+        ++count;
+        if (!first)
+            first = item;
+        last = item;
+        lastIndex = count;
+        if (!passedFrom) {
+            before = item;
+            beforeIndex = count;
+        } else if (!after) {
+            after = item;
+            afterIndex = count;
+        }
+    }
+    // hFrom itself counts when it matches: its place lies between before and after.
+    if (from && matches(from)) {
+        ++count;
+        if (after)
+            ++afterIndex;
+        if (lastIndex > beforeIndex)
+            ++lastIndex;
+        if (!first) // the only match: going on finds it again
+            first = last = from, lastIndex = 1;
+    }
+    QTreeWidgetItem* found = nullptr;
+    int index = 0;
+    if (!bBackward) {
+        found = after ? after : first;
+        index = after ? afterIndex : 1;
+    } else {
+        found = before ? before : last;
+        index = before ? beforeIndex : lastIndex;
+    }
+    if (!found)
+        return nullptr;
+    if (pnIndex)
+        *pnIndex = index;
+    if (pnCount)
+        *pnCount = count;
+    return H(found);
 }
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {

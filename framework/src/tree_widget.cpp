@@ -112,6 +112,18 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
 
 } // namespace
 
+void AfxFoldText(const QString& text, std::u32string& out) {
+    out.clear();
+    for (qsizetype i = 0; i < text.size();)
+        out += QChar::toCaseFolded(CodePointAt(text, i));
+}
+
+std::u32string AfxFoldedText(const QString& text) {
+    std::u32string folded;
+    AfxFoldText(text, folded);
+    return folded;
+}
+
 int AfxCompareTextNoCase(const char* a, const char* b) {
     return FoldCompare(a ? a : "", FoldKey(b ? b : ""));
 }

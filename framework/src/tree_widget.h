@@ -107,3 +107,7 @@ private:
     bool m_caretOnRelease = false; // the press was on the selection: the caret moves on the release
     CImageList* m_images = nullptr;
 };
+
+// A text as the case-folded code points that TVI_SORT and FindItem compare; the second form reuses out.
+std::u32string AfxFoldedText(const QString& text);
+void AfxFoldText(const QString& text, std::u32string& out);

@@ -21,6 +21,7 @@
 #define IDD_GETUSERNAME 137 // one-line prompt for a user name
 #define IDD_LICENSEVIEW 149 // licence editor form
 #define IDD_GETPASSWORD 163 // one-line prompt for an infobase password
+#define IDD_FIND 390        // Edit > Find in the tree view
 
 // ---- Cursors of the tree's drag ----
 #define IDC_DRAG_MULTI_COPY 105
@@ -58,6 +59,8 @@
 #define IDC_USERLINE 1113
 #define IDC_ABOUT_VERSION 1116
 #define IDC_ABOUT_COPYRIGHT 1117
+#define IDC_FIND_TEXT 1390 // find dialog: the text to look for
+#define IDC_FIND_KIND 1391 // find dialog: any kind, or one kind
 
 // ---- The program's commands ----
 #define ID_FILE_LOGIN 32772
@@ -69,6 +72,9 @@
 #define ID_LICENSE_ADDUSER 32785
 #define ID_FILE_CLOSEVIEW 32790
 #define ID_EDIT_CONTEXTMENU 32791 // the context-menu key and Shift+F10: menu of the caret item at its label
+#define ID_EDIT_FIND 33390          // Ctrl+F: ask what to find in the tree view, then find it
+#define ID_EDIT_FIND_NEXT 33391     // F3: the next match of the last find
+#define ID_EDIT_FIND_PREVIOUS 33392 // Shift+F3: the previous match
 
 // ---- The framework's standard commands ----
 #ifndef ID_FILE_NEW
@@ -199,6 +205,9 @@
 #define IDS_VIEWBY_LICENSES 197     // tab captions of the tree view
 #define IDS_VIEWBY_NFOS 198
 #define IDS_VIEWBY_USERS 199
+#define IDS_FIND_ANY_KIND 1390 // find dialog: the kind list's first entry
+#define IDS_FIND_POSITION 1391 // status bar after a find: "%1 of %2"
+#define IDS_FIND_NONE 1392     // status bar when nothing matches: "%1" the text looked for
 #define IDS_PASSWORD_MISMATCH 200
 #define IDS_DATE_TOO_LATE 201
 #define IDS_NOACCESS_DELETE_USERS 203

@@ -136,6 +136,9 @@ protected:
     HTREEITEM m_hDragHover = nullptr;
     int m_nDragHoverTicks = 0;
     CPoint m_ptDrag;
+    // The last find: its text (empty before the first) and its kind (-1 any).
+    CString m_strFind;
+    int m_nFindKind = -1;
 
     // Inserts the item of one entry without its subtree: its text in this mode (under a licence an infobase's
     // text starts with a space, so that infobases sort before users) at its place (licences in the
@@ -191,6 +194,13 @@ protected:
     // Points the drag feedback at whatever lies under the pointer now.
     void UpdateDragTarget();
     void OnRclickTree(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // Find: the dialog, then the next or previous match in tree order, which becomes the one selected
+    // entry; the status bar tells its place among all matches.
+    void OnEditFind();
+    void OnEditFindNext();
+    void OnEditFindPrevious();
+    void FindAndSelect(BOOL bBackward);
 
     DECLARE_MESSAGE_MAP()
 };
