@@ -17,6 +17,11 @@ public:
     CMultiDocTemplate* m_pLicenseTemplate = nullptr;
     // The focus window seen at the last idle pass.
     HWND m_hWndLastFocus = nullptr;
+    // Other programs' commits to open files are looked for at most once a second on idle, and at once
+    // when the active window changes.
+    void CheckFilesChangedElsewhere();
+    unsigned long long m_nLastChangeCheckMs = 0;
+    HWND m_hWndLastActive = nullptr;
 
     void OnAppAbout();
 

@@ -14,6 +14,7 @@ BOOL CTolvaneApp::OnIdle(LONG lCount) {
             if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CBaseFormView)))
                 static_cast<CBaseFormView*>(pParent)->ShowFocusCtrl(hWndFocus);
         }
+        CheckFilesChangedElsewhere();
     }
     return bMore;
 }

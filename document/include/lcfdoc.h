@@ -115,6 +115,13 @@ public:
         HLCF m_hLCF;
     };
 
+    // Another program's commits, seen through the store's data version of this handle.
+    int LcfDataVersionRead(DWORD* pdwVersion);
+    // When another program has committed since the open or the last reload, every frame of the document
+    // shows a notice with the Reload command; nothing is rebuilt until the user reloads.
+    void CheckChangedElsewhere();
+    BOOL IsChangedElsewhere() const { return m_bChangedElsewhere; }
+
     // The identifier of the active entry of a kind in the active view of the main frame's active child
     // frame; 0 when there is none or that view is not one of the program's form views.
     unsigned long GetActiveID(int nKind);
@@ -140,6 +147,8 @@ protected:
     DWORD m_dwNextLicenseID = 1;
     DWORD m_dwNextNfoID = 1;
     DWORD m_dwNextUserID = 1;
+    DWORD m_dwDataVersion = 0; // the store's data version at the open or the last reload
+    BOOL m_bChangedElsewhere = FALSE;
 
     // The document's commands and their enabling.
     void OnFileLogin();
@@ -152,12 +161,18 @@ protected:
     void OnUpdateLicenseModify(CCmdUI* pCmdUI);
     void OnLicenseAddUser();
     void OnUpdateLicenseAdmin(CCmdUI* pCmdUI);
+    // Edit > Reload: every view rebuilt from the store (hint LCFHINT_RELOAD), licence editors re-read or
+    // closed as after hints 6 and 3.
+    void OnEditReload();
 
 private:
     // A further child frame with the template's view on this document, made visible.
     void OpenFurtherView(CDocTemplate* pTemplate);
 
     static CLCFDocUI* s_pUI;
+
+    // Shows or hides the changed-elsewhere notice on every frame of the document.
+    void ShowChangedNotice(BOOL bShow);
 
     // The store's names for identifiers: empty (an empty reference) for an identifier not in the catalogue.
     CString LicenseName(unsigned long dwLicense) const;

@@ -11,6 +11,7 @@ constexpr int LCFHINT_ITEM_DELETE = 3;    // first pair: the deleted entry
 constexpr int LCFHINT_ITEM_ADD = 4;       // both pairs: a licence and what was attached, in either order
 constexpr int LCFHINT_ITEM_REMOVE = 5;    // first pair: the licence; second: what was detached
 constexpr int LCFHINT_LICENSE_CHANGE = 6; // first pair: the rewritten licence
+constexpr int LCFHINT_RELOAD = 7;         // the file was read again (Edit > Reload): rebuild; no hint object
 
 class CLCFDocUpdate : public CObject {
 public:

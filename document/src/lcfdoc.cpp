@@ -22,6 +22,8 @@ BOOL CLCFDoc::OnOpenDocument(const char* pszPathName) {
         DisplayLastError();
         return FALSE;
     }
+    // What later checks compare with to notice another program's commits.
+    LcfDataVersionRead(&m_dwDataVersion);
     // Not logged in: the access level stays 0 until the user logs in.
     return TRUE;
 }

@@ -213,6 +213,12 @@ public:
     // The template's shared menu and accelerators, shown while this child is active.
     AfxMenu* m_hMenuShared = nullptr;
 
+    // A bar across the top of the frame with a text (always plain text) and one button that posts the
+    // command nIDCommand to the frame; shown again, it takes the new text. pszButton may carry a mnemonic.
+    void ShowNoticeBar(const char* pszText, UINT nIDCommand, const char* pszButton);
+    void HideNoticeBar();
+    BOOL IsNoticeBarShown() const;
+
 protected:
     QWidget* CreateFrameWidget(const CREATESTRUCT& cs, QWidget* pParentWidget) override;
 };

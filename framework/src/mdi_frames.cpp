@@ -1,12 +1,17 @@
 // The multiple-document main frame (QMainWindow with a QMdiArea) and its child frames (QMdiSubWindow).
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "afx_bridge.h"
 #include "cdoctemplate.h"
 #include "cdocument.h"
 #include "cframewnd.h"
@@ -308,6 +313,68 @@ QWidget* CMDIChildWnd::CreateFrameWidget(const CREATESTRUCT&, QWidget*) {
     layout->setContentsMargins(0, 0, 0, 0);
     sub->setWidget(container);
     return sub;
+}
+
+namespace {
+constexpr const char* kNoticeBarName = "AfxNoticeBar";
+
+// The frame's container: the widget of the sub-window that holds the view (and the notice bar above it).
+QWidget* FrameContainer(QWidget* frame) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    return sub ? sub->widget() : nullptr;
+}
+} // namespace
+
+void CMDIChildWnd::ShowNoticeBar(const char* pszText, UINT nIDCommand, const char* pszButton) {
+    QWidget* container = FrameContainer(GetWidget());
+    auto* layout = container ? qobject_cast<QVBoxLayout*>(container->layout()) : nullptr;
+    if (!layout)
+        return;
+    auto* bar = container->findChild<QFrame*>(kNoticeBarName, Qt::FindDirectChildrenOnly);
+    if (!bar) {
+        bar = new QFrame(container);
+        bar->setObjectName(kNoticeBarName);
+        bar->setFrameShape(QFrame::StyledPanel);
+        bar->setAutoFillBackground(true);
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
+        bar->setPalette(palette);
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(6, 3, 6, 3);
+        auto* label = new QLabel(bar);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
+        auto* button = new QPushButton(bar);
+        row->addWidget(button);
+        const HWND h = m_hWnd;
+        QObject::connect(button, &QPushButton::clicked, [h, button]() {
+            PostMessageA(h, WM_COMMAND, WPARAM(button->property("afxCommand").toUInt()), 0);
+        });
+        layout->insertWidget(0, bar);
+    }
+    auto* label = bar->findChild<QLabel*>();
+    auto* button = bar->findChild<QPushButton*>();
+    label->setText(AfxQ(pszText));
+    label->setAccessibleName(AfxQ(pszText));
+    button->setText(AfxQ(pszButton));
+    button->setAccessibleName(AfxStripMnemonic(AfxQ(pszButton)));
+    button->setProperty("afxCommand", nIDCommand);
+    bar->setAccessibleName(AfxQ(pszText));
+    bar->show();
+}
+
+void CMDIChildWnd::HideNoticeBar() {
+    QWidget* container = FrameContainer(GetWidget());
+    if (auto* bar = container ? container->findChild<QFrame*>(kNoticeBarName, Qt::FindDirectChildrenOnly) : nullptr)
+        bar->hide();
+}
+
+BOOL CMDIChildWnd::IsNoticeBarShown() const {
+    QWidget* container = FrameContainer(GetWidget());
+    auto* bar = container ? container->findChild<QFrame*>(kNoticeBarName, Qt::FindDirectChildrenOnly) : nullptr;
+    return bar && !bar->isHidden();
 }
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {

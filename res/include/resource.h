@@ -75,6 +75,7 @@
 #define ID_EDIT_FIND 33390          // Ctrl+F: ask what to find in the tree view, then find it
 #define ID_EDIT_FIND_NEXT 33391     // F3: the next match of the last find
 #define ID_EDIT_FIND_PREVIOUS 33392 // Shift+F3: the previous match
+#define ID_EDIT_RELOAD 33393        // F5: rebuild every view of the document from the file
 
 // ---- The framework's standard commands ----
 #ifndef ID_FILE_NEW
@@ -208,6 +209,8 @@
 #define IDS_FIND_ANY_KIND 1390 // find dialog: the kind list's first entry
 #define IDS_FIND_POSITION 1391 // status bar after a find: "%1 of %2"
 #define IDS_FIND_NONE 1392     // status bar when nothing matches: "%1" the text looked for
+#define IDS_CHANGED_ELSEWHERE 1393 // notice bar of a document's frames when another program saved the file
+#define IDS_RELOAD_BUTTON 1394     // the notice bar's button
 #define IDS_PASSWORD_MISMATCH 200
 #define IDS_DATE_TOO_LATE 201
 #define IDS_NOACCESS_DELETE_USERS 203

@@ -202,5 +202,11 @@ protected:
     void OnEditFindPrevious();
     void FindAndSelect(BOOL bBackward);
 
+    // After Edit > Reload: the tree built again in the same mode, with the entries that were expanded
+    // expanded again and the selection kept where its entries still exist.
+    void RebuildKeepingState();
+    // An item named by the kinds and identifiers of its path from the control file down.
+    CString ItemPathKey(HTREEITEM hItem) const;
+
     DECLARE_MESSAGE_MAP()
 };

@@ -32,6 +32,9 @@ void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
                                   pUpdate->m_dwID1);
         return;
     }
+    case LCFHINT_RELOAD:
+        RebuildKeepingState();
+        return;
     default:
         CBaseFormView::OnUpdate(pSender, lHint, pHint);
         return;

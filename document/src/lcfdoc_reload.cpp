@@ -1,0 +1,68 @@
+// Another program's commits to the open file: noticed through the store's data version, announced on every
+// frame of the document, and taken in when the user reloads.
+#include "cframewnd.h"
+#include "cview.h"
+#include "lcfdoc.h"
+#include "resource.h"
+#include "rmadmin.h"
+
+int CLCFDoc::LcfDataVersionRead(DWORD* pdwVersion) {
+    uint32_t dwVersion = 0;
+    const int nResult = RMX_GetLCFDataVersion(m_hLCF, &dwVersion);
+    if (nResult == 0)
+        *pdwVersion = dwVersion;
+    return nResult;
+}
+
+void CLCFDoc::CheckChangedElsewhere() {
+    if (!m_hLCF)
+        return;
+    if (!m_bChangedElsewhere) {
+        // A failed read is no news; the next check tries again.
+        DWORD dwVersion = 0;
+        if (LcfDataVersionRead(&dwVersion) != 0 || dwVersion == m_dwDataVersion)
+            return;
+        m_bChangedElsewhere = TRUE;
+    }
+    // Also the frames opened since the change was noticed.
+    ShowChangedNotice(TRUE);
+}
+
+void CLCFDoc::ShowChangedNotice(BOOL bShow) {
+    CString strText, strButton;
+    if (bShow) {
+        strText.LoadString(IDS_CHANGED_ELSEWHERE);
+        strButton.LoadString(IDS_RELOAD_BUTTON);
+    }
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        CView* pView = GetNextView(pos);
+        auto* pFrame = pView ? DYNAMIC_DOWNCAST(CMDIChildWnd, pView->GetParentFrame()) : nullptr;
+        if (!pFrame)
+            continue;
+        if (bShow && !pFrame->IsNoticeBarShown())
+            pFrame->ShowNoticeBar(strText, ID_EDIT_RELOAD, strButton);
+        else if (!bShow)
+            pFrame->HideNoticeBar();
+    }
+}
+
+void CLCFDoc::OnEditReload() {
+    DWORD dwVersion = 0;
+    if (LcfDataVersionRead(&dwVersion) == 0)
+        m_dwDataVersion = dwVersion;
+    m_bChangedElsewhere = FALSE;
+    ShowChangedNotice(FALSE);
+
+    // Licence editors: each known licence is re-read as after hint 6, or gone as after hint 3.
+    for (DWORD dwLicense = 1; dwLicense < m_dwNextLicenseID; ++dwLicense) {
+        if (LicenseName(dwLicense).IsEmpty())
+            continue;
+        RMLICENSEA record{};
+        record.dwSize = sizeof record;
+        CLCFDocUpdate update(LCFITEM_LICENSE, dwLicense);
+        const BOOL bExists = LcfLicenseRead(dwLicense, &record) == 0;
+        UpdateAllViews(nullptr, bExists ? LCFHINT_LICENSE_CHANGE : LCFHINT_ITEM_DELETE, &update);
+    }
+    // The tree views rebuild themselves from the store.
+    UpdateAllViews(nullptr, LCFHINT_RELOAD, nullptr);
+}

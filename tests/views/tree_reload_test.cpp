@@ -1,0 +1,105 @@
+// Another program commits to the open file: the document's frames show a notice, nothing rebuilds by
+// itself, and Reload (F5 or the notice's button) rebuilds the tree keeping the mode, the open branches and
+// the selection.
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "cframewnd.h"
+#include "resource.h"
+#include "tree_view_fixture.h"
+
+namespace {
+
+// lcftool, another program, with the level-1 password on its standard input; its exit status.
+int RunLcftool(const std::string& args) {
+    const std::string command = std::string(TOLVANE_BIN_DIR) + "/lcftool " + args + " >/dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return -1;
+    fprintf(pipe, "%s\n", kAdminPassword);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TreeReloadTest : public TreeViewTest {
+protected:
+    CMDIChildWnd* Frame() const { return DYNAMIC_DOWNCAST(CMDIChildWnd, m_pView->GetParentFrame()); }
+
+    // After the check interval the user taps Shift in the tree; the program idles.
+    void IdleAfterASecond() {
+        usleep(1100 * 1000);
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
+        QTest::keyClick(pArea->viewport(), Qt::Key_Shift);
+        m_session.Pump();
+    }
+
+    QPushButton* NoticeButton() const {
+        for (QPushButton* pButton : Frame()->GetWidget()->findChildren<QPushButton*>())
+            if (pButton->isVisible() && pButton->parentWidget()->objectName() == "AfxNoticeBar")
+                return pButton;
+        return nullptr;
+    }
+
+    std::string Quoted(const std::string& text) const { return "'" + text + "'"; }
+    std::string m_path;
+};
+
+TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndSelected) {
+    Open();
+    const std::string lcf = Quoted(m_pDoc->GetPathName().str());
+    m_pView->m_tree.Expand(Item({"Sales"}), TVE_EXPAND);
+    m_pView->m_tree.Expand(Item({"Warehouse"}), TVE_COLLAPSE);
+    Click(Item({"Accounting", "bob"}));
+    struct Case {
+        const char* how;
+        std::string change;
+        std::string shown; // a branch of the tree afterwards
+    } cases[] = {
+        {"F5", "attach " + lcf + " --licence Sales --user dave", "0:Sales{1: Ledger,2:alice,2:carol,2:dave}"},
+        {"the notice's button", "detach " + lcf + " --licence Sales --user alice", "0:Sales{1: Ledger,2:carol,2:dave}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string before = Tree();
+        ASSERT_EQ(RunLcftool(c.change), 0);
+        IdleAfterASecond();
+        ASSERT_TRUE(Frame()->IsNoticeBarShown());
+        EXPECT_EQ(Tree(), before) << "nothing rebuilds by itself";
+        ASSERT_NE(NoticeButton(), nullptr);
+        EXPECT_EQ(NoticeButton()->accessibleName().toStdString(), "Reload");
+
+        if (std::string(c.how) == "F5") {
+            auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
+            QTest::keyClick(pArea->viewport(), Qt::Key_F5);
+        } else {
+            QTest::mouseClick(NoticeButton(), Qt::LeftButton);
+        }
+        m_session.Pump();
+        EXPECT_FALSE(Frame()->IsNoticeBarShown());
+        EXPECT_NE(Tree().find(c.shown), std::string::npos) << Tree();
+        EXPECT_EQ(m_pView->m_nViewBy, 0);
+        EXPECT_FALSE(m_pView->m_tree.GetItemState(Item({"Warehouse"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_TRUE(m_pView->m_tree.GetItemState(Item({"Sales"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Accounting", "bob"}));
+        EXPECT_EQ(m_pView->m_nSelected, 1);
+    }
+}
+
+TEST_F(TreeReloadTest, WhileThisDocumentHoldsChangesNoOtherProgramCanCommit) {
+    Open();
+    const std::string lcf = Quoted(m_pDoc->GetPathName().str());
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    unsigned long dwUser = 0;
+    ASSERT_EQ(m_pDoc->LcfLicenseUserAdd(m_pDoc->GetLicenseID("Sales"), "erin", &dwUser), 0);
+    EXPECT_EQ(RunLcftool("attach " + lcf + " --licence Sales --user dave"), 1) << "the file is busy";
+    IdleAfterASecond();
+    EXPECT_FALSE(Frame()->IsNoticeBarShown());
+}
+
+} // namespace
