@@ -1,7 +1,7 @@
 #include "ctreectrl.h"
 
-#include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <vector>
 
 #include "afx_bridge.h"
 #include "tree_widget.h"
@@ -326,14 +326,17 @@ HTREEITEM CTreeCtrl::FindItem(const char* pszPart, int nImage, HTREEITEM hFrom, 
     AfxTreeWidget* t = TreeOf(this);
     if (!t || !pszPart || !*pszPart)
         return nullptr;
-    const std::u32string part = AfxFoldedText(AfxQ(pszPart));
+    std::u32string part;
+    AfxFoldText(pszPart, part);
     // One buffer for every item's folded text: a search over a large tree allocates nothing per item.
     std::u32string folded;
     auto matches = [&](QTreeWidgetItem* item) {
         if (nImage >= 0 &&
             (item->type() != QTreeWidgetItem::UserType || static_cast<AfxTreeItem*>(item)->image != nImage))
             return false;
-        AfxFoldText(item->text(0), folded);
+        if (item->type() != QTreeWidgetItem::UserType)
+            return false;
+        AfxFoldText(static_cast<AfxTreeItem*>(item)->label, folded);
         return folded.find(part) != std::u32string::npos;
     };
     QTreeWidgetItem* from = ItemOf(hFrom);
@@ -341,8 +344,17 @@ HTREEITEM CTreeCtrl::FindItem(const char* pszPart, int nImage, HTREEITEM hFrom, 
     QTreeWidgetItem *first = nullptr, *last = nullptr, *before = nullptr, *after = nullptr;
     int count = 0, lastIndex = 0, beforeIndex = 0, afterIndex = 0;
     bool passedFrom = false;
-    for (QTreeWidgetItemIterator it(t); *it; ++it) {
-        QTreeWidgetItem* item = *it;
+    // Depth first by child index: each step is constant time.
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack = {{t->invisibleRootItem(), 0}};
+    while (!stack.empty()) {
+        auto& [parent, next] = stack.back();
+        if (next >= parent->childCount()) {
+            stack.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* item = parent->child(next++);
+        if (item->childCount() > 0)
+            stack.emplace_back(item, 0);
         if (item == from) {
             passedFrom = true;
             continue;

@@ -112,16 +112,17 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
 
 } // namespace
 
-void AfxFoldText(const QString& text, std::u32string& out) {
+void AfxFoldText(std::string_view text, std::u32string& out) {
     out.clear();
-    for (qsizetype i = 0; i < text.size();)
-        out += QChar::toCaseFolded(CodePointAt(text, i));
-}
-
-std::u32string AfxFoldedText(const QString& text) {
-    std::u32string folded;
-    AfxFoldText(text, folded);
-    return folded;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) { // the common case without the table look-up
+            out.push_back(c >= 'A' && c <= 'Z' ? char32_t(c + ('a' - 'A')) : char32_t(c));
+            ++i;
+        } else {
+            out.push_back(QChar::toCaseFolded(NextCodePoint(text, i)));
+        }
+    }
 }
 
 int AfxCompareTextNoCase(const char* a, const char* b) {

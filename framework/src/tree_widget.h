@@ -108,6 +108,5 @@ private:
     CImageList* m_images = nullptr;
 };
 
-// A text as the case-folded code points that TVI_SORT and FindItem compare; the second form reuses out.
-std::u32string AfxFoldedText(const QString& text);
-void AfxFoldText(const QString& text, std::u32string& out);
+// UTF-8 text as the case-folded code points that TVI_SORT and FindItem compare, into out (reused).
+void AfxFoldText(std::string_view text, std::u32string& out);
