@@ -71,7 +71,7 @@
 #define ID_LICENSE_ADDNFO 32784
 #define ID_LICENSE_ADDUSER 32785
 #define ID_FILE_CLOSEVIEW 32790
-#define ID_EDIT_CONTEXTMENU 32791 // the context-menu key and Shift+F10: menu of the caret item at its label
+#define ID_EDIT_CONTEXTMENU 32791   // the context-menu key and Shift+F10: menu of the caret item at its label
 #define ID_EDIT_FIND 33390          // Ctrl+F: ask what to find in the tree view, then find it
 #define ID_EDIT_FIND_NEXT 33391     // F3: the next match of the last find
 #define ID_EDIT_FIND_PREVIOUS 33392 // Shift+F3: the previous match
@@ -206,9 +206,9 @@
 #define IDS_VIEWBY_LICENSES 197     // tab captions of the tree view
 #define IDS_VIEWBY_NFOS 198
 #define IDS_VIEWBY_USERS 199
-#define IDS_FIND_ANY_KIND 1390 // find dialog: the kind list's first entry
-#define IDS_FIND_POSITION 1391 // status bar after a find: "%1 of %2"
-#define IDS_FIND_NONE 1392     // status bar when nothing matches: "%1" the text looked for
+#define IDS_FIND_ANY_KIND 1390     // find dialog: the kind list's first entry
+#define IDS_FIND_POSITION 1391     // status bar after a find: "%1 of %2"
+#define IDS_FIND_NONE 1392         // status bar when nothing matches: "%1" the text looked for
 #define IDS_CHANGED_ELSEWHERE 1393 // notice bar of a document's frames when another program saved the file
 #define IDS_RELOAD_BUTTON 1394     // the notice bar's button
 #define IDS_PASSWORD_MISMATCH 200
