@@ -4,6 +4,9 @@
 
 #include "cframewnd.h"
 
+class CCmdUI;
+class CLCFDoc;
+
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
 public:
@@ -29,6 +32,10 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
     void OnFileCloseview();
+    // File > Report on the active window's control file.
+    void OnFileReport();
+    void OnUpdateFileReport(CCmdUI* pCmdUI);
+    CLCFDoc* ActiveControlFile() const;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -22,6 +22,7 @@
 #define IDD_LICENSEVIEW 149 // licence editor form
 #define IDD_GETPASSWORD 163 // one-line prompt for an infobase password
 #define IDD_FIND 390        // Edit > Find in the tree view
+#define IDD_REPORT 391      // File > Report: the order of the report
 
 // ---- Cursors of the tree's drag ----
 #define IDC_DRAG_MULTI_COPY 105
@@ -59,8 +60,9 @@
 #define IDC_USERLINE 1113
 #define IDC_ABOUT_VERSION 1116
 #define IDC_ABOUT_COPYRIGHT 1117
-#define IDC_FIND_TEXT 1390 // find dialog: the text to look for
-#define IDC_FIND_KIND 1391 // find dialog: any kind, or one kind
+#define IDC_FIND_TEXT 1390    // find dialog: the text to look for
+#define IDC_FIND_KIND 1391    // find dialog: any kind, or one kind
+#define IDC_REPORT_ORDER 1392 // report dialog: by licence, by infobase or by user
 
 // ---- The program's commands ----
 #define ID_FILE_LOGIN 32772
@@ -75,6 +77,7 @@
 #define ID_EDIT_FIND 33390          // Ctrl+F: ask what to find in the tree view, then find it
 #define ID_EDIT_FIND_NEXT 33391     // F3: the next match of the last find
 #define ID_EDIT_FIND_PREVIOUS 33392 // Shift+F3: the previous match
+#define ID_FILE_REPORT 33394        // the assignments of the file in a print preview
 #define ID_EDIT_RELOAD 33393        // F5: rebuild every view of the document from the file
 
 // ---- The framework's standard commands ----
@@ -211,6 +214,20 @@
 #define IDS_FIND_NONE 1392         // status bar when nothing matches: "%1" the text looked for
 #define IDS_CHANGED_ELSEWHERE 1393 // notice bar of a document's frames when another program saved the file
 #define IDS_RELOAD_BUTTON 1394     // the notice bar's button
+#define IDS_REPORT_LANGUAGE 1400   // the report's words: its language tag, "%1" the file, then the headings
+#define IDS_REPORT_TITLE 1401
+#define IDS_REPORT_LICENCE 1402
+#define IDS_REPORT_USER 1403
+#define IDS_REPORT_INFOBASE 1404
+#define IDS_REPORT_TEXT1 1405
+#define IDS_REPORT_TEXT2 1406
+#define IDS_REPORT_TEXT3 1407
+#define IDS_REPORT_TEXT4 1408
+#define IDS_REPORT_KIND 1409
+#define IDS_REPORT_MEMBER 1410
+#define IDS_REPORT_IDENTITY 1411
+#define IDS_REPORT_PATH 1412
+#define IDS_REPORT_NONE 1413
 #define IDS_PASSWORD_MISMATCH 200
 #define IDS_DATE_TOO_LATE 201
 #define IDS_NOACCESS_DELETE_USERS 203

@@ -1,0 +1,71 @@
+// File > Report: the assignments of the active window's control file in a print preview, in the
+// user-interface language, ordered as the user chooses.
+#include "assignment_report.h"
+#include "cstring.h"
+#include "lcfdoc.h"
+#include "mainfrm.h"
+#include "printpreview.h"
+#include "reportdialog.h"
+#include "resource.h"
+
+namespace {
+
+std::string Loaded(UINT nID) {
+    CString str;
+    str.LoadString(nID);
+    return str.str();
+}
+
+report::ReportLabels LoadReportLabels() {
+    report::ReportLabels labels;
+    labels.language = Loaded(IDS_REPORT_LANGUAGE);
+    labels.title = Loaded(IDS_REPORT_TITLE);
+    labels.licence = Loaded(IDS_REPORT_LICENCE);
+    labels.user = Loaded(IDS_REPORT_USER);
+    labels.infobase = Loaded(IDS_REPORT_INFOBASE);
+    labels.licences = Loaded(IDS_VIEWBY_LICENSES);
+    labels.infobases = Loaded(IDS_VIEWBY_NFOS);
+    labels.users = Loaded(IDS_VIEWBY_USERS);
+    labels.texts = {Loaded(IDS_REPORT_TEXT1), Loaded(IDS_REPORT_TEXT2), Loaded(IDS_REPORT_TEXT3),
+                    Loaded(IDS_REPORT_TEXT4)};
+    labels.kind = Loaded(IDS_REPORT_KIND);
+    labels.member = Loaded(IDS_REPORT_MEMBER);
+    labels.identity = Loaded(IDS_REPORT_IDENTITY);
+    labels.path = Loaded(IDS_REPORT_PATH);
+    labels.none = Loaded(IDS_REPORT_NONE);
+    return labels;
+}
+
+} // namespace
+
+CLCFDoc* CMainFrame::ActiveControlFile() const {
+    CMDIChildWnd* pChild = MDIGetActive();
+    return pChild ? DYNAMIC_DOWNCAST(CLCFDoc, pChild->GetActiveDocument()) : nullptr;
+}
+
+void CMainFrame::OnFileReport() {
+    CLCFDoc* pDoc = ActiveControlFile();
+    if (!pDoc)
+        return;
+    CReportDialog dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    report::AssignmentReport data;
+    std::string error;
+    if (report::ReadAssignmentReport(pDoc->m_hLCF, pDoc->GetPathName().str(), data, error) != 0) {
+        CLCFDoc::DisplayLastError();
+        return;
+    }
+    const report::ReportOrder order = dlg.m_nOrder == LCFITEM_NFO    ? report::ReportOrder::ByInfobase
+                                      : dlg.m_nOrder == LCFITEM_USER ? report::ReportOrder::ByUser
+                                                                     : report::ReportOrder::ByLicence;
+    const report::ReportLabels labels = LoadReportLabels();
+    std::string title = labels.title;
+    if (size_t at = title.find("%1"); at != std::string::npos)
+        title.replace(at, 2, pDoc->GetTitle().str());
+    AfxPrintPreviewHtml(this, title.c_str(), report::ReportHtml(data, order, labels).c_str());
+}
+
+void CMainFrame::OnUpdateFileReport(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(ActiveControlFile() != nullptr);
+}
