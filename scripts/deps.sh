@@ -9,6 +9,8 @@ TOLVANE_PACKAGES=(
   clang-format-14
   # A font for the windows, on a display and on the tests' offscreen platform.
   fonts-dejavu-core
+  # ./test builds the Debian package and checks it with these.
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 tolvane_install_deps() {

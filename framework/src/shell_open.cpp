@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -222,6 +223,49 @@ struct FileType {
     std::string mime, comment, ext;
 };
 
+// The real path of a file; empty when it does not exist.
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// Whether an installed desktop entry of this name (in the system's data folders) starts the executable
+// self: then the program's own registration would only shadow it.
+bool InstalledEntryStarts(const std::string& entryName, const std::string& self) {
+    const std::string selfReal = RealPath(self);
+    if (selfReal.empty())
+        return false;
+    for (const std::string& dir : XdgDataDirs()) {
+        std::ifstream entry(dir + "/applications/" + entryName);
+        std::string line;
+        bool inMainGroup = false;
+        while (std::getline(entry, line)) {
+            if (!line.empty() && line[0] == '[')
+                inMainGroup = line == "[Desktop Entry]";
+            if (!inMainGroup || line.rfind("Exec=", 0) != 0)
+                continue;
+            std::string program =
+                line.substr(5, line.find(' ', 5) == std::string::npos ? std::string::npos : line.find(' ', 5) - 5);
+            if (program.size() > 1 && program.front() == '"' && program.back() == '"')
+                program = program.substr(1, program.size() - 2);
+            if (program.find('/') == std::string::npos) {
+                // A bare name is looked up on the search path, as the desktop starts it.
+                const char* path = getenv("PATH");
+                std::stringstream folders(path ? path : "/usr/bin:/bin");
+                std::string folder, found;
+                while (found.empty() && std::getline(folders, folder, ':'))
+                    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+                        found = folder + "/" + program;
+                program = found;
+            }
+            if (!program.empty() && RealPath(program) == selfReal)
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
 std::vector<FileType> TemplateFileTypes(const CWinApp* app) {
     std::vector<FileType> out;
     for (POSITION pos = app->GetFirstDocTemplatePosition(); pos;) {
@@ -379,13 +423,16 @@ void CWinApp::RegisterShellFileTypes(BOOL) {
     std::vector<FileType> types = TemplateFileTypes(this);
     if (types.empty())
         return;
+    std::string exe = m_pszExeName ? m_pszExeName : "tolvane";
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    // Installed with its own entry and file types: nothing of ours to write.
+    if (InstalledEntryStarts(exe + ".desktop", self))
+        return;
     std::string data = XdgDataHome();
     std::string mimeDir = data + "/mime", packages = mimeDir + "/packages", apps = data + "/applications";
     if (!MakeDirectories(packages, 0755) || !MakeDirectories(apps, 0755))
         return;
-    std::string exe = m_pszExeName ? m_pszExeName : "tolvane";
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
 
     bool mimeChanged = false;
     std::string mimeList;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework_fixture.h"
 #include "process.h"
@@ -226,6 +227,52 @@ TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
     EXPECT_EQ(ReadFile(dir + "/results"), "here\nhanded\nhanded\nhanded\n") << "the over-long path is refused";
     EXPECT_EQ(App().opened, (std::vector<std::string>{"/srv/a.tst", "/srv/b.tst", "/srv/c.tst"}));
     EXPECT_EQ(App().maxDepth, 1) << "one request at a time";
+}
+
+TEST_F(AppShellTest, AnInstalledEntryThatStartsThisProgramLeavesNothingToRegister) {
+    App().AddDocTemplate(
+        new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+    const std::string system = TempPath("system");
+    QDir().mkpath(QString::fromStdString(system + "/applications"));
+    // Stand-ins for the desktop's database tools, so that nothing runs after the test.
+    const std::string bin = TempPath("bin");
+    QDir().mkpath(QString::fromStdString(bin));
+    for (const char* tool : {"/update-mime-database", "/update-desktop-database"}) {
+        std::ofstream(bin + tool) << "#!/bin/sh\n";
+        chmod((bin + tool).c_str(), 0755);
+    }
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    char self[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string desktop =
+        std::string(getenv("XDG_DATA_HOME")) + "/applications/" + App().m_pszExeName + ".desktop";
+    const bool bHadOld = getenv("XDG_DATA_DIRS") != nullptr;
+    const std::string old = bHadOld ? getenv("XDG_DATA_DIRS") : "";
+    struct Case {
+        const char* label;
+        std::string exec;
+        bool written;
+    } cases[] = {
+        {"another program", "/bin/true %f", true},
+        {"this program", std::string(self) + " %f", false},
+        {"this program through a link", system + "/link %f", false},
+    };
+    symlink(self, (system + "/link").c_str());
+    setenv("XDG_DATA_DIRS", system.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(desktop.c_str());
+        std::ofstream(system + "/applications/" + App().m_pszExeName + ".desktop")
+            << "[Desktop Entry]\nType=Application\nName=Test\nExec=" << c.exec << "\n";
+        App().RegisterShellFileTypes(FALSE);
+        EXPECT_EQ(access(desktop.c_str(), F_OK) == 0, c.written);
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    if (bHadOld)
+        setenv("XDG_DATA_DIRS", old.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
 }
 
 TEST_F(AppShellTest, ShellOpenIsHandedToARunningInstance) {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a release build of its own and checks it as a user would get it: the
+# files it lists, its desktop entry and metainfo, lintian (no errors; overrides in
+# package/debian/tolvane.lintian-overrides), an install with cmake --install into a temporary prefix
+# without the build tree, and the unpacked program starting offscreen on the sample.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/package
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+rm -f "$build"/tolvane_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/tolvane_*.deb)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "check_package: $*" >&2; exit 1; }
+
+# Starts a program offscreen on the sample; true when, a few seconds later, it runs and holds the file open.
+opens_sample() {
+  QT_QPA_PLATFORM=offscreen HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" \
+    XDG_DATA_HOME="$tmp/home/.local/share" "$1" "$tmp/sample.lcf" >"$tmp/program.log" 2>&1 &
+  local pid=$! held=1
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || break
+    if ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "$tmp/sample.lcf"; then held=0; break; fi
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ $held -eq 0 ] || cat "$tmp/program.log" >&2
+  return $held
+}
+
+dpkg-deb -x "$deb" "$tmp/root"
+for f in usr/bin/tolvane usr/bin/lcftool \
+         usr/lib/tolvane/tolvane usr/lib/tolvane/lcftool usr/lib/tolvane/QvrENU4.dll usr/lib/tolvane/QvrDEU4.dll \
+         usr/lib/tolvane/librightsstore.so usr/lib/tolvane/libnetuser.so \
+         usr/share/applications/tolvane.desktop usr/share/mime/packages/tolvane.xml \
+         usr/share/metainfo/org.velmor.Tolvane.metainfo.xml \
+         usr/share/icons/hicolor/16x16/apps/tolvane.png usr/share/icons/hicolor/48x48/apps/tolvane.png \
+         usr/share/icons/hicolor/48x48/mimetypes/application-x-tolvane.licencecontrolfile.png \
+         usr/share/man/man1/tolvane.1.gz usr/share/man/man1/lcftool.1.gz \
+         usr/share/bash-completion/completions/lcftool usr/share/doc/tolvane/copyright; do
+  [ -e "$tmp/root/$f" ] || fail "the package lacks $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libqt6widgets6 libsqlite3 libsodium qt6-qpa-plugins qt6-translations-l10n shared-mime-info desktop-file-utils; do
+  [[ $depends == *"$d"* ]] || fail "the package does not depend on $d: $depends"
+done
+desktop-file-validate "$tmp/root/usr/share/applications/tolvane.desktop"
+appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/org.velmor.Tolvane.metainfo.xml" >/dev/null ||
+  fail "the metainfo does not validate"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" || fail "lintian reports errors"
+else
+  fail "lintian is not installed"
+fi
+
+# The unpacked program, far from the build tree, opens the sample file offscreen.
+cp build/package/examples/sample.lcf "$tmp/sample.lcf"
+timeout 60 "$tmp/root/usr/bin/lcftool" dump "$tmp/sample.lcf" >/dev/null || fail "the unpacked lcftool does not run"
+opens_sample "$tmp/root/usr/bin/tolvane" || fail "the unpacked program did not open the sample"
+
+# cmake --install into a temporary prefix, then the build tree out of reach: the installed tree runs alone.
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+mv "$build" "$build.away"
+status=0
+QT_QPA_PLATFORM=offscreen "$tmp/prefix/bin/lcftool" report "$tmp/sample.lcf" --by user --format csv >/dev/null || status=1
+opens_sample "$tmp/prefix/bin/tolvane" || status=1
+mv "$build.away" "$build"
+[ $status -eq 0 ] || fail "the installed tree does not run without the build tree"
+echo "check_package: $(basename "$deb") is sound"
