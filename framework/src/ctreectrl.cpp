@@ -328,15 +328,32 @@ HTREEITEM CTreeCtrl::FindItem(const char* pszPart, int nImage, HTREEITEM hFrom, 
         return nullptr;
     std::u32string part;
     AfxFoldText(pszPart, part);
+    // An ASCII text is looked for in ASCII labels byte by byte; any other byte takes the full folding (some
+    // letters outside ASCII fold to ASCII ones, as the Kelvin sign to "k").
+    const bool bAsciiPart = std::all_of(part.begin(), part.end(), [](char32_t c) { return c < 0x80; });
+    const std::string asciiPart(part.begin(), part.end());
     // One buffer for every item's folded text: a search over a large tree allocates nothing per item.
     std::u32string folded;
+    std::string lowered;
     auto matches = [&](QTreeWidgetItem* item) {
-        if (nImage >= 0 &&
-            (item->type() != QTreeWidgetItem::UserType || static_cast<AfxTreeItem*>(item)->image != nImage))
-            return false;
         if (item->type() != QTreeWidgetItem::UserType)
             return false;
-        AfxFoldText(static_cast<AfxTreeItem*>(item)->label, folded);
+        const AfxTreeItem* treeItem = static_cast<AfxTreeItem*>(item);
+        if (nImage >= 0 && treeItem->image != nImage)
+            return false;
+        const std::string& label = treeItem->label;
+        if (bAsciiPart) {
+            lowered.resize(label.size());
+            unsigned char high = 0;
+            for (size_t i = 0; i < label.size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(label[i]);
+                high |= c;
+                lowered[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            }
+            if (!(high & 0x80))
+                return lowered.find(asciiPart) != std::string::npos;
+        }
+        AfxFoldText(label, folded);
         return folded.find(part) != std::u32string::npos;
     };
     QTreeWidgetItem* from = ItemOf(hFrom);

@@ -95,6 +95,7 @@ TEST_F(TreeFindTest, NextAndPreviousWalkEveryMatchOfTheModeAndKindInTreeOrder) {
           {"carol", "Sales"},
           {"Jürgen Weiß", "Sales"}}},
         {2, "WEIß", 3, {{"Jürgen Weiß"}}},
+        {2, "RGEN w", 3, {{"Jürgen Weiß"}}}, // ASCII looked for in a name that is not
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.text);
