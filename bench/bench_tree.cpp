@@ -98,7 +98,7 @@ bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vect
 // Find over the tree as it stands, against a bare walk of the same widget items reading each text (the
 // least any search over the shown texts must do). Prints one line per search.
 bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
-    auto* pWidget = qobject_cast<QTreeWidget*>(pView->m_tree.GetWidget());
+    auto* pWidget = qobject_cast<QTreeWidget*>(pView->GetTreeCtrl().GetWidget());
     if (!pWidget)
         return false;
     double walk = -1;
@@ -121,7 +121,8 @@ bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
         int nIndex = 0, nCount = 0;
         for (int r = 0; r < kRepeats; ++r) {
             Stopwatch watch;
-            pView->m_tree.FindItem(search.text, search.nKind, pView->m_tree.GetRootItem(), FALSE, &nIndex, &nCount);
+            pView->GetTreeCtrl().FindItem(search.text, search.nKind, pView->GetTreeCtrl().GetRootItem(), FALSE, &nIndex,
+                                          &nCount);
             const double ms = watch.Milliseconds();
             best = best < 0 ? ms : std::min(best, ms);
         }
@@ -196,8 +197,8 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
             return 1;
         CLCFView* pView = program.TreeView();
         for (int nMode = 0; nMode < 3; ++nMode) {
-            pView->m_nViewBy = nMode;
-            pView->PopulateTree();
+            if (!program.ChooseMode(pView, nMode))
+                return 1;
             if (!BenchFind(pView, std::to_string(scales[i]) + "x", nMode))
                 return 1;
         }

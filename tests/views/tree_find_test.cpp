@@ -17,8 +17,10 @@ using Path = std::vector<std::string>;
 
 class TreeFindTest : public TreeViewTest {
 protected:
+    // The tree control, to open and close branches as the keyboard would.
+    CTreeCtrl& TreeCtrl() const { return const_cast<CTreeCtrl&>(m_pView->GetTreeCtrl()); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(TreeCtrl().GetWidget());
         ASSERT_NE(pArea, nullptr);
         QTest::keyClick(pArea->viewport(), key, modifiers);
         m_session.Pump();
@@ -57,11 +59,11 @@ protected:
     void ExpectFound(const Path& path, int nIndex, int nCount) {
         HTREEITEM hItem = Item(path);
         ASSERT_NE(hItem, nullptr);
-        EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), hItem);
-        EXPECT_EQ(m_pView->m_nSelected, 1);
-        EXPECT_EQ(m_pView->m_hFirstSelected, nullptr);
-        for (HTREEITEM h = m_pView->m_tree.GetParentItem(hItem); h; h = m_pView->m_tree.GetParentItem(h))
-            EXPECT_TRUE(m_pView->m_tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_EQ(TreeCtrl().GetSelectedItem(), hItem);
+        EXPECT_EQ(m_pView->GetSelectedCount(), 1);
+        EXPECT_EQ(m_pView->GetSelectionAnchor(), nullptr);
+        for (HTREEITEM h = TreeCtrl().GetParentItem(hItem); h; h = TreeCtrl().GetParentItem(h))
+            EXPECT_TRUE(TreeCtrl().GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED);
         EXPECT_EQ(Status(), std::to_string(nIndex) + " of " + std::to_string(nCount));
     }
 };
@@ -99,11 +101,11 @@ TEST_F(TreeFindTest, NextAndPreviousWalkEveryMatchOfTheModeAndKindInTreeOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.text);
-        if (m_pView->m_nViewBy != c.mode)
+        if (m_pView->GetViewBy() != c.mode)
             ChooseMode(m_pView, c.mode);
         // Everything closed, the caret on the control file.
-        for (HTREEITEM h = m_pView->m_tree.GetChildItem(Item({})); h; h = m_pView->m_tree.GetNextSiblingItem(h))
-            m_pView->m_tree.Expand(h, TVE_COLLAPSE);
+        for (HTREEITEM h = TreeCtrl().GetChildItem(Item({})); h; h = TreeCtrl().GetNextSiblingItem(h))
+            TreeCtrl().Expand(h, TVE_COLLAPSE);
         Click(Item({}));
 
         const int nCount = int(c.matches.size());
@@ -132,10 +134,10 @@ TEST_F(TreeFindTest, NothingFoundSaysSoAndKeepsTheSelection) {
     Press(Qt::Key_F3);
     AfxSetModalDialogHook(previous);
     EXPECT_EQ(nAsked, UINT(IDD_FIND));
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Sales", "carol"}));
+    EXPECT_EQ(TreeCtrl().GetSelectedItem(), Item({"Sales", "carol"}));
 
     FindWithDialog("Weiß", 1); // a user's name, looked for among the licences
-    EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Sales", "carol"}));
+    EXPECT_EQ(TreeCtrl().GetSelectedItem(), Item({"Sales", "carol"}));
     EXPECT_EQ(Status(), "Nothing matches \"Weiß\".");
 }
 

@@ -29,12 +29,14 @@ int RunLcftool(const std::string& args) {
 
 class TreeReloadTest : public TreeViewTest {
 protected:
+    // The tree control, to open and close branches as the keyboard would.
+    CTreeCtrl& TreeCtrl() const { return const_cast<CTreeCtrl&>(m_pView->GetTreeCtrl()); }
     CMDIChildWnd* Frame() const { return DYNAMIC_DOWNCAST(CMDIChildWnd, m_pView->GetParentFrame()); }
 
     // After the check interval the user taps Shift in the tree; the program idles.
     void IdleAfterASecond() {
         usleep(1100 * 1000);
-        auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(TreeCtrl().GetWidget());
         QTest::keyClick(pArea->viewport(), Qt::Key_Shift);
         m_session.Pump();
     }
@@ -53,8 +55,8 @@ protected:
 TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndSelected) {
     Open();
     const std::string lcf = Quoted(m_pDoc->GetPathName().str());
-    m_pView->m_tree.Expand(Item({"Sales"}), TVE_EXPAND);
-    m_pView->m_tree.Expand(Item({"Warehouse"}), TVE_COLLAPSE);
+    TreeCtrl().Expand(Item({"Sales"}), TVE_EXPAND);
+    TreeCtrl().Expand(Item({"Warehouse"}), TVE_COLLAPSE);
     Click(Item({"Accounting", "bob"}));
     struct Case {
         const char* how;
@@ -75,7 +77,7 @@ TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndS
         EXPECT_EQ(NoticeButton()->accessibleName().toStdString(), "Reload");
 
         if (std::string(c.how) == "F5") {
-            auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->m_tree.GetWidget());
+            auto* pArea = qobject_cast<QAbstractScrollArea*>(TreeCtrl().GetWidget());
             QTest::keyClick(pArea->viewport(), Qt::Key_F5);
         } else {
             QTest::mouseClick(NoticeButton(), Qt::LeftButton);
@@ -83,11 +85,11 @@ TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndS
         m_session.Pump();
         EXPECT_FALSE(Frame()->IsNoticeBarShown());
         EXPECT_NE(Tree().find(c.shown), std::string::npos) << Tree();
-        EXPECT_EQ(m_pView->m_nViewBy, 0);
-        EXPECT_FALSE(m_pView->m_tree.GetItemState(Item({"Warehouse"}), TVIS_EXPANDED) & TVIS_EXPANDED);
-        EXPECT_TRUE(m_pView->m_tree.GetItemState(Item({"Sales"}), TVIS_EXPANDED) & TVIS_EXPANDED);
-        EXPECT_EQ(m_pView->m_tree.GetSelectedItem(), Item({"Accounting", "bob"}));
-        EXPECT_EQ(m_pView->m_nSelected, 1);
+        EXPECT_EQ(m_pView->GetViewBy(), 0);
+        EXPECT_FALSE(TreeCtrl().GetItemState(Item({"Warehouse"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_TRUE(TreeCtrl().GetItemState(Item({"Sales"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_EQ(TreeCtrl().GetSelectedItem(), Item({"Accounting", "bob"}));
+        EXPECT_EQ(m_pView->GetSelectedCount(), 1);
     }
 }
 
