@@ -69,13 +69,11 @@ public:
     class CMenu* m_pMenu = nullptr;
     class CWnd* m_pOther = nullptr;
     BOOL m_bEnableChanged = FALSE;
-    BOOL m_bContinueRouting = FALSE;
 
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);
     virtual void SetRadio(BOOL bOn = TRUE);
     virtual void SetText(const char* pszText);
-    void ContinueRouting() { m_bContinueRouting = TRUE; }
 
     // Asks the target's routing for an update handler; without one, and with bDisableIfNoHandler, the
     // element is enabled exactly when some handler of the command exists.

@@ -20,7 +20,6 @@ public:
 
     // Modeless: the dialog shows and DoModal is not used.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    BOOL CreateIndirect(const DialogTemplate& dt, CWnd* pParentWnd = nullptr);
     // Modal from a template in memory instead of a resource.
     BOOL InitModalIndirect(const DialogTemplate& dt, CWnd* pParentWnd = nullptr);
 
@@ -30,7 +29,6 @@ public:
     virtual void OnCancel();
     void EndDialog(int nResult);
     BOOL IsEnded() const { return m_bEnded; }
-    void NextDlgCtrl() const;
     void GotoDlgCtrl(CWnd* pWndCtrl);
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -41,6 +39,9 @@ public:
 
 protected:
     LRESULT OnCommandHelp(WPARAM, LPARAM);
+    BOOL CreateIndirect(const DialogTemplate& dt, CWnd* pParentWnd = nullptr);
+    // Moves the focus to the next control in tab order.
+    void NextDlgCtrl() const;
     // Makes the window and its controls and runs WM_CREATE and WM_INITDIALOG.
     BOOL CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, bool bModal);
     BOOL LoadDialogTemplate(UINT nID, DialogTemplate& dt) const;

@@ -31,18 +31,15 @@ public:
     ~CDocTemplate() override;
 
     virtual BOOL GetDocString(CString& rString, enum DocStringIndex index) const;
-    virtual CDocument* CreateNewDocument();
     // A new frame with a new view of the document (pOther: the frame it is opened from, if any).
     virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
     virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
     // Opens the file in a new document and frame (null: a new document); null on failure.
     virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) = 0;
-    virtual void AddDocument(CDocument* pDoc);
     virtual void RemoveDocument(CDocument* pDoc);
     virtual POSITION GetFirstDocPosition() const;
     virtual CDocument* GetNextDoc(POSITION& rPos) const;
     virtual Confidence MatchDocType(const char* lpszPathName, CDocument*& rpDocMatch);
-    virtual void SetDefaultTitle(CDocument* pDocument);
     virtual void CloseAllDocuments(BOOL bEndSession);
 
     UINT GetResourceID() const { return m_nIDResource; }
@@ -52,7 +49,10 @@ public:
 protected:
     CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
                  const CRuntimeClass* pViewClass);
-    void LoadTemplate();
+    // A new document of the template's class, listed with the template.
+    CDocument* CreateNewDocument();
+    void AddDocument(CDocument* pDoc);
+    void SetDefaultTitle(CDocument* pDocument);
 
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
@@ -62,6 +62,9 @@ protected:
     UINT m_nUntitledCount = 0;
     std::unique_ptr<std::vector<AcceleratorEntry>> m_ownAccelerators;
     bool m_bLoaded = false;
+
+private:
+    void LoadTemplate();
 };
 
 class CMultiDocTemplate : public CDocTemplate {

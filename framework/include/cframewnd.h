@@ -182,19 +182,20 @@ public:
     // Shows the menu of the active child's template, or the frame's own without one.
     void UpdateMenuForActiveChild();
 
-    // The Window menu's handlers.
-    void OnWindowNew();
-    void OnWindowCascade() { MDICascade(); }
-    void OnWindowTile() { MDITile(); }
-    void OnWindowArrange() { MDIIconArrange(); }
-    void OnWindowActivateChild(UINT nID);
-
 protected:
     QWidget* CreateFrameWidget(const CREATESTRUCT& cs, QWidget* pParentWidget) override;
     friend class CMDIChildWnd;
     AfxMenu* m_pMenuShown = nullptr;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The Window menu's handlers.
+    void OnWindowNew();
+    void OnWindowCascade() { MDICascade(); }
+    void OnWindowTile() { MDITile(); }
+    void OnWindowArrange() { MDIIconArrange(); }
+    void OnWindowActivateChild(UINT nID);
 };
 
 class CMDIChildWnd : public CFrameWnd {

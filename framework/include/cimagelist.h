@@ -28,10 +28,11 @@ public:
 
     // Framework side: the image as an icon (an empty icon for an index out of range).
     QIcon Icon(int nImage) const;
-    // Adds the images of a PNG strip (for toolbars and tests).
-    int AddStrip(const unsigned char* png, size_t size, int cx, BOOL bTransparent, COLORREF crMask);
 
 private:
+    // Adds the images of a PNG strip.
+    int AddStrip(const unsigned char* png, size_t size, int cx, BOOL bTransparent, COLORREF crMask);
+
     struct Impl;
     std::unique_ptr<Impl> m_p;
 };

@@ -124,8 +124,6 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
-    BOOL OnOpenRecentFile(UINT nID);
-    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     void OnHelp();
     void OnHelpFinder();
     void OnContextHelp();
@@ -138,6 +136,8 @@ public:
     void PumpMessages();
 
 private:
+    BOOL OnOpenRecentFile(UINT nID);
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     BOOL m_bShellOpen = FALSE;
     DWORD m_ddeServer = 0;
     BOOL StartShellServer();

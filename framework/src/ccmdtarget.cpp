@@ -26,13 +26,6 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         return TRUE;
     }
     AFX_MSGCALL call{WM_COMMAND, WPARAM(nID), 0, nID, pExtra, 0};
-    if (UINT(nCode) == CN_UPDATE_COMMAND_UI) {
-        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
-        pCmdUI->m_bContinueRouting = FALSE;
-        e->pfn(this, call);
-        // A handler that asked for it lets the routing go on to the next target.
-        return !pCmdUI->m_bContinueRouting;
-    }
     e->pfn(this, call);
     return TRUE;
 }
