@@ -35,6 +35,7 @@ dpkg-deb -x "$deb" "$tmp/root"
 for f in usr/bin/tolvane usr/bin/lcftool \
          usr/lib/tolvane/tolvane usr/lib/tolvane/lcftool usr/lib/tolvane/QvrENU4.dll usr/lib/tolvane/QvrDEU4.dll \
          usr/lib/tolvane/librightsstore.so usr/lib/tolvane/libnetuser.so \
+         usr/lib/tolvane/velmorhelp usr/lib/tolvane/Help.NFL \
          usr/share/applications/tolvane.desktop usr/share/mime/packages/tolvane.xml \
          usr/share/metainfo/org.velmor.Tolvane.metainfo.xml \
          usr/share/icons/hicolor/16x16/apps/tolvane.png usr/share/icons/hicolor/48x48/apps/tolvane.png \
@@ -43,6 +44,8 @@ for f in usr/bin/tolvane usr/bin/lcftool \
          usr/share/bash-completion/completions/lcftool usr/share/doc/tolvane/copyright; do
   [ -e "$tmp/root/$f" ] || fail "the package lacks $f"
 done
+# Help is public: the help infobase is readable by every user.
+[ "$(stat -c %a "$tmp/root/usr/lib/tolvane/Help.NFL")" = 644 ] || fail "the help infobase is not mode 0644"
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libsqlite3 libsodium qt6-qpa-plugins qt6-translations-l10n shared-mime-info desktop-file-utils; do
   [[ $depends == *"$d"* ]] || fail "the package does not depend on $d: $depends"
