@@ -1,5 +1,6 @@
 #include "change_login.h"
 
+#include "commands.h"
 #include "console_text.h"
 #include "store_session.h"
 
@@ -22,4 +23,20 @@ int LoginForChange(HLCF handle, const std::string& lcfPath, const char* password
                 ? "The password is neither the level-1 nor the level-2 password of " + Quoted(lcfPath) + "."
                 : "Login to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc);
     return 0;
+}
+
+std::string MemberText(const Membership& membership) {
+    return (membership.isUser ? "user " : "infobase ") + Quoted(membership.member);
+}
+
+bool OpenForMembershipChange(StoreSession& store, OpenControlFile& file, const std::string& lcfPath, const char* login,
+                             const Membership& membership, const std::string& refused, std::string& error) {
+    if (store.Start(error) != RM_OK || file.Open(lcfPath, error) != RM_OK)
+        return false;
+    if (!LoginForChange(file.Handle(), lcfPath, login, membership.isUser ? LoginNeed::Level1Or2 : LoginNeed::Level1,
+                        error)) {
+        error = refused + error;
+        return false;
+    }
+    return true;
 }

@@ -60,18 +60,13 @@ int RunDetach(const std::string& lcfPath, const Membership& membership) {
     if (!ReadPasswordLine("control file password", login, error))
         return Fail(error);
 
-    const std::string what = (membership.isUser ? "user " : "infobase ") + Quoted(membership.member);
+    const std::string what = MemberText(membership);
     const std::string refused =
         "Could not detach " + what + " from licence " + Quoted(membership.licence) + " in " + Quoted(lcfPath) + ": ";
     StoreSession store;
-    if (store.Start(error) != RM_OK)
-        return Fail(error);
     OpenControlFile file;
-    if (file.Open(lcfPath, error) != RM_OK)
+    if (!OpenForMembershipChange(store, file, lcfPath, login.c_str(), membership, refused, error))
         return Fail(error);
-    if (!LoginForChange(file.Handle(), lcfPath, login.c_str(),
-                        membership.isUser ? LoginNeed::Level1Or2 : LoginNeed::Level1, error))
-        return Fail(refused + error);
 
     int rc = RM_OK;
     if (membership.isUser) {
