@@ -116,43 +116,50 @@ int createInfobaseFile(const char* path, const char* title, const char* password
     return RM_OK;
 }
 
-int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFiles& held) {
+int openInfobaseFile(const std::string& path, HeldFiles& held, int& fd, struct stat& info) {
     const std::string shown = shownPath(path);
     const std::string heldFile =
         "File " + shown + " is not an infobase file: it is a control file open in this program.";
-    struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && held.holds(info.st_dev, info.st_ino))
         return fail(RM_E_FORMAT, heldFile);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             return fail(RM_E_IO, "Infobase file " + shown + " does not exist.");
         return fail(RM_E_IO, "Infobase file " + shown + " could not be opened: " + std::strerror(error) + ".");
     }
-    unsigned char buffer[kHeaderMax];
-    ssize_t size = -1;
-    int error = 0;
-    bool regular = false;
     if (::fstat(fd, &info) != 0) {
         // Without its identity the file might be one SQLite holds: the descriptor is never closed then.
         const int statError = errno;
         held.keepOpen(0, 0, fd);
+        fd = -1;
         return fail(RM_E_IO, "Infobase file " + shown + " could not be examined: " + std::strerror(statError) + ".");
     }
     if (held.holds(info.st_dev, info.st_ino)) {
         // The path was changed to name a control file after the check above.
         held.keepOpen(info.st_dev, info.st_ino, fd);
+        fd = -1;
         return fail(RM_E_FORMAT, heldFile);
     }
-    if (S_ISREG(info.st_mode)) {
-        regular = true;
-        size = readPrefix(fd, buffer, sizeof buffer);
-    }
-    error = errno;
-    ::close(fd);
-    if (!regular)
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fd = -1;
         return fail(RM_E_IO, "Infobase path " + shown + " is not a file.");
+    }
+    return RM_OK;
+}
+
+int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFiles& held) {
+    const std::string shown = shownPath(path);
+    struct stat info {};
+    int fd = -1;
+    if (int rc = openInfobaseFile(path, held, fd, info))
+        return rc;
+    unsigned char buffer[kHeaderMax];
+    const ssize_t size = readPrefix(fd, buffer, sizeof buffer);
+    const int error = errno;
+    ::close(fd);
     if (size < 0)
         return fail(RM_E_IO, "Infobase file " + shown + " could not be read: " + std::strerror(error) + ".");
 

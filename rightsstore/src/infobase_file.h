@@ -14,6 +14,8 @@
 
 #include <string>
 
+struct stat;
+
 namespace rightsstore {
 
 struct InfobaseFileHeader {
@@ -34,5 +36,10 @@ size_t infobaseContentOffset(const InfobaseFileHeader& header);
 // process) is refused before it is opened, and if it takes that place between the check and the open, its
 // descriptor is handed to `held` instead of being closed. Returns an RM_ result.
 int readInfobaseFile(const std::string& path, InfobaseFileHeader& header, HeldFiles& held);
+
+// Opens an infobase file for reading: refuses a file that SQLite holds before opening it, hands the
+// descriptor to `held` instead of closing it when the path turned into such a file meanwhile, and refuses
+// anything but a regular file. On RM_OK, fd is open and info describes it; the caller closes fd.
+int openInfobaseFile(const std::string& path, HeldFiles& held, int& fd, struct stat& info);
 
 } // namespace rightsstore

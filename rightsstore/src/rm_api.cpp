@@ -59,6 +59,24 @@ template <class Body> int readingWalk(ControlFile& file, Body&& body) {
 
 } // namespace
 
+namespace rightsstore {
+int openControlFileHandle(const char* pszPath, bool bReadOnly, HLCF* phLCF) {
+    if (phLCF)
+        *phLCF = 0;
+    return storeCall([&](StoreRegistry& registry) {
+        if (!phLCF)
+            return fail(RM_E_ARGUMENT, "No place for the control file handle was given.");
+        if (!pszPath || !*pszPath)
+            return fail(RM_E_ARGUMENT, "No control file path was given.");
+        std::unique_ptr<ControlFile> file;
+        if (int rc = ControlFile::open(pszPath, bReadOnly, file))
+            return rc;
+        *phLCF = registry.add(std::move(file));
+        return RM_OK;
+    });
+}
+} // namespace rightsstore
+
 extern "C" {
 
 RMAPI int RM_Initialize(int nVersion) {
@@ -88,19 +106,7 @@ RMAPI const char* RM_GetErrorA(void) {
 }
 
 RMAPI int RM_OpenLCFA(const char* pszPath, HLCF* phLCF) {
-    if (phLCF)
-        *phLCF = 0;
-    return storeCall([&](StoreRegistry& registry) {
-        if (!phLCF)
-            return fail(RM_E_ARGUMENT, "No place for the control file handle was given.");
-        if (!pszPath || !*pszPath)
-            return fail(RM_E_ARGUMENT, "No control file path was given.");
-        std::unique_ptr<ControlFile> file;
-        if (int rc = ControlFile::open(pszPath, false, file))
-            return rc;
-        *phLCF = registry.add(std::move(file));
-        return RM_OK;
-    });
+    return rightsstore::openControlFileHandle(pszPath, false, phLCF);
 }
 
 RMAPI int RM_CommitLCF(HLCF hLCF) {

@@ -45,19 +45,7 @@ RMAPI int RMX_EndReadLCF(HLCF hLCF) {
 }
 
 RMAPI int RMX_OpenLCFReadOnlyA(const char* pszPath, HLCF* phLCF) {
-    if (phLCF)
-        *phLCF = 0;
-    return storeCall([&](StoreRegistry& registry) {
-        if (!phLCF)
-            return fail(RM_E_ARGUMENT, "No place for the control file handle was given.");
-        if (!pszPath || !*pszPath)
-            return fail(RM_E_ARGUMENT, "No control file path was given.");
-        std::unique_ptr<ControlFile> file;
-        if (int rc = ControlFile::open(pszPath, true, file))
-            return rc;
-        *phLCF = registry.add(std::move(file));
-        return RM_OK;
-    });
+    return openControlFileHandle(pszPath, true, phLCF);
 }
 
 RMAPI int RMX_CheckLCFA(const char* pszPath) {

@@ -73,31 +73,10 @@ int encodeContent(const char* path, const RMXCONTENTENTRYA* entries, size_t coun
 // process is refused before it is opened, and its descriptor is never closed when it takes that place late.
 int readCapped(const std::string& path, std::string& bytes, HeldFiles& held) {
     const std::string shown = shownPath(path);
-    const std::string heldFile =
-        "File " + shown + " is not an infobase file: it is a control file open in this program.";
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && held.holds(info.st_dev, info.st_ino))
-        return fail(RM_E_FORMAT, heldFile);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return fail(RM_E_IO, "Infobase file " + shown + " does not exist.");
-        return fail(RM_E_IO, "Infobase file " + shown + " could not be opened: " + std::strerror(error) + ".");
-    }
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        held.keepOpen(0, 0, fd);
-        return fail(RM_E_IO, "Infobase file " + shown + " could not be examined: " + std::strerror(error) + ".");
-    }
-    if (held.holds(info.st_dev, info.st_ino)) {
-        held.keepOpen(info.st_dev, info.st_ino, fd);
-        return fail(RM_E_FORMAT, heldFile);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail(RM_E_IO, "Infobase path " + shown + " is not a file.");
-    }
+    int fd = -1;
+    if (int rc = openInfobaseFile(path, held, fd, info))
+        return rc;
     if (static_cast<unsigned long long>(info.st_size) > RMX_CONTENT_SIZE_MAX) {
         ::close(fd);
         return fail(RM_E_FORMAT, "Infobase file " + shown + " is larger than " +

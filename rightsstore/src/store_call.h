@@ -39,4 +39,8 @@ template <class Body> int fileCall(HLCF handle, Body&& body) {
     });
 }
 
+// Opens the control file at pszPath (read-only or read-write) and gives its handle; 0 in *phLCF on failure.
+// The one body of the store's open calls.
+int openControlFileHandle(const char* pszPath, bool bReadOnly, HLCF* phLCF);
+
 } // namespace rightsstore
