@@ -3,6 +3,7 @@
 
 #include "aboutdlg.h"
 #include "childfrm.h"
+#include "desktop_entry.h"
 #include "document_ui.h"
 #include "globalview.h"
 #include "lcfdoc.h"
@@ -76,6 +77,8 @@ BOOL CTolvaneApp::InitInstance() {
     }
 
     EnableShellOpen();
+    m_pszDesktopEntry = kDesktopEntry;
+    m_nIDDesktopIcon = IDR_MAINFRAME;
     RegisterShellFileTypes(FALSE);
 
     if (RM_Initialize(RM_INTERFACE_VERSION) != 0) {

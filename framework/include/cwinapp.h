@@ -109,6 +109,11 @@ public:
     // Registers the templates' file types with the desktop: a MIME type per file type and a desktop entry
     // that starts this program with the shell switch; files are rewritten only when their content differs.
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    // The desktop entry the program is installed with (a whole [Desktop Entry] file) and the icon resource
+    // its Icon key names: when set, the registration writes this entry with this executable and the file
+    // types in its Exec and MimeType lines, and the icon's pictures into the user's hicolor theme.
+    const char* m_pszDesktopEntry = nullptr;
+    UINT m_nIDDesktopIcon = 0;
     void UnregisterShellFileTypes();
     void Enable3dControlsStatic() {}
     // The DDE service name that shell open uses (the program name).

@@ -21,6 +21,7 @@
 #include "dde.h"
 #include "module.h"
 #include "process.h"
+#include "resource_templates.h"
 #include "xdgdirs.h"
 
 namespace {
@@ -266,6 +267,74 @@ bool InstalledEntryStarts(const std::string& entryName, const std::string& self)
     return false;
 }
 
+// The lines of a desktop entry's main group that the registration sets itself.
+struct EntryLines {
+    std::string exec, mimeTypes;
+};
+
+// The installed desktop entry made this program's: its Exec and MimeType lines say what starts here and
+// what is registered here; every other line stays as it stands. A missing line is added to the main group.
+std::string EntryForThisProgram(const std::string& entry, const EntryLines& own) {
+    std::istringstream in(entry);
+    std::string out, line;
+    bool inMainGroup = false, execDone = false, mimeDone = false;
+    auto addMissing = [&]() {
+        if (!execDone)
+            out += "Exec=" + own.exec + "\n";
+        if (!mimeDone)
+            out += "MimeType=" + own.mimeTypes + "\n";
+        execDone = mimeDone = true;
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            if (inMainGroup)
+                addMissing();
+            inMainGroup = line == "[Desktop Entry]";
+        }
+        if (inMainGroup && line.rfind("Exec=", 0) == 0) {
+            line = "Exec=" + own.exec;
+            execDone = true;
+        } else if (inMainGroup && line.rfind("MimeType=", 0) == 0) {
+            line = "MimeType=" + own.mimeTypes;
+            mimeDone = true;
+        }
+        out += line + "\n";
+    }
+    addMissing();
+    return out;
+}
+
+// The value of a key of the entry's main group; empty when it has none.
+std::string EntryValue(const std::string& entry, const std::string& key) {
+    std::istringstream in(entry);
+    std::string line;
+    bool inMainGroup = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inMainGroup = line == "[Desktop Entry]";
+        else if (inMainGroup && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// The pictures of an icon resource and where they go in the user's hicolor theme under the name the entry
+// gives, so that the entry shows the program's icon before the program is installed.
+std::vector<std::pair<std::string, std::string>> ThemeIcons(const std::string& data, const std::string& name,
+                                                            UINT nIDIcon) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<ImageResource> pictures;
+    if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
+        !LoadIconResource(AfxGetResourceHandle(), nIDIcon, pictures))
+        return out;
+    for (const ImageResource& p : pictures)
+        if (p.width > 0 && p.width == p.height)
+            out.emplace_back(data + "/icons/hicolor/" + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                                 "/apps/" + name + ".png",
+                             std::string(reinterpret_cast<const char*>(p.png), p.pngSize));
+    return out;
+}
+
 std::vector<FileType> TemplateFileTypes(const CWinApp* app) {
     std::vector<FileType> out;
     for (POSITION pos = app->GetFirstDocTemplatePosition(); pos;) {
@@ -449,14 +518,19 @@ void CWinApp::RegisterShellFileTypes(BOOL) {
         mimeChanged |= WriteIfChanged(file, xml.str());
         mimeList += t.mime + ";";
     }
-    std::ostringstream desktop;
-    desktop << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Name=" << (m_pszAppName ? m_pszAppName : exe.c_str()) << "\n"
-            << "Exec=" << ExecQuote(self) << " /dde %f\n"
-            << "MimeType=" << mimeList << "\n"
-            << "Terminal=false\n";
-    bool desktopChanged = WriteIfChanged(apps + "/" + exe + ".desktop", desktop.str());
+    const EntryLines own{ExecQuote(self) + " /dde %f", mimeList};
+    std::string desktop;
+    if (m_pszDesktopEntry) {
+        desktop = EntryForThisProgram(m_pszDesktopEntry, own);
+        for (const auto& [path, png] : ThemeIcons(data, EntryValue(desktop, "Icon"), m_nIDDesktopIcon))
+            if (MakeDirectories(path.substr(0, path.rfind('/')), 0755))
+                WriteIfChanged(path, png);
+    } else {
+        desktop = std::string("[Desktop Entry]\nType=Application\nName=") +
+                  (m_pszAppName ? m_pszAppName : exe.c_str()) + "\nExec=" + own.exec + "\nMimeType=" + own.mimeTypes +
+                  "\nTerminal=false\n";
+    }
+    bool desktopChanged = WriteIfChanged(apps + "/" + exe + ".desktop", desktop);
     // The desktop's databases are brought up to date in the background: start-up does not wait.
     if (mimeChanged)
         StartProcess("update-mime-database", {mimeDir}, TRUE, nullptr);
@@ -473,6 +547,9 @@ void CWinApp::UnregisterShellFileTypes() {
             std::remove(
                 (data + "/mime/packages/" + exe + "-" + t.mime.substr(t.mime.find('/') + 1) + ".xml").c_str()) == 0;
     std::remove((data + "/applications/" + exe + ".desktop").c_str());
+    if (m_pszDesktopEntry)
+        for (const auto& icon : ThemeIcons(data, EntryValue(m_pszDesktopEntry, "Icon"), m_nIDDesktopIcon))
+            std::remove(icon.first.c_str());
     if (removed)
         StartProcess("update-mime-database", {data + "/mime"}, TRUE, nullptr);
 }

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <climits>
+#include <unistd.h>
 
 #include "app_session.h"
 #include "cframewnd.h"
@@ -90,6 +92,26 @@ TEST_F(ShellTest, AMenuItemsPromptLastsWhileTheMenuIsOpen) {
     m_session.Pump();
     EXPECT_FALSE(pFile->isVisible());
     EXPECT_EQ(StatusText(), ready);
+}
+
+// Uninstalled, the program registers the entry the package installs, with this executable in its Exec line,
+// and the icon that entry names at each size the package installs.
+TEST_F(ShellTest, TheRegisteredDesktopEntryIsTheInstalledOne) {
+    char self[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string expected = test_env::ReadFile(TOLVANE_SOURCE_DIR "/package/desktop/tolvane.desktop");
+    const std::string installedExec = "\nExec=tolvane /dde %f\n";
+    const size_t at = expected.find(installedExec);
+    ASSERT_NE(at, std::string::npos) << expected;
+    expected.replace(at, installedExec.size(), "\nExec=\"" + std::string(self) + "\" /dde %f\n");
+    const std::string data = m_session.m_env.dir / "data";
+    EXPECT_EQ(test_env::ReadFile(data + "/applications/" + m_session.m_app.m_pszExeName + ".desktop"), expected);
+    for (const char* size : {"16", "32", "48"}) {
+        SCOPED_TRACE(size);
+        const std::string picture = test_env::ReadFile(std::string(TOLVANE_PICTURE_DIR "/icon_app_") + size + ".png");
+        ASSERT_FALSE(picture.empty());
+        EXPECT_EQ(test_env::ReadFile(data + "/icons/hicolor/" + size + "x" + size + "/apps/tolvane.png"), picture);
+    }
 }
 
 TEST_F(ShellTest, AToolbarButtonsPromptEndsWhenThePointerLeavesOrTheCommandHasRun) {
