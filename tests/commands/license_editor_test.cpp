@@ -1,8 +1,13 @@
 // The licence editor in the running program: opening, change tracking, saving new and existing licences,
 // the save question at closing and at quitting, the hints between editors and the tree, the access level,
 // and each change read back from the control file after the program ended.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -19,6 +24,19 @@ std::string ResourceText(UINT nID) {
     CString text;
     text.LoadString(nID);
     return text.str();
+}
+
+// Another program changes the file and commits, logged in at level 1; its exit status.
+int RunOtherProgram(const std::string& path, const std::vector<std::string>& args) {
+    std::string command = std::string(OTHER_PROGRAM_PATH) + " '" + path + "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return -1;
+    fprintf(pipe, "%s\n", kAdminPassword);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 } // namespace
 
@@ -247,6 +265,59 @@ TEST_F(LicenseEditorTest, DeletingTheLicenceInTheTreeClosesItsEditorsUnasked) {
     EXPECT_NE(BoxesShown()[0], UINT(IDS_SAVE_CHANGES));
     m_session.End();
     EXPECT_EQ(LicencesInFile(m_path), (std::vector<std::string>{"Sales", "Accounting"}));
+}
+
+// Another program changes the licence of an open editor and commits. After Reload (F5 in the editor) the
+// editor shows the licence as the file now holds it, or closes unasked when it is gone; an editor of a licence
+// that did not change keeps what was typed in it.
+TEST_F(LicenseEditorTest, ReloadShowsAnotherProgramsChangeOfTheLicenceOrClosesItsEditor) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    CLicenseView* pOther = OpenEditor("Accounting");
+    ASSERT_NE(pOther, nullptr);
+    TypeInForm(pOther, IDC_LICENSE_TEXT2, "kept");
+    struct Case {
+        const char* change;
+        std::vector<std::string> args;
+        std::vector<std::string> texts; // shown afterwards; none when the editor closed
+    } cases[] = {
+        {"texts",
+         {"texts", "Sales", "Jürgen Weiß GmbH", "Kai", "Hauptstraße 1", "Renew in May"},
+         {"Jürgen Weiß GmbH", "Kai", "Hauptstraße 1", "Renew in May"}},
+        {"deleted", {"delete", "Sales"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CLicenseView* pEditor = OpenEditor("Sales");
+        ASSERT_NE(pEditor, nullptr);
+        m_session.m_boxes.clear();
+        const std::string before = FormText(pEditor, IDC_LICENSE_TEXT1);
+        ASSERT_EQ(RunOtherProgram(m_path, c.args), 0);
+        // After the check interval the user taps Shift in the editor; the program notices the commit.
+        usleep(1100 * 1000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+        m_session.Pump();
+        auto* pFrame = DYNAMIC_DOWNCAST(CMDIChildWnd, pEditor->GetParentFrame());
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_TRUE(pFrame->IsNoticeBarShown());
+        EXPECT_EQ(FormText(pEditor, IDC_LICENSE_TEXT1), before) << "nothing is re-read before Reload";
+
+        ASSERT_EQ(m_session.ActiveView(), pEditor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        m_session.Pump();
+        if (c.texts.empty()) {
+            EXPECT_FALSE(IsOpen(pEditor));
+        } else {
+            ASSERT_TRUE(IsOpen(pEditor));
+            EXPECT_FALSE(pFrame->IsNoticeBarShown());
+            const int fields[] = {IDC_LICENSE_TEXT1, IDC_LICENSE_TEXT2, IDC_LICENSE_TEXT3, IDC_LICENSE_TEXT4};
+            for (size_t i = 0; i < c.texts.size(); ++i)
+                EXPECT_EQ(FormText(pEditor, fields[i]), c.texts[i]) << i;
+            EXPECT_FALSE(pEditor->m_bModified);
+        }
+        EXPECT_TRUE(m_session.m_boxes.empty()) << "nothing is asked";
+        EXPECT_EQ(FormText(pOther, IDC_LICENSE_TEXT2), "kept");
+        EXPECT_TRUE(pOther->m_bModified);
+    }
 }
 
 struct CloseCase {

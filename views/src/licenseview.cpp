@@ -1,6 +1,8 @@
 // The licence editor: loading and saving the record, change tracking, closing, hints, pages and enabling.
 #include "licenseview.h"
 
+#include <cstring>
+
 #include "cframewnd.h"
 #include "formdata.h"
 #include "lcfdoc.h"
@@ -193,9 +195,16 @@ void CLicenseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         return;
     case LCFHINT_LICENSE_CHANGE:
         if (NamesLicense(pHint, m_dwLicenseID) && m_dwLicenseID != 0) {
-            // Another editor saved this licence: its record replaces what this one holds.
-            if (GetDocument()->LcfLicenseRead(m_dwLicenseID, &m_data) == 0)
+            RMLICENSEA data{};
+            const BOOL bRead = GetDocument()->LcfLicenseRead(m_dwLicenseID, &data) == 0;
+            // A reload announces every licence: one whose record is still the one loaded here keeps the typing.
+            if (bRead && m_bModified && std::memcmp(&data, &m_data, sizeof data) == 0)
+                return;
+            // Another editor or another program changed this licence: its record replaces what this one holds.
+            if (bRead) {
+                m_data = data;
                 UpdateData(FALSE);
+            }
             m_bModified = FALSE;
             SetControlEnabling(kGroupSave);
         }
