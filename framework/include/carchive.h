@@ -3,11 +3,4 @@
 
 #include "wintypes.h"
 
-class CArchive {
-public:
-    enum Mode { store = 0, load = 1 };
-    explicit CArchive(Mode nMode) : m_nMode(nMode) {}
-
-private:
-    Mode m_nMode;
-};
+class CArchive {};

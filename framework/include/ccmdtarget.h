@@ -10,7 +10,6 @@ class CCmdUI;
 
 // What a handler thunk receives; the thunk unpacks it into the handler's own parameters.
 struct AFX_MSGCALL {
-    UINT message;
     WPARAM wParam;
     LPARAM lParam;
     UINT nID;       // command id (commands, notifications)
@@ -65,15 +64,10 @@ public:
     virtual ~CCmdUI() = default;
 
     UINT m_nID = 0;
-    UINT m_nIndex = 0;
-    class CMenu* m_pMenu = nullptr;
-    class CWnd* m_pOther = nullptr;
     BOOL m_bEnableChanged = FALSE;
 
     virtual void Enable(BOOL bOn = TRUE);
     virtual void SetCheck(int nCheck = 1);
-    virtual void SetRadio(BOOL bOn = TRUE);
-    virtual void SetText(const char* pszText);
 
     // Asks the target's routing for an update handler; without one, and with bDisableIfNoHandler, the
     // element is enabled exactly when some handler of the command exists.
@@ -89,8 +83,6 @@ public:
         m_bEnableChanged = TRUE;
     }
     void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(const char*) override {}
 };
 
 // ---- Message maps -------------------------------------------------------------------------------------
@@ -134,11 +126,6 @@ public:                                                                         
          (AFX_THIS(p)->*(memberFxn))(static_cast<CCmdUI*>(a.pExtra));                                                  \
          return 0;                                                                                                     \
      }},
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                              \
-    {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(idLast), [](CCmdTarget* p, AFX_MSGCALL& a) -> LRESULT {          \
-         (AFX_THIS(p)->*(memberFxn))(static_cast<CCmdUI*>(a.pExtra));                                                  \
-         return 0;                                                                                                     \
-     }},
 
 // Control notifications that come as WM_COMMAND (code in the high word of wParam).
 #define ON_CONTROL(code, id, memberFxn)                                                                                \
@@ -148,12 +135,7 @@ public:                                                                         
      }},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
-#define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
-#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
-#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
-#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
-#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(LBN_DBLCLK, id, memberFxn)
 
 // Notifications that come as WM_NOTIFY: handler(NMHDR* pNMHDR, LRESULT* pResult).
 #define ON_NOTIFY(code, id, memberFxn)                                                                                 \
@@ -177,28 +159,11 @@ public:                                                                         
     AFX_ON_WM_(WM_SIZE, AFX_THIS(p)->OnSize(UINT(a.wParam), short(LOWORD(a.lParam)), short(HIWORD(a.lParam))); return 0)
 #define AFX_MOUSE_CALL_(fn) AFX_THIS(p)->fn(UINT(a.wParam), CPoint(short(LOWORD(a.lParam)), short(HIWORD(a.lParam))))
 #define ON_WM_MOUSEMOVE() AFX_ON_WM_(WM_MOUSEMOVE, AFX_MOUSE_CALL_(OnMouseMove); return 0)
-#define ON_WM_LBUTTONDOWN() AFX_ON_WM_(WM_LBUTTONDOWN, AFX_MOUSE_CALL_(OnLButtonDown); return 0)
 #define ON_WM_LBUTTONUP() AFX_ON_WM_(WM_LBUTTONUP, AFX_MOUSE_CALL_(OnLButtonUp); return 0)
-#define ON_WM_LBUTTONDBLCLK() AFX_ON_WM_(WM_LBUTTONDBLCLK, AFX_MOUSE_CALL_(OnLButtonDblClk); return 0)
-#define ON_WM_RBUTTONDOWN() AFX_ON_WM_(WM_RBUTTONDOWN, AFX_MOUSE_CALL_(OnRButtonDown); return 0)
-#define ON_WM_RBUTTONUP() AFX_ON_WM_(WM_RBUTTONUP, AFX_MOUSE_CALL_(OnRButtonUp); return 0)
 #define AFX_KEY_CALL_(fn) AFX_THIS(p)->fn(UINT(a.wParam), UINT(LOWORD(a.lParam)), UINT(HIWORD(a.lParam)))
 #define ON_WM_KEYDOWN() AFX_ON_WM_(WM_KEYDOWN, AFX_KEY_CALL_(OnKeyDown); return 0)
 #define ON_WM_KEYUP() AFX_ON_WM_(WM_KEYUP, AFX_KEY_CALL_(OnKeyUp); return 0)
-#define ON_WM_SETFOCUS()                                                                                               \
-    AFX_ON_WM_(WM_SETFOCUS, AFX_THIS(p)->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam))); return 0)
-#define ON_WM_KILLFOCUS()                                                                                              \
-    AFX_ON_WM_(WM_KILLFOCUS, AFX_THIS(p)->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam))); return 0)
 #define ON_WM_CAPTURECHANGED()                                                                                         \
     AFX_ON_WM_(WM_CAPTURECHANGED, AFX_THIS(p)->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(a.lParam)));   \
                return 0)
-#define ON_WM_SYSCOMMAND() AFX_ON_WM_(WM_SYSCOMMAND, AFX_THIS(p)->OnSysCommand(UINT(a.wParam), a.lParam); return 0)
-#define ON_WM_CONTEXTMENU()                                                                                            \
-    AFX_ON_WM_(WM_CONTEXTMENU, AFX_THIS(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam)),          \
-                                                          CPoint(short(LOWORD(a.lParam)), short(HIWORD(a.lParam))));   \
-               return 0)
-#define ON_WM_SETCURSOR()                                                                                              \
-    AFX_ON_WM_(WM_SETCURSOR, return AFX_THIS(p)->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(a.wParam)),       \
-                                                             UINT(LOWORD(a.lParam)), UINT(HIWORD(a.lParam))))
 #define ON_WM_TIMER() AFX_ON_WM_(WM_TIMER, AFX_THIS(p)->OnTimer(UINT_PTR(a.wParam)); return 0)
-#define ON_WM_CANCELMODE() AFX_ON_WM_(WM_CANCELMODE, AFX_THIS(p)->OnCancelMode(); return 0)

@@ -6,7 +6,6 @@
 class CObject;
 
 struct CRuntimeClass {
-    const char* m_lpszClassName;
     CObject* (*m_pfnCreateObject)();
     const CRuntimeClass* m_pBaseClass;
 
@@ -40,7 +39,7 @@ public:                                                                         
     static CObject* CreateObject();
 
 #define IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, pfnNew)                                                   \
-    const CRuntimeClass class_name::class##class_name = {#class_name, pfnNew, RUNTIME_CLASS(base_class_name)};         \
+    const CRuntimeClass class_name::class##class_name = {pfnNew, RUNTIME_CLASS(base_class_name)};                      \
     const CRuntimeClass* class_name::GetRuntimeClass() const {                                                         \
         return RUNTIME_CLASS(class_name);                                                                              \
     }

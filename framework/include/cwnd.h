@@ -15,11 +15,8 @@ class CDataExchange;
 
 // A top-level window's place: rcNormalPosition in screen coordinates, the show command.
 struct WINDOWPLACEMENT {
-    UINT length = sizeof(WINDOWPLACEMENT);
     UINT flags = 0;
     UINT showCmd = 0;
-    POINT ptMinPosition{};
-    POINT ptMaxPosition{};
     RECT rcNormalPosition{};
 };
 
@@ -33,13 +30,11 @@ public:
 
     HWND m_hWnd = nullptr;
     operator HWND() const { return m_hWnd; }
-    BOOL operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
 
     // The permanent object of a window, else a wrapper that lives as long as the window.
     static CWnd* FromHandle(HWND hWnd);
     // Only an object that was attached to the window (no wrappers), else null.
     static CWnd* FromHandlePermanent(HWND hWnd);
-    BOOL Attach(HWND hWnd);
     // Makes this object the window's permanent object (DDX_Control): its message map then handles it.
     BOOL SubclassWindow(HWND hWnd);
 
@@ -75,7 +70,6 @@ public:
     CWnd* GetWindow(UINT nCmd) const;
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
-    BOOL IsChild(const CWnd* pWnd) const;
     static CWnd* WindowFromPoint(POINT point);
 
     // State.
@@ -105,7 +99,6 @@ public:
 
     // Text.
     void SetWindowText(const char* lpszString);
-    int GetWindowText(char* lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
     void SetDlgItemText(int nID, const char* lpszString);
     int GetDlgItemText(int nID, CString& rString) const;
@@ -119,7 +112,6 @@ public:
     void GetWindowRect(LPRECT lpRect) const;
     void GetClientRect(LPRECT lpRect) const;
     void ClientToScreen(LPPOINT lpPoint) const;
-    void ClientToScreen(LPRECT lpRect) const;
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
@@ -140,25 +132,12 @@ public:
 protected:
     // Handlers of the common messages; each default does what the system does by itself.
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    void OnDestroy();
-    void OnClose();
-    void OnSize(UINT nType, int cx, int cy);
     void OnMouseMove(UINT nFlags, CPoint point);
-    void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
-    void OnLButtonDblClk(UINT nFlags, CPoint point);
-    void OnRButtonDown(UINT nFlags, CPoint point);
-    void OnRButtonUp(UINT nFlags, CPoint point);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
-    void OnSetFocus(CWnd* pOldWnd);
-    void OnKillFocus(CWnd* pNewWnd);
     void OnCaptureChanged(CWnd* pWnd);
-    void OnSysCommand(UINT nID, LPARAM lParam);
-    void OnContextMenu(CWnd* pWnd, CPoint pos);
-    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     void OnTimer(UINT_PTR nIDEvent);
-    void OnCancelMode();
 
     // Creates the native widget for Create(); views, frames and controls supply their own.
     virtual QWidget* CreateNativeWindow(const CREATESTRUCT& cs, QWidget* pParentWidget);
@@ -167,6 +146,10 @@ protected:
 
     friend class AfxWindowBridge;
     BOOL m_bDestroying = FALSE;
+
+private:
+    BOOL Attach(HWND hWnd);
+    BOOL IsChild(const CWnd* pWnd) const;
 };
 
 // Helpers that work on handles.
@@ -178,8 +161,6 @@ HWND SetFocus(HWND hWnd);
 HWND GetParent(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 BOOL IsWindowVisible(HWND hWnd);
-BOOL IsWindowEnabled(HWND hWnd);
-BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 HWND GetCapture();
 BOOL ReleaseCapture();
 BOOL GetCursorPos(LPPOINT lpPoint);

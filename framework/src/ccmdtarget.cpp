@@ -25,7 +25,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         pHandlerInfo->pTarget = this;
         return TRUE;
     }
-    AFX_MSGCALL call{WM_COMMAND, WPARAM(nID), 0, nID, pExtra, 0};
+    AFX_MSGCALL call{WPARAM(nID), 0, nID, pExtra, 0};
     e->pfn(this, call);
     return TRUE;
 }
@@ -40,10 +40,6 @@ void CCmdUI::Enable(BOOL) {
     m_bEnableChanged = TRUE;
 }
 void CCmdUI::SetCheck(int) {}
-void CCmdUI::SetRadio(BOOL bOn) {
-    SetCheck(bOn ? 1 : 0);
-}
-void CCmdUI::SetText(const char*) {}
 
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     if (!pTarget)

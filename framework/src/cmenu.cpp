@@ -70,7 +70,6 @@ public:
         m_action->setCheckable(true);
         m_action->setChecked(nCheck != 0);
     }
-    void SetText(const char* pszText) override { SetItemText(m_action, AfxQ(pszText)); }
 
 private:
     QAction* m_action;

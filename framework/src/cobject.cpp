@@ -1,6 +1,6 @@
 #include "cobject.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", nullptr, nullptr};
+const CRuntimeClass CObject::classCObject = {nullptr, nullptr};
 
 const CRuntimeClass* CObject::GetRuntimeClass() const {
     return &classCObject;

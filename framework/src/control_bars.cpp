@@ -51,7 +51,6 @@ public:
         m_label->setEnabled(bOn != FALSE);
         m_bEnableChanged = TRUE;
     }
-    void SetText(const char* psz) override { m_label->setText(AfxQ(psz)); }
 
 private:
     QLabel* m_label;

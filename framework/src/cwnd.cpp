@@ -373,7 +373,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(message, 0, 0);
     if (!e)
         return FALSE;
-    AFX_MSGCALL call{message, wParam, lParam, 0, nullptr, 0};
+    AFX_MSGCALL call{wParam, lParam, 0, nullptr, 0};
     *pResult = e->pfn(this, call);
     return TRUE;
 }
@@ -464,7 +464,7 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_NOTIFY, hdr->code, UINT(hdr->idFrom));
     if (!e)
         return FALSE;
-    AFX_MSGCALL call{WM_NOTIFY, hdr->idFrom, lParam, UINT(hdr->idFrom), nullptr, 0};
+    AFX_MSGCALL call{hdr->idFrom, lParam, UINT(hdr->idFrom), nullptr, 0};
     e->pfn(this, call);
     *pResult = call.result;
     return TRUE;
@@ -712,10 +712,6 @@ BOOL CWnd::IsWindowEnabled() const {
     QWidget* w = GetWidget();
     return w && w->isEnabled();
 }
-BOOL IsWindowEnabled(HWND hWnd) {
-    QWidget* w = AfxWidget(hWnd);
-    return w && w->isEnabled();
-}
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     QWidget* w = GetWidget();
@@ -724,10 +720,6 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
     BOOL wasDisabled = !w->isEnabled();
     w->setEnabled(bEnable != FALSE);
     return wasDisabled;
-}
-BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
-    CWnd* p = CWnd::FromHandle(hWnd);
-    return p ? p->EnableWindow(bEnable) : FALSE;
 }
 
 BOOL CWnd::IsWindowVisible() const {
@@ -874,10 +866,6 @@ void CWnd::SetWindowText(const char* lpszString) {
     SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
 }
 
-int CWnd::GetWindowText(char* lpszStringBuf, int nMaxCount) const {
-    return int(SendMessageA(m_hWnd, WM_GETTEXT, WPARAM(nMaxCount), reinterpret_cast<LPARAM>(lpszStringBuf)));
-}
-
 void CWnd::GetWindowText(CString& rString) const {
     QWidget* w = GetWidget();
     rString = w ? AfxGetWidgetText(w) : CString();
@@ -974,13 +962,6 @@ void CWnd::ClientToScreen(LPPOINT lpPoint) const {
     }
 }
 
-void CWnd::ClientToScreen(LPRECT lpRect) const {
-    CPoint tl(lpRect->left, lpRect->top), br(lpRect->right, lpRect->bottom);
-    ClientToScreen(&tl);
-    ClientToScreen(&br);
-    *lpRect = CRect(tl.x, tl.y, br.x, br.y);
-}
-
 void CWnd::ScreenToClient(LPPOINT lpPoint) const {
     if (QWidget* c = GetClientWidget()) {
         QPoint p = c->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
@@ -1019,31 +1000,10 @@ void CWnd::WinHelp(DWORD_PTR dwData, UINT nCmd) {
 int CWnd::OnCreate(LPCREATESTRUCT) {
     return int(Default());
 }
-void CWnd::OnDestroy() {
-    Default();
-}
-void CWnd::OnClose() {
-    Default();
-}
-void CWnd::OnSize(UINT, int, int) {
-    Default();
-}
 void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
-void CWnd::OnLButtonDown(UINT, CPoint) {
-    Default();
-}
 void CWnd::OnLButtonUp(UINT, CPoint) {
-    Default();
-}
-void CWnd::OnLButtonDblClk(UINT, CPoint) {
-    Default();
-}
-void CWnd::OnRButtonDown(UINT, CPoint) {
-    Default();
-}
-void CWnd::OnRButtonUp(UINT, CPoint) {
     Default();
 }
 void CWnd::OnKeyDown(UINT, UINT, UINT) {
@@ -1052,27 +1012,9 @@ void CWnd::OnKeyDown(UINT, UINT, UINT) {
 void CWnd::OnKeyUp(UINT, UINT, UINT) {
     Default();
 }
-void CWnd::OnSetFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnKillFocus(CWnd*) {
-    Default();
-}
 void CWnd::OnCaptureChanged(CWnd*) {
     Default();
 }
-void CWnd::OnSysCommand(UINT, LPARAM) {
-    Default();
-}
-void CWnd::OnContextMenu(CWnd*, CPoint) {
-    Default();
-}
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
-    return BOOL(Default());
-}
 void CWnd::OnTimer(UINT_PTR) {
-    Default();
-}
-void CWnd::OnCancelMode() {
     Default();
 }

@@ -253,7 +253,3 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) 
         w->show();
     return TRUE;
 }
-
-void CEdit::LimitText(int nChars) {
-    SendMessage(EM_LIMITTEXT, WPARAM(nChars));
-}

@@ -1,4 +1,4 @@
-// Buttons, check boxes, static texts, combo boxes and list boxes.
+// Buttons, check boxes, static texts, combo boxes and list boxes; the classes for buttons and combo boxes.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,9 +16,7 @@
 #include "ctreectrl.h"
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
 namespace {
 
@@ -49,9 +47,6 @@ bool ButtonProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result
 
 QComboBox* ComboOf(const CWnd* w) {
     return qobject_cast<QComboBox*>(w->GetWidget());
-}
-QListWidget* ListOf(const CWnd* w) {
-    return qobject_cast<QListWidget*>(w->GetWidget());
 }
 
 } // namespace
@@ -150,7 +145,7 @@ void AfxConnectListNotifications(QWidget* w, HWND h) {
     QObject::connect(l, &QListWidget::itemDoubleClicked, [h]() { AfxCommandParent(h, LBN_DBLCLK); });
 }
 
-// ---- CButton, CStatic ----------------------------------------------------------------------------------
+// ---- CButton -----------------------------------------------------------------------------------------
 
 BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     if (!pParentWnd)
@@ -159,18 +154,6 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
     AttachNewWidget(w, pParentWnd, nID, "Button", dwStyle);
     AfxSetWidgetText(w, lpszCaption);
     AfxConnectButtonNotifications(w, m_hWnd);
-    MoveWindow(&rect, FALSE);
-    if (dwStyle & WS_VISIBLE)
-        w->show();
-    return TRUE;
-}
-
-BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    if (!pParentWnd)
-        return FALSE;
-    QWidget* w = AfxCreateStaticWidget(AfxChildContainer(pParentWnd), dwStyle);
-    AttachNewWidget(w, pParentWnd, nID, "Static", dwStyle);
-    AfxSetWidgetText(w, lpszText);
     MoveWindow(&rect, FALSE);
     if (dwStyle & WS_VISIBLE)
         w->show();
@@ -218,13 +201,6 @@ int CComboBox::AddString(const char* lpszString) {
     return InsertString(at, lpszString);
 }
 
-void CComboBox::ResetContent() {
-    if (QComboBox* c = ComboOf(this)) {
-        ProgramChange guard;
-        c->clear();
-    }
-}
-
 int CComboBox::GetCount() const {
     QComboBox* c = ComboOf(this);
     return c ? c->count() : CB_ERR;
@@ -267,58 +243,4 @@ int CComboBox::GetLBText(int nIndex, CString& rString) const {
         return CB_ERR;
     rString = AfxC(c->itemText(nIndex));
     return rString.GetLength();
-}
-
-void CComboBox::LimitText(int nMaxChars) {
-    if (QComboBox* c = ComboOf(this))
-        if (QLineEdit* e = c->lineEdit())
-            SendMessageA(AfxHandleOf(e), EM_LIMITTEXT, WPARAM(nMaxChars));
-}
-
-// ---- CListBox ------------------------------------------------------------------------------------------
-
-int CListBox::AddString(const char* lpszString) {
-    QListWidget* l = ListOf(this);
-    if (!l)
-        return LB_ERR;
-    ProgramChange guard;
-    l->addItem(AfxQ(lpszString));
-    return l->count() - 1;
-}
-int CListBox::GetCount() const {
-    QListWidget* l = ListOf(this);
-    return l ? l->count() : LB_ERR;
-}
-int CListBox::GetCurSel() const {
-    QListWidget* l = ListOf(this);
-    return l ? l->currentRow() : LB_ERR;
-}
-int CListBox::SetCurSel(int nSelect) {
-    QListWidget* l = ListOf(this);
-    if (!l)
-        return LB_ERR;
-    ProgramChange guard;
-    l->setCurrentRow(nSelect);
-    return nSelect;
-}
-DWORD_PTR CListBox::GetItemData(int nIndex) const {
-    QListWidget* l = ListOf(this);
-    return l && l->item(nIndex) ? DWORD_PTR(l->item(nIndex)->data(Qt::UserRole).toULongLong()) : 0;
-}
-int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
-    QListWidget* l = ListOf(this);
-    if (!l || !l->item(nIndex))
-        return LB_ERR;
-    l->item(nIndex)->setData(Qt::UserRole, QVariant(qulonglong(dwItemData)));
-    return 0;
-}
-void CListBox::GetText(int nIndex, CString& rString) const {
-    QListWidget* l = ListOf(this);
-    rString = l && l->item(nIndex) ? AfxC(l->item(nIndex)->text()) : CString();
-}
-void CListBox::ResetContent() {
-    if (QListWidget* l = ListOf(this)) {
-        ProgramChange guard;
-        l->clear();
-    }
 }
