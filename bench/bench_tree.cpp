@@ -7,9 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -95,19 +94,28 @@ bool MakeFiles(const std::string& dir, const std::vector<int>& scales, std::vect
     return bOk;
 }
 
-// Find over the tree as it stands, against a bare walk of the same widget items reading each text (the
+// Find over the tree as it stands, against a bare walk of the same view's items reading each text (the
 // least any search over the shown texts must do). Prints one line per search.
 bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
-    auto* pWidget = qobject_cast<QTreeWidget*>(pView->GetTreeCtrl().GetWidget());
+    auto* pWidget = qobject_cast<QAbstractItemView*>(pView->GetTreeCtrl().GetWidget());
     if (!pWidget)
         return false;
+    const QAbstractItemModel* pModel = pWidget->model();
     double walk = -1;
     qsizetype nChars = 0;
     for (int r = 0; r < kRepeats; ++r) {
         Stopwatch watch;
         nChars = 0;
-        for (QTreeWidgetItemIterator it(pWidget); *it; ++it)
-            nChars += (*it)->text(0).size();
+        std::vector<QModelIndex> pending = {QModelIndex()};
+        while (!pending.empty()) {
+            const QModelIndex parent = pending.back();
+            pending.pop_back();
+            for (int row = 0, n = pModel->rowCount(parent); row < n; ++row) {
+                const QModelIndex index = pModel->index(row, 0, parent);
+                nChars += index.data(Qt::DisplayRole).toString().size();
+                pending.push_back(index);
+            }
+        }
         const double ms = watch.Milliseconds();
         walk = walk < 0 ? ms : std::min(walk, ms);
     }

@@ -171,9 +171,6 @@ public:
 
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     CImageList* GetImageList(int nImageListType) const;
-
-protected:
-    friend class AfxTreeWidget;
 };
 
 // Case-insensitive comparison of UTF-8 texts by code point (simple case folding, no locale rules).

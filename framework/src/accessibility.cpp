@@ -62,30 +62,30 @@ public:
     explicit TreeAccessible(AfxTreeWidget* tree) : QAccessibleWidget(tree, QAccessible::Tree) {}
     AfxTreeWidget* Tree() const { return static_cast<AfxTreeWidget*>(widget()); }
 
-    int childCount() const override { return Tree()->topLevelItemCount(); }
+    int childCount() const override { return int(Tree()->Model()->Root()->children.size()); }
     QAccessibleInterface* child(int index) const override {
-        QTreeWidgetItem* item = Tree()->topLevelItem(index);
-        return item ? Tree()->AccessibleItem(static_cast<AfxTreeItem*>(item)) : nullptr;
+        const std::vector<AfxTreeNode*>& rows = Tree()->Model()->Root()->children;
+        return index >= 0 && size_t(index) < rows.size() ? Tree()->AccessibleItem(rows[size_t(index)]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
-        if (!row || !row->isValid() || row->Item()->parent())
+        if (!row || !row->isValid() || Tree()->ParentItem(row->Item()))
             return -1;
-        return Tree()->indexOfTopLevelItem(row->Item());
+        return row->Item()->row;
     }
     QAccessibleInterface* focusChild() const override {
-        AfxTreeItem* caret = Tree()->Caret();
+        AfxTreeNode* caret = Tree()->Caret();
         return caret && Tree()->hasFocus() ? Tree()->AccessibleItem(caret) : nullptr;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint local = Tree()->viewport()->mapFromGlobal(QPoint(x, y));
-        QTreeWidgetItem* item = Tree()->itemAt(local);
+        AfxTreeNode* item = Tree()->ItemAt(local);
         if (!item)
             return nullptr;
         // The row under the point, reached through its ancestors as a client walks the hierarchy.
-        while (item->parent())
-            item = item->parent();
-        return Tree()->AccessibleItem(static_cast<AfxTreeItem*>(item));
+        while (Tree()->ParentItem(item))
+            item = Tree()->ParentItem(item);
+        return Tree()->AccessibleItem(item);
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -242,7 +242,7 @@ private:
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (object == qApp && className == QLatin1String("QApplication"))
         return new ApplicationAccessible;
-    if (className == QLatin1String("QTreeWidget"))
+    if (className == QLatin1String("QTreeView"))
         if (auto* tree = dynamic_cast<AfxTreeWidget*>(object))
             return new TreeAccessible(tree);
     if (className == QLatin1String("QTabBar"))
@@ -258,7 +258,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 
 // ---- A row of the tree ------------------------------------------------------------------------------------
 
-AfxTreeItemAccessible::AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeItem* item) : m_tree(tree), m_item(item) {}
+AfxTreeItemAccessible::AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeNode* item) : m_tree(tree), m_item(item) {}
 
 bool AfxTreeItemAccessible::isValid() const {
     return m_tree && m_item;
@@ -273,36 +273,36 @@ QWindow* AfxTreeItemAccessible::window() const {
 QAccessibleInterface* AfxTreeItemAccessible::parent() const {
     if (!isValid())
         return nullptr;
-    if (auto* p = static_cast<AfxTreeItem*>(m_item->parent()))
+    if (AfxTreeNode* p = m_tree->ParentItem(m_item))
         return m_tree->AccessibleItem(p);
     return QAccessible::queryAccessibleInterface(m_tree.data());
 }
 
 QAccessibleInterface* AfxTreeItemAccessible::child(int index) const {
-    if (!isValid() || index < 0 || index >= m_item->childCount())
+    if (!isValid() || index < 0 || size_t(index) >= m_item->children.size())
         return nullptr;
-    return m_tree->AccessibleItem(static_cast<AfxTreeItem*>(m_item->child(index)));
+    return m_tree->AccessibleItem(m_item->children[size_t(index)]);
 }
 
 int AfxTreeItemAccessible::childCount() const {
-    return isValid() ? m_item->childCount() : 0;
+    return isValid() ? int(m_item->children.size()) : 0;
 }
 
 int AfxTreeItemAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
-    if (!isValid() || !row || !row->isValid() || row->m_item->parent() != m_item)
+    if (!isValid() || !row || !row->isValid() || row->m_item->parent != m_item)
         return -1;
-    return m_tree->RowOf(row->m_item);
+    return row->m_item->row;
 }
 
 QAccessibleInterface* AfxTreeItemAccessible::childAt(int x, int y) const {
     if (!isValid())
         return nullptr;
-    QTreeWidgetItem* item = m_tree->itemAt(m_tree->viewport()->mapFromGlobal(QPoint(x, y)));
+    AfxTreeNode* item = m_tree->ItemAt(m_tree->viewport()->mapFromGlobal(QPoint(x, y)));
     // The child of this row on the way down to the row under the point.
-    while (item && item->parent() != m_item)
-        item = item->parent();
-    return item ? m_tree->AccessibleItem(static_cast<AfxTreeItem*>(item)) : nullptr;
+    while (item && item->parent != m_item)
+        item = m_tree->ParentItem(item);
+    return item ? m_tree->AccessibleItem(item) : nullptr;
 }
 
 QAccessibleInterface* AfxTreeItemAccessible::focusChild() const {
@@ -313,7 +313,8 @@ QString AfxTreeItemAccessible::text(QAccessible::Text t) const {
     if (!isValid() || t != QAccessible::Name)
         return QString();
     // The leading space that sorts infobases first is not read out.
-    return m_item->data(0, Qt::DisplayRole).toString().trimmed();
+    const std::string& label = m_tree->TextOf(m_item);
+    return QString::fromUtf8(label.data(), qsizetype(label.size())).trimmed();
 }
 
 void AfxTreeItemAccessible::setText(QAccessible::Text, const QString&) {}
@@ -321,7 +322,7 @@ void AfxTreeItemAccessible::setText(QAccessible::Text, const QString&) {}
 QRect AfxTreeItemAccessible::rect() const {
     if (!isValid())
         return QRect();
-    const QRect r = m_tree->visualItemRect(m_item);
+    const QRect r = m_tree->RowRect(m_item);
     if (r.isEmpty())
         return QRect();
     return QRect(m_tree->viewport()->mapToGlobal(r.topLeft()), r.size());
@@ -341,15 +342,15 @@ QAccessible::State AfxTreeItemAccessible::state() const {
     s.focusable = true;
     s.selected = (m_item->state & TVIS_SELECTED) != 0;
     s.focused = m_item == m_tree->Caret() && m_tree->hasFocus();
-    if (m_item->childCount() > 0) {
+    if (!m_item->children.empty()) {
         s.expandable = true;
-        s.expanded = m_item->isExpanded();
-        s.collapsed = !m_item->isExpanded();
+        s.expanded = m_tree->IsExpanded(m_item);
+        s.collapsed = !s.expanded;
     }
-    for (QTreeWidgetItem* p = m_item->parent(); p; p = p->parent())
-        if (!p->isExpanded())
+    for (AfxTreeNode* p = m_tree->ParentItem(m_item); p; p = m_tree->ParentItem(p))
+        if (!m_tree->IsExpanded(p))
             s.invisible = true;
-    if (!s.invisible && !m_tree->viewport()->rect().intersects(m_tree->visualItemRect(m_item)))
+    if (!s.invisible && !m_tree->viewport()->rect().intersects(m_tree->RowRect(m_item)))
         s.offscreen = true;
     return s;
 }
@@ -360,7 +361,7 @@ void* AfxTreeItemAccessible::interface_cast(QAccessible::InterfaceType t) {
 
 QStringList AfxTreeItemAccessible::actionNames() const {
     QStringList names{QAccessibleActionInterface::pressAction()};
-    if (isValid() && m_item->childCount() > 0)
+    if (isValid() && !m_item->children.empty())
         names << QAccessibleActionInterface::toggleAction();
     return names;
 }

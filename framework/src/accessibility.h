@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class AfxTreeWidget;
-class AfxTreeItem;
+struct AfxTreeNode;
 
 // Installs the framework's factory of accessible interfaces.
 void AfxInstallAccessibility();
@@ -15,8 +15,8 @@ void AfxInstallAccessibility();
 // the selected look the program gives it and the caret as its focus.
 class AfxTreeItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeItem* item);
-    AfxTreeItem* Item() const { return m_item; }
+    AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeNode* item);
+    AfxTreeNode* Item() const { return m_item; }
 
     bool isValid() const override;
     QObject* object() const override;
@@ -40,5 +40,5 @@ public:
 
 private:
     QPointer<AfxTreeWidget> m_tree;
-    AfxTreeItem* m_item;
+    AfxTreeNode* m_item;
 };

@@ -12,11 +12,11 @@ namespace {
 AfxTreeWidget* TreeOf(const CWnd* w) {
     return dynamic_cast<AfxTreeWidget*>(w->GetWidget());
 }
-AfxTreeItem* ItemOf(HTREEITEM h) {
+AfxTreeNode* ItemOf(HTREEITEM h) {
     return (h && h != TVI_ROOT) ? AfxTreeWidget::Item(h) : nullptr;
 }
-HTREEITEM H(QTreeWidgetItem* i) {
-    return AfxTreeWidget::Handle(i);
+HTREEITEM H(AfxTreeNode* i) {
+    return reinterpret_cast<HTREEITEM>(i);
 }
 } // namespace
 
@@ -91,34 +91,33 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)
         return nullptr;
-    QTreeWidgetItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     switch (nCode) {
     case TVGN_ROOT:
-        return H(t->topLevelItem(0));
+        return H(t->FirstItem());
     case TVGN_CARET:
         return H(t->Caret());
     case TVGN_DROPHILITE:
         return H(t->DropTarget());
     case TVGN_FIRSTVISIBLE:
-        return H(t->itemAt(0, 0) ? t->itemAt(0, 0) : t->topLevelItem(0));
+        return H(t->ItemAt(QPoint(0, 0)) ? t->ItemAt(QPoint(0, 0)) : t->FirstItem());
     case TVGN_CHILD: {
-        QTreeWidgetItem* p = i ? i : t->invisibleRootItem();
-        return p->childCount() ? H(p->child(0)) : nullptr;
+        const AfxTreeNode* p = i ? i : t->Model()->Root();
+        return p->children.empty() ? nullptr : H(p->children.front());
     }
     case TVGN_PARENT:
-        return i ? H(i->parent()) : nullptr;
+        return i ? H(t->ParentItem(i)) : nullptr;
     case TVGN_NEXT:
     case TVGN_PREVIOUS: {
         if (!i)
             return nullptr;
-        QTreeWidgetItem* p = i->parent() ? i->parent() : t->invisibleRootItem();
-        int k = t->RowOf(i) + (nCode == TVGN_NEXT ? 1 : -1);
-        return k >= 0 && k < p->childCount() ? H(p->child(k)) : nullptr;
+        const long k = long(i->row) + (nCode == TVGN_NEXT ? 1 : -1);
+        return k >= 0 && size_t(k) < i->parent->children.size() ? H(i->parent->children[size_t(k)]) : nullptr;
     }
     case TVGN_NEXTVISIBLE:
-        return i ? H(t->itemBelow(i)) : nullptr;
+        return i ? H(t->NextVisible(i)) : nullptr;
     case TVGN_PREVIOUSVISIBLE:
-        return i ? H(t->itemAbove(i)) : nullptr;
+        return i ? H(t->PrevVisible(i)) : nullptr;
     default:
         return nullptr;
     }
@@ -147,33 +146,32 @@ HTREEITEM CTreeCtrl::GetDropHilightItem() const {
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
-    QTreeWidgetItem* i = ItemOf(hItem);
-    return i && i->childCount() > 0;
+    AfxTreeNode* i = ItemOf(hItem);
+    return i && !i->children.empty();
 }
 
 HTREEITEM CTreeCtrl::FindSortedChild(HTREEITEM hItem, const char* lpszText) const {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)
         return nullptr;
-    QTreeWidgetItem* parent = (!hItem || hItem == TVI_ROOT) ? t->invisibleRootItem() : ItemOf(hItem);
-    return H(t->FindSortedChild(parent, lpszText ? lpszText : ""));
+    return H(t->FindSortedChild(t->ParentOf(hItem), lpszText ? lpszText : ""));
 }
 
 HTREEITEM CTreeCtrl::FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData, HTREEITEM hAfter) const {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)
         return nullptr;
-    QTreeWidgetItem* parent = (!hItem || hItem == TVI_ROOT) ? t->invisibleRootItem() : ItemOf(hItem);
-    const int n = parent->childCount();
-    int k = 0;
-    if (QTreeWidgetItem* after = ItemOf(hAfter)) {
-        if ((after->parent() ? after->parent() : t->invisibleRootItem()) != parent)
+    const AfxTreeNode* parent = t->ParentOf(hItem);
+    size_t k = 0;
+    if (const AfxTreeNode* after = ItemOf(hAfter)) {
+        if (after->parent != parent)
             return nullptr; // hAfter is not a child here
-        k = t->RowOf(after) + 1;
+        k = size_t(after->row) + 1;
     }
-    for (; k < n; ++k) {
-        auto* child = static_cast<AfxTreeItem*>(parent->child(k));
-        if (child->image == nImage && DWORD_PTR(child->param) == dwData)
+    const AfxTreeLabels& labels = t->Model()->Labels();
+    for (; k < parent->children.size(); ++k) {
+        AfxTreeNode* child = parent->children[k];
+        if (labels[parent->childLabels[k] & ~kLabelHasChildren].image == nImage && DWORD_PTR(child->param) == dwData)
             return H(child);
     }
     return nullptr;
@@ -183,10 +181,7 @@ UINT CTreeCtrl::GetCount() const {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)
         return 0;
-    UINT n = 0;
-    for (QTreeWidgetItemIterator it(t); *it; ++it)
-        ++n;
-    return n;
+    return t->Model()->Count();
 }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
@@ -214,7 +209,7 @@ BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) {
 
 BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
     AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = pItem ? ItemOf(pItem->hItem) : nullptr;
+    AfxTreeNode* i = pItem ? ItemOf(pItem->hItem) : nullptr;
     if (!t || !i)
         return FALSE;
     TVITEM full;
@@ -230,7 +225,7 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
     if (pItem->mask & TVIF_CHILDREN)
         pItem->cChildren = full.cChildren;
     if ((pItem->mask & TVIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0) {
-        CString s(i->label);
+        CString s(t->TextOf(i));
         int n = std::min(s.GetLength(), pItem->cchTextMax - 1);
         while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
             --n;
@@ -241,26 +236,27 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
-    AfxTreeItem* i = ItemOf(hItem);
-    return i ? CString(i->label) : CString();
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    return t && i ? CString(t->TextOf(i)) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
-    AfxTreeItem* i = ItemOf(hItem);
-    if (!i)
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    if (!t || !i)
         return FALSE;
-    i->label = lpszItem ? lpszItem : "";
-    i->Changed();
+    t->Model()->SetText(i, lpszItem ? lpszItem : "");
     return TRUE;
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     return i ? DWORD_PTR(i->param) : 0;
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     if (!i)
         return FALSE;
     i->param = LPARAM(dwData);
@@ -268,17 +264,18 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
 }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const {
-    AfxTreeItem* i = ItemOf(hItem);
-    if (!i)
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    if (!t || !i)
         return FALSE;
-    nImage = i->image;
-    nSelectedImage = i->selectedImage;
+    nImage = t->Model()->LabelOf(i).image;
+    nSelectedImage = t->Model()->LabelOf(i).selectedImage;
     return TRUE;
 }
 
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     if (!t || !i)
         return 0;
     TVITEM full;
@@ -288,7 +285,7 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
     AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     if (!t || !i)
         return FALSE;
     if (nStateMask & TVIS_SELECTED)
@@ -303,14 +300,14 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
     }
     if (nStateMask & TVIS_BOLD) {
         i->state = (i->state & ~TVIS_BOLD) | (nState & TVIS_BOLD);
-        i->Changed();
+        t->Model()->Changed(i);
     }
     return TRUE;
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
     AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     if (!t || !i)
         return FALSE;
     t->SetExpanded(i, nCode);
@@ -326,116 +323,33 @@ HTREEITEM CTreeCtrl::FindItem(const char* pszPart, int nImage, HTREEITEM hFrom, 
     AfxTreeWidget* t = TreeOf(this);
     if (!t || !pszPart || !*pszPart)
         return nullptr;
-    std::u32string part;
-    AfxFoldText(pszPart, part);
-    // An ASCII text is looked for in ASCII labels byte by byte; any other byte takes the full folding (some
-    // letters outside ASCII fold to ASCII ones, as the Kelvin sign to "k").
-    const bool bAsciiPart = std::all_of(part.begin(), part.end(), [](char32_t c) { return c < 0x80; });
-    const std::string asciiPart(part.begin(), part.end());
-    // One buffer for every item's folded text: a search over a large tree allocates nothing per item.
-    std::u32string folded;
-    std::string lowered;
-    auto matches = [&](QTreeWidgetItem* item) {
-        if (item->type() != QTreeWidgetItem::UserType)
-            return false;
-        const AfxTreeItem* treeItem = static_cast<AfxTreeItem*>(item);
-        if (nImage >= 0 && treeItem->image != nImage)
-            return false;
-        const std::string& label = treeItem->label;
-        if (bAsciiPart) {
-            lowered.resize(label.size());
-            unsigned char high = 0;
-            for (size_t i = 0; i < label.size(); ++i) {
-                const unsigned char c = static_cast<unsigned char>(label[i]);
-                high |= c;
-                lowered[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            }
-            if (!(high & 0x80))
-                return lowered.find(asciiPart) != std::string::npos;
-        }
-        AfxFoldText(label, folded);
-        return folded.find(part) != std::u32string::npos;
-    };
-    QTreeWidgetItem* from = ItemOf(hFrom);
-    // One pass in tree order: the first and last matches, and the nearest ones on either side of hFrom.
-    QTreeWidgetItem *first = nullptr, *last = nullptr, *before = nullptr, *after = nullptr;
-    int count = 0, lastIndex = 0, beforeIndex = 0, afterIndex = 0;
-    bool passedFrom = false;
-    // Depth first by child index: each step is constant time.
-    std::vector<std::pair<QTreeWidgetItem*, int>> stack = {{t->invisibleRootItem(), 0}};
-    while (!stack.empty()) {
-        auto& [parent, next] = stack.back();
-        if (next >= parent->childCount()) {
-            stack.pop_back();
-            continue;
-        }
-        QTreeWidgetItem* item = parent->child(next++);
-        if (item->childCount() > 0)
-            stack.emplace_back(item, 0);
-        if (item == from) {
-            passedFrom = true;
-            continue;
-        }
-        if (!matches(item))
-            continue;
-        ++count;
-        if (!first)
-            first = item;
-        last = item;
-        lastIndex = count;
-        if (!passedFrom) {
-            before = item;
-            beforeIndex = count;
-        } else if (!after) {
-            after = item;
-            afterIndex = count;
-        }
-    }
-    // hFrom itself counts when it matches: its place lies between before and after.
-    if (from && matches(from)) {
-        ++count;
-        if (after)
-            ++afterIndex;
-        if (lastIndex > beforeIndex)
-            ++lastIndex;
-        if (!first) // the only match: going on finds it again
-            first = last = from, lastIndex = 1;
-    }
-    QTreeWidgetItem* found = nullptr;
-    int index = 0;
-    if (!bBackward) {
-        found = after ? after : first;
-        index = after ? afterIndex : 1;
-    } else {
-        found = before ? before : last;
-        index = before ? beforeIndex : lastIndex;
-    }
-    if (!found)
+    const AfxTreeFind::Result found = t->Finder().Find(pszPart, nImage, ItemOf(hFrom), bBackward != FALSE);
+    if (!found.item)
         return nullptr;
     if (pnIndex)
-        *pnIndex = index;
+        *pnIndex = found.index;
     if (pnCount)
-        *pnCount = count;
-    return H(found);
+        *pnCount = found.count;
+    return H(found.item);
 }
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     if (!t || !i)
         return FALSE;
-    for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    t->scrollToItem(i);
+    for (AfxTreeNode* p = t->ParentItem(i); p; p = t->ParentItem(p))
+        t->SetExpanded(p, TVE_EXPAND);
+    t->ScrollToItem(i);
     return TRUE;
 }
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const {
     AfxTreeWidget* t = TreeOf(this);
-    AfxTreeItem* i = ItemOf(hItem);
+    AfxTreeNode* i = ItemOf(hItem);
     if (!t || !i)
         return FALSE;
-    QRect r = bTextOnly ? t->LabelRect(i) : t->visualItemRect(i);
+    QRect r = bTextOnly ? t->LabelRect(i) : t->RowRect(i);
     if (!bTextOnly)
         r = QRect(0, r.top(), t->viewport()->width(), r.height());
     if (r.isEmpty())

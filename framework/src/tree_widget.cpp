@@ -17,64 +17,6 @@
 
 namespace {
 
-// The next code point of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    const size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
-    if (n == 0 || i + n >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t u = c & (0x3F >> n);
-    for (size_t k = 1; k <= n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        u = (u << 6) | (byte(i + k) & 0x3F);
-    }
-    i += n + 1;
-    return u;
-}
-
-// A code point case-folded; ASCII, the common case, without the table.
-char32_t Fold(char32_t c) {
-    if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-    return QChar::toCaseFolded(c);
-}
-
-// The text as the sorted order sees it: its code points, case-folded.
-std::u32string FoldKey(std::string_view s) {
-    std::u32string key;
-    key.reserve(s.size());
-    for (size_t i = 0; i < s.size();)
-        key.push_back(Fold(NextCodePoint(s, i)));
-    return key;
-}
-
-// Case-insensitive order of code points: no locale rules, so a leading space always sorts first. The text
-// is folded only as far as it takes to find the first difference.
-int FoldCompare(std::string_view a, std::u32string_view key) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < key.size()) {
-        const char32_t ca = Fold(NextCodePoint(a, i));
-        const char32_t cb = key[j++];
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < key.size())
-        return -1;
-    return 0;
-}
-
 // Draws the drop target's frame over the row: the drop target is told apart from the selected look, so a
 // drag of several selected entries shows where they will land.
 class DropFrameDelegate : public QStyledItemDelegate {
@@ -82,8 +24,8 @@ public:
     explicit DropFrameDelegate(AfxTreeWidget* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
-        AfxTreeItem* drop = m_tree->DropTarget();
-        if (!drop || m_tree->itemFromIndex(index) != drop)
+        AfxTreeNode* drop = m_tree->DropTarget();
+        if (!drop || m_tree->Model()->NodeOf(index) != drop)
             return;
         const bool selected = (drop->state & TVIS_SELECTED) != 0;
         QPen pen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Highlight));
@@ -110,72 +52,30 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
     return true;
 }
 
+// The first place among the children whose key sorts after this one: equal texts keep their insertion order.
+// Entries mostly come in order already, so the last child is asked first.
+size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const std::u32string& key) {
+    const std::vector<uint32_t>& children = parent->childLabels;
+    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[children[k] & ~kLabelHasChildren].key; };
+    const size_t n = children.size();
+    if (n == 0 || keyAt(n - 1) <= key)
+        return n;
+    size_t lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (keyAt(mid) <= key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 } // namespace
 
-void AfxFoldText(std::string_view text, std::u32string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) { // the common case without the table look-up
-            out.push_back(c >= 'A' && c <= 'Z' ? char32_t(c + ('a' - 'A')) : char32_t(c));
-            ++i;
-        } else {
-            out.push_back(QChar::toCaseFolded(NextCodePoint(text, i)));
-        }
-    }
-}
-
-int AfxCompareTextNoCase(const char* a, const char* b) {
-    return FoldCompare(a ? a : "", FoldKey(b ? b : ""));
-}
-
-QVariant AfxTreeItem::data(int column, int role) const {
-    if (column == 0) {
-        const auto* tree = static_cast<const AfxTreeWidget*>(treeWidget());
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return QString::fromUtf8(label.data(), qsizetype(label.size()));
-        case Qt::DecorationRole:
-            if (tree && tree->Images())
-                return tree->Images()->Icon(image);
-            return QVariant();
-        case Qt::BackgroundRole:
-            // Painted on the item itself rather than kept in Qt's selection model: that model holds a range
-            // per selected row and walks them all whenever a row comes or goes, which makes a large
-            // selection slow.
-            if (tree && tree->IsHighlighted(this))
-                return tree->palette().brush(QPalette::Active, QPalette::Highlight);
-            return QVariant();
-        case Qt::ForegroundRole:
-            if (tree && tree->IsHighlighted(this))
-                return tree->palette().brush(QPalette::Active, QPalette::HighlightedText);
-            return QVariant();
-        case Qt::FontRole:
-            if (tree && (state & TVIS_BOLD)) {
-                QFont f = tree->font();
-                f.setBold(true);
-                return f;
-            }
-            return QVariant();
-        default:
-            break;
-        }
-    }
-    return QTreeWidgetItem::data(column, role);
-}
-
-void AfxTreeItem::setData(int column, int role, const QVariant& value) {
-    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-        label = value.toString().toStdString();
-        Changed();
-        return;
-    }
-    QTreeWidgetItem::setData(column, role, value);
-}
-
-AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(parent), m_style(dwStyle) {
-    setColumnCount(1);
+AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
+    : QTreeView(parent), m_model(new AfxTreeModel(this)), m_find(*m_model), m_style(dwStyle) {
+    setModel(m_model);
     header()->hide();
     // The selected look is the items' own state (SetSelectedLook), never Qt's selection.
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -189,13 +89,13 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle) : QTreeWidget(paren
     setItemDelegate(new DropFrameDelegate(this));
     static bool s_registered = (AfxRegisterClassProc("SysTreeView32", &TreeProc), true);
     (void)s_registered;
-    connect(this, &QTreeWidget::itemExpanded, [](QTreeWidgetItem* i) {
-        if (i->type() == QTreeWidgetItem::UserType)
-            static_cast<AfxTreeItem*>(i)->state |= TVIS_EXPANDED;
+    connect(this, &QTreeView::expanded, [this](const QModelIndex& index) {
+        if (AfxTreeNode* node = m_model->NodeOf(index))
+            node->state |= TVIS_EXPANDED;
     });
-    connect(this, &QTreeWidget::itemCollapsed, [](QTreeWidgetItem* i) {
-        if (i->type() == QTreeWidgetItem::UserType)
-            static_cast<AfxTreeItem*>(i)->state &= ~TVIS_EXPANDED;
+    connect(this, &QTreeView::collapsed, [this](const QModelIndex& index) {
+        if (AfxTreeNode* node = m_model->NodeOf(index))
+            node->state &= ~TVIS_EXPANDED;
     });
 }
 
@@ -203,8 +103,13 @@ AfxTreeWidget::~AfxTreeWidget() {
     ForgetAccessible(nullptr);
 }
 
-QAccessibleInterface* AfxTreeWidget::AccessibleItem(AfxTreeItem* item) {
-    if (!item)
+AfxTreeNode* AfxTreeWidget::FirstItem() const {
+    const AfxTreeNode* root = m_model->Root();
+    return root->children.empty() ? nullptr : root->children.front();
+}
+
+QAccessibleInterface* AfxTreeWidget::AccessibleItem(AfxTreeNode* item) {
+    if (!item || item == m_model->Root())
         return nullptr;
     auto it = m_accessible.find(item);
     if (it == m_accessible.end())
@@ -212,7 +117,7 @@ QAccessibleInterface* AfxTreeWidget::AccessibleItem(AfxTreeItem* item) {
     return QAccessible::accessibleInterface(it.value());
 }
 
-void AfxTreeWidget::ForgetAccessible(AfxTreeItem* item) {
+void AfxTreeWidget::ForgetAccessible(AfxTreeNode* item) {
     if (m_accessible.isEmpty())
         return;
     if (!item) {
@@ -230,7 +135,7 @@ void AfxTreeWidget::ForgetAccessible(AfxTreeItem* item) {
         }
 }
 
-void AfxTreeWidget::NotifySelected(AfxTreeItem* item) {
+void AfxTreeWidget::NotifySelected(AfxTreeNode* item) {
     if (!item || !QAccessible::isActive())
         return;
     QAccessible::State changed;
@@ -239,7 +144,7 @@ void AfxTreeWidget::NotifySelected(AfxTreeItem* item) {
     QAccessible::updateAccessibility(&ev);
 }
 
-void AfxTreeWidget::NotifyFocus(AfxTreeItem* item) {
+void AfxTreeWidget::NotifyFocus(AfxTreeNode* item) {
     if (!item || !hasFocus() || !QAccessible::isActive())
         return;
     QAccessibleEvent ev(AccessibleItem(item), QAccessible::Focus);
@@ -247,7 +152,7 @@ void AfxTreeWidget::NotifyFocus(AfxTreeItem* item) {
 }
 
 void AfxTreeWidget::focusInEvent(QFocusEvent* e) {
-    QTreeWidget::focusInEvent(e);
+    QTreeView::focusInEvent(e);
     NotifyFocus(m_caret);
 }
 
@@ -255,8 +160,8 @@ LRESULT AfxTreeWidget::Notify(UINT code, NMHDR* hdr) {
     return AfxNotifyParent(AfxHandleOf(this), code, hdr);
 }
 
-bool AfxTreeWidget::IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
-    for (const QTreeWidgetItem* p = item; p; p = p->parent())
+bool AfxTreeWidget::IsWithin(const AfxTreeNode* item, const AfxTreeNode* ancestor) {
+    for (const AfxTreeNode* p = item; p; p = p->parent)
         if (p == ancestor)
             return true;
     return false;
@@ -271,38 +176,19 @@ void AfxTreeWidget::SetImages(CImageList* list) {
     viewport()->update(); // the items take their icons from the list as they are painted
 }
 
-void AfxTreeWidget::ApplyImage(AfxTreeItem* item) {
-    item->Changed();
-}
-
-AfxTreeItem* AfxTreeWidget::MakeItem(const TVITEM& tv) {
-    auto* item = new AfxTreeItem;
-    if ((tv.mask & TVIF_TEXT) && tv.pszText)
-        item->label = tv.pszText;
-    if (tv.mask & TVIF_IMAGE)
-        item->image = tv.iImage;
-    item->selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : item->image;
-    if (tv.mask & TVIF_PARAM)
-        item->param = tv.lParam;
-    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
-    item->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
-    return item;
-}
-
-void AfxTreeWidget::ExpandAsMarked(QTreeWidgetItem* parent) {
-    if (parent == invisibleRootItem())
+void AfxTreeWidget::ExpandAsMarked(AfxTreeNode* parent) {
+    if (parent == m_model->Root())
         return;
-    auto* p = static_cast<AfxTreeItem*>(parent);
-    if ((p->state & TVIS_EXPANDED) && !p->isExpanded())
-        p->setExpanded(true);
+    if ((parent->state & TVIS_EXPANDED) && !IsExpanded(parent))
+        setExpanded(m_model->IndexOf(parent), true);
 }
 
 void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles) {
     if (nCount <= 0)
         return;
-    QTreeWidgetItem* parent = ParentOf(items[0].hParent);
+    AfxTreeNode* parent = ParentOf(items[0].hParent);
     // Into an empty parent, sorted or appended, nothing selected: else one by one.
-    bool bBatch = parent->childCount() == 0;
+    bool bBatch = parent->children.empty();
     for (int k = 0; bBatch && k < nCount; ++k) {
         const TVITEM& tv = items[k].item;
         const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
@@ -314,84 +200,74 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
             handles[k] = Insert(items[k]);
         return;
     }
-    // The places inserting them one by one would give, found on their fold keys, each made once.
-    std::vector<QTreeWidgetItem*> order;
-    std::vector<std::u32string> keys;
+    // The places inserting them one by one would give, found on their labels' fold keys.
+    const AfxTreeLabels& labels = m_model->Labels();
+    std::vector<AfxTreeNode*> order;
     order.reserve(size_t(nCount));
-    keys.reserve(size_t(nCount));
+    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[order[k]->label].key; };
     for (int k = 0; k < nCount; ++k) {
-        AfxTreeItem* item = MakeItem(items[k].item);
-        std::u32string key = FoldKey(item->label);
+        AfxTreeNode* item = m_model->NewNode(items[k].item);
+        const std::u32string& key = labels[item->label].key;
         size_t pos = order.size();
-        if (items[k].hInsertAfter == TVI_SORT && !keys.empty() && keys.back() > key)
-            pos = size_t(std::upper_bound(keys.begin(), keys.end(), key) - keys.begin());
-        order.insert(order.begin() + long(pos), item);
-        keys.insert(keys.begin() + long(pos), std::move(key));
-        handles[k] = Handle(item);
-    }
-    parent->insertChildren(0, QList<QTreeWidgetItem*>(order.begin(), order.end()));
-    ExpandAsMarked(parent);
-}
-
-HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
-    QTreeWidgetItem* parent = ParentOf(is.hParent);
-    const TVITEM& tv = is.item;
-    AfxTreeItem* item = MakeItem(tv);
-    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
-
-    int n = parent->childCount();
-    int pos = n;
-    if (is.hInsertAfter == TVI_FIRST) {
-        pos = 0;
-    } else if (is.hInsertAfter == TVI_SORT && n > 0) {
-        // The first position whose text sorts after the new one: equal texts keep their insertion order. The
-        // new text is folded once; entries mostly come in order already, so the last child is asked first.
-        const std::u32string key = FoldKey(item->label);
-        auto textAt = [parent](int k) -> const std::string& {
-            return static_cast<AfxTreeItem*>(parent->child(k))->label;
-        };
-        if (FoldCompare(textAt(n - 1), key) > 0) {
-            int lo = 0, hi = n - 1;
+        if (items[k].hInsertAfter == TVI_SORT && pos > 0 && keyAt(pos - 1) > key) {
+            size_t lo = 0, hi = pos - 1;
             while (lo < hi) {
-                int mid = (lo + hi) / 2;
-                if (FoldCompare(textAt(mid), key) <= 0)
+                const size_t mid = (lo + hi) / 2;
+                if (keyAt(mid) <= key)
                     lo = mid + 1;
                 else
                     hi = mid;
             }
             pos = lo;
         }
-    } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
-        int after = parent->indexOfChild(Item(is.hInsertAfter));
-        if (after >= 0)
-            pos = after + 1;
+        order.insert(order.begin() + long(pos), item);
+        handles[k] = reinterpret_cast<HTREEITEM>(item);
     }
-    parent->insertChild(pos, item);
+    m_model->InsertAll(parent, std::move(order));
     ExpandAsMarked(parent);
-    if ((item->state & TVIS_EXPANDED) && item->childCount() > 0)
-        item->setExpanded(true);
-    if (state & TVIS_SELECTED)
-        SetSelectedLook(item, true);
-    return Handle(item);
 }
 
-AfxTreeItem* AfxTreeWidget::FindSortedChild(QTreeWidgetItem* parent, std::string_view text) const {
-    const std::u32string key = FoldKey(text);
-    auto textAt = [parent](int k) -> const std::string& { return static_cast<AfxTreeItem*>(parent->child(k))->label; };
-    int lo = 0, hi = parent->childCount();
+HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
+    AfxTreeNode* parent = ParentOf(is.hParent);
+    const TVITEM& tv = is.item;
+    AfxTreeNode* item = m_model->NewNode(tv);
+    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
+
+    size_t pos = parent->children.size();
+    if (is.hInsertAfter == TVI_FIRST) {
+        pos = 0;
+    } else if (is.hInsertAfter == TVI_SORT) {
+        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+    } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
+        const AfxTreeNode* after = Item(is.hInsertAfter);
+        if (after->parent == parent)
+            pos = size_t(after->row) + 1;
+    }
+    m_model->InsertAt(parent, int(pos), item);
+    ExpandAsMarked(parent);
+    if (state & TVIS_SELECTED)
+        SetSelectedLook(item, true);
+    return reinterpret_cast<HTREEITEM>(item);
+}
+
+AfxTreeNode* AfxTreeWidget::FindSortedChild(AfxTreeNode* parent, std::string_view text) const {
+    std::u32string key;
+    AfxFoldText(text, key);
+    const AfxTreeLabels& labels = m_model->Labels();
+    const std::vector<uint32_t>& children = parent->childLabels;
+    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[children[k] & ~kLabelHasChildren].key; };
+    size_t lo = 0, hi = children.size();
     while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (FoldCompare(textAt(mid), key) < 0)
+        const size_t mid = (lo + hi) / 2;
+        if (keyAt(mid) < key)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo < parent->childCount() && FoldCompare(textAt(lo), key) == 0)
-        return static_cast<AfxTreeItem*>(parent->child(lo));
-    return nullptr;
+    return lo < children.size() && keyAt(lo) == key ? parent->children[lo] : nullptr;
 }
 
-void AfxTreeWidget::Delete(AfxTreeItem* item) {
+void AfxTreeWidget::Delete(AfxTreeNode* item) {
     // The caret and the highlight of a deleted item are simply gone; no notification follows.
     if (m_caret && IsWithin(m_caret, item))
         m_caret = nullptr;
@@ -403,7 +279,7 @@ void AfxTreeWidget::Delete(AfxTreeItem* item) {
         m_caretOnRelease = false;
     }
     ForgetAccessible(item);
-    delete item;
+    m_model->Remove(item);
 }
 
 void AfxTreeWidget::DeleteAll() {
@@ -411,10 +287,10 @@ void AfxTreeWidget::DeleteAll() {
     ForgetAccessible(nullptr);
     m_dragArmed = false;
     m_caretOnRelease = false;
-    clear();
+    m_model->Clear();
 }
 
-void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
+void AfxTreeWidget::SetSelectedLook(AfxTreeNode* item, bool on) {
     if (!item)
         return;
     const bool was = (item->state & TVIS_SELECTED) != 0;
@@ -423,13 +299,9 @@ void AfxTreeWidget::SetSelectedLook(AfxTreeItem* item, bool on) {
     else
         item->state &= ~TVIS_SELECTED;
     if (was != on) {
-        ApplyLook(item);
+        m_model->Changed(item);
         NotifySelected(item);
     }
-}
-
-void AfxTreeWidget::ApplyLook(AfxTreeItem* item) {
-    item->Changed();
 }
 
 void AfxTreeWidget::ScrollBy(UINT code) {
@@ -458,22 +330,23 @@ void AfxTreeWidget::ScrollBy(UINT code) {
     }
 }
 
-void AfxTreeWidget::FillItem(AfxTreeItem* item, TVITEM& out) const {
+void AfxTreeWidget::FillItem(AfxTreeNode* item, TVITEM& out) const {
     out = TVITEM{};
     if (!item)
         return;
+    const AfxTreeLabels::Label& label = m_model->LabelOf(item);
     out.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    out.hItem = Handle(item);
-    out.state = item->state | (item->isExpanded() ? TVIS_EXPANDED : 0) | (item == m_caret ? TVIS_FOCUSED : 0) |
+    out.hItem = reinterpret_cast<HTREEITEM>(item);
+    out.state = item->state | (IsExpanded(item) ? TVIS_EXPANDED : 0) | (item == m_caret ? TVIS_FOCUSED : 0) |
                 (item == m_drop ? TVIS_DROPHILITED : 0);
     out.stateMask = 0xFFFF;
     out.lParam = item->param;
-    out.iImage = item->image;
-    out.iSelectedImage = item->selectedImage;
-    out.cChildren = item->childCount() > 0 ? 1 : 0;
+    out.iImage = label.image;
+    out.iSelectedImage = label.selectedImage;
+    out.cChildren = item->children.empty() ? 0 : 1;
 }
 
-bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
+bool AfxTreeWidget::MoveCaret(AfxTreeNode* item, UINT action) {
     if (item == m_caret)
         return true;
     NMTREEVIEW nm{};
@@ -482,16 +355,16 @@ bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
     FillItem(item, nm.itemNew);
     if (Notify(TVN_SELCHANGING, &nm.hdr))
         return false;
-    AfxTreeItem* old = m_caret;
+    AfxTreeNode* old = m_caret;
     if (old)
         SetSelectedLook(old, false); // the item losing the caret loses its selected look
     m_caret = item;
     if (item) {
         SetSelectedLook(item, true);
-        setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-        scrollToItem(item);
+        selectionModel()->setCurrentIndex(m_model->IndexOf(item), QItemSelectionModel::NoUpdate);
+        ScrollToItem(item);
     } else {
-        setCurrentIndex(QModelIndex());
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     FillItem(old, nm.itemOld);
     FillItem(item, nm.itemNew);
@@ -501,52 +374,54 @@ bool AfxTreeWidget::MoveCaret(AfxTreeItem* item, UINT action) {
     return true;
 }
 
-void AfxTreeWidget::SetDropTarget(AfxTreeItem* item) {
+void AfxTreeWidget::SetDropTarget(AfxTreeNode* item) {
     if (item == m_drop)
         return;
-    AfxTreeItem* old = m_drop;
+    AfxTreeNode* old = m_drop;
     m_drop = item;
     if (old)
-        ApplyLook(old);
+        m_model->Changed(old);
     if (m_drop)
-        ApplyLook(m_drop);
+        m_model->Changed(m_drop);
     viewport()->update(); // the frame moves with the target
 }
 
-void AfxTreeWidget::SetExpanded(AfxTreeItem* item, UINT code) {
+void AfxTreeWidget::SetExpanded(AfxTreeNode* item, UINT code) {
     if (!item)
         return;
-    bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !item->isExpanded());
+    bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !IsExpanded(item));
     if (code == TVE_COLLAPSE)
         expand = false;
     if (expand)
         item->state |= TVIS_EXPANDED;
     else
         item->state &= ~TVIS_EXPANDED;
-    item->setExpanded(expand);
+    setExpanded(m_model->IndexOf(item), expand);
 }
 
-QRect AfxTreeWidget::LabelRect(AfxTreeItem* item) const {
-    QRect row = visualItemRect(item);
+QRect AfxTreeWidget::LabelRect(const AfxTreeNode* item) const {
+    QRect row = RowRect(item);
     if (row.isEmpty())
         return row;
+    const AfxTreeLabels::Label& label = m_model->LabelOf(item);
     int left = row.left() + 2;
-    if (!item->icon(0).isNull())
+    if (m_images && !m_images->Icon(label.image).isNull())
         left += iconSize().width() + 4;
-    int width = fontMetrics().horizontalAdvance(item->text(0)) + 4;
+    const int width =
+        fontMetrics().horizontalAdvance(QString::fromUtf8(label.text.data(), qsizetype(label.text.size()))) + 4;
     return QRect(left, row.top(), width, row.height());
 }
 
-bool AfxTreeWidget::OnExpandButton(AfxTreeItem* item, const QPoint& pos) const {
-    if (!item || item->childCount() == 0)
+bool AfxTreeWidget::OnExpandButton(const AfxTreeNode* item, const QPoint& pos) const {
+    if (!item || item->children.empty())
         return false;
-    QRect row = visualItemRect(item);
+    QRect row = RowRect(item);
     return pos.x() < row.left() && pos.x() >= row.left() - indentation();
 }
 
-AfxTreeItem* AfxTreeWidget::HitTest(const QPoint& pt, UINT* flags) const {
+AfxTreeNode* AfxTreeWidget::HitTest(const QPoint& pt, UINT* flags) const {
     UINT f = TVHT_NOWHERE;
-    AfxTreeItem* item = nullptr;
+    AfxTreeNode* item = nullptr;
     QRect vp = viewport()->rect();
     if (pt.y() < 0)
         f = TVHT_ABOVE;
@@ -556,9 +431,8 @@ AfxTreeItem* AfxTreeWidget::HitTest(const QPoint& pt, UINT* flags) const {
         f = TVHT_TOLEFT;
     else if (pt.x() >= vp.width())
         f = TVHT_TORIGHT;
-    else if (QTreeWidgetItem* i = itemAt(pt)) {
-        item = static_cast<AfxTreeItem*>(i);
-        QRect row = visualItemRect(i);
+    else if ((item = ItemAt(pt))) {
+        QRect row = RowRect(item);
         QRect label = LabelRect(item);
         if (pt.x() < row.left())
             f = OnExpandButton(item, pt) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
@@ -576,7 +450,7 @@ AfxTreeItem* AfxTreeWidget::HitTest(const QPoint& pt, UINT* flags) const {
 
 void AfxTreeWidget::mousePressEvent(QMouseEvent* e) {
     QPoint pos = e->position().toPoint();
-    auto* item = static_cast<AfxTreeItem*>(itemAt(pos));
+    AfxTreeNode* item = ItemAt(pos);
     if (focusPolicy() != Qt::NoFocus)
         setFocus(Qt::MouseFocusReason);
     m_dragStarted = false;
@@ -621,7 +495,7 @@ void AfxTreeWidget::mouseReleaseEvent(QMouseEvent* e) {
     NMHDR hdr{};
     if (e->button() == Qt::LeftButton) {
         bool dragged = m_dragStarted;
-        AfxTreeItem* pressed = m_caretOnRelease ? m_pressItem : nullptr;
+        AfxTreeNode* pressed = m_caretOnRelease ? m_pressItem : nullptr;
         m_dragArmed = false;
         m_dragStarted = false;
         m_caretOnRelease = false;
@@ -644,7 +518,7 @@ void AfxTreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     QPoint pos = e->position().toPoint();
-    auto* item = static_cast<AfxTreeItem*>(itemAt(pos));
+    AfxTreeNode* item = ItemAt(pos);
     if (OnExpandButton(item, pos)) {
         SetExpanded(item, TVE_TOGGLE);
         return;
@@ -653,21 +527,14 @@ void AfxTreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     if (item)
         MoveCaret(item, TVC_BYMOUSE);
     NMHDR hdr{};
-    if (Notify(NM_DBLCLK, &hdr) == 0 && item && item->childCount() > 0)
+    if (Notify(NM_DBLCLK, &hdr) == 0 && item && !item->children.empty())
         SetExpanded(item, TVE_TOGGLE);
-}
-
-QTreeWidgetItem* AfxTreeWidget::NextVisible(QTreeWidgetItem* item) const {
-    return itemBelow(item);
-}
-QTreeWidgetItem* AfxTreeWidget::PrevVisible(QTreeWidgetItem* item) const {
-    return itemAbove(item);
 }
 
 void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
     UINT vk = AfxVirtualKeyOf(e->key());
     if (vk == VK_TAB || vk == 0) {
-        QTreeWidget::keyPressEvent(e);
+        QTreeView::keyPressEvent(e);
         return;
     }
     NMTVKEYDOWN kd{};
@@ -675,8 +542,8 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
     Notify(TVN_KEYDOWN, &kd.hdr);
     if (!AfxHandleOf(this))
         return; // the parent may have gone
-    AfxTreeItem* c = m_caret;
-    QTreeWidgetItem* target = nullptr;
+    AfxTreeNode* c = m_caret;
+    AfxTreeNode* target = nullptr;
     if (e->modifiers() & Qt::ControlModifier) {
         // With Ctrl the keys scroll and leave the caret (and so the selection) where it is.
         switch (vk) {
@@ -707,24 +574,24 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
     }
     switch (vk) {
     case VK_UP:
-        target = c ? PrevVisible(c) : topLevelItem(0);
+        target = c ? PrevVisible(c) : FirstItem();
         break;
     case VK_DOWN:
-        target = c ? NextVisible(c) : topLevelItem(0);
+        target = c ? NextVisible(c) : FirstItem();
         break;
     case VK_HOME:
-        target = topLevelItem(0);
+        target = FirstItem();
         break;
     case VK_END:
-        for (QTreeWidgetItem* i = topLevelItem(0); i; i = NextVisible(i))
+        for (AfxTreeNode* i = FirstItem(); i; i = NextVisible(i))
             target = i;
         break;
     case VK_PRIOR:
     case VK_NEXT: {
-        int rows = std::max(1, viewport()->height() / std::max(1, visualItemRect(c ? c : topLevelItem(0)).height()));
+        int rows = std::max(1, viewport()->height() / std::max(1, RowRect(c ? c : FirstItem()).height()));
         target = c;
         for (int k = 0; target && k < rows; ++k) {
-            QTreeWidgetItem* n = vk == VK_NEXT ? NextVisible(target) : PrevVisible(target);
+            AfxTreeNode* n = vk == VK_NEXT ? NextVisible(target) : PrevVisible(target);
             if (!n)
                 break;
             target = n;
@@ -732,17 +599,17 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
         break;
     }
     case VK_LEFT:
-        if (c && c->isExpanded() && c->childCount() > 0)
+        if (c && IsExpanded(c) && !c->children.empty())
             SetExpanded(c, TVE_COLLAPSE);
         else if (c)
-            target = c->parent();
+            target = ParentItem(c);
         break;
     case VK_RIGHT:
-        if (c && c->childCount() > 0) {
-            if (!c->isExpanded())
+        if (c && !c->children.empty()) {
+            if (!IsExpanded(c))
                 SetExpanded(c, TVE_EXPAND);
             else
-                target = c->child(0);
+                target = c->children.front();
         }
         break;
     case VK_ADD:
@@ -754,8 +621,14 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
     case VK_MULTIPLY:
         if (c) {
             SetExpanded(c, TVE_EXPAND);
-            for (QTreeWidgetItemIterator it(c); *it && IsWithin(*it, c); ++it)
-                SetExpanded(static_cast<AfxTreeItem*>(*it), TVE_EXPAND);
+            // Every item below, depth first.
+            std::vector<AfxTreeNode*> pending(c->children.begin(), c->children.end());
+            while (!pending.empty()) {
+                AfxTreeNode* item = pending.back();
+                pending.pop_back();
+                SetExpanded(item, TVE_EXPAND);
+                pending.insert(pending.end(), item->children.begin(), item->children.end());
+            }
         }
         break;
     case VK_RETURN: {
@@ -767,5 +640,5 @@ void AfxTreeWidget::keyPressEvent(QKeyEvent* e) {
         break;
     }
     if (target)
-        MoveCaret(static_cast<AfxTreeItem*>(target), TVC_BYKEYBOARD);
+        MoveCaret(target, TVC_BYKEYBOARD);
 }

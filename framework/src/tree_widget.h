@@ -1,77 +1,76 @@
-// The widget behind CTreeCtrl: a QTreeWidget whose mouse and keyboard handling is the tree control's own,
-// so that the caret, the selected look and the notifications follow the tree control's rules.
+// The widget behind CTreeCtrl: a tree view over the control's own item model, whose mouse and keyboard
+// handling is the tree control's own, so that the caret, the selected look and the notifications follow the
+// tree control's rules.
 #pragma once
 
 #include <QAccessible>
 #include <QHash>
 #include <QPoint>
-#include <QTreeWidget>
-#include <string>
+#include <QTreeView>
 #include <string_view>
 
 #include "ctreectrl.h"
+#include "tree_find.h"
+#include "tree_model.h"
 
 class CImageList;
 
-// One tree item. Its text, image, look and font are answered from the item's own fields (QTreeWidgetItem
-// would keep each as a variant in lists of its own, at some 150 bytes an item); other roles keep Qt's storage.
-class AfxTreeItem : public QTreeWidgetItem {
-public:
-    AfxTreeItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
-    QVariant data(int column, int role) const override;
-    void setData(int column, int role, const QVariant& value) override;
-    // Tells the views that the item's text, image or look changed.
-    void Changed() { emitDataChanged(); }
-
-    std::string label; // the text, UTF-8
-    LPARAM param = 0;
-    int image = 0;
-    int selectedImage = 0;
-    UINT state = 0; // TVIS_SELECTED, TVIS_BOLD, TVIS_EXPANDED as the program set them
-};
-
-class AfxTreeWidget : public QTreeWidget {
+class AfxTreeWidget : public QTreeView {
 public:
     explicit AfxTreeWidget(QWidget* parent, DWORD dwStyle);
     ~AfxTreeWidget() override;
 
     // The accessible interface of a row, made when a client first asks for it and kept while the row lives.
-    QAccessibleInterface* AccessibleItem(AfxTreeItem* item);
+    QAccessibleInterface* AccessibleItem(AfxTreeNode* item);
 
-    static AfxTreeItem* Item(HTREEITEM h) { return reinterpret_cast<AfxTreeItem*>(h); }
-    static HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
+    static AfxTreeNode* Item(HTREEITEM h) { return reinterpret_cast<AfxTreeNode*>(h); }
+    HTREEITEM Handle(AfxTreeNode* i) const { return i == m_model->Root() ? nullptr : reinterpret_cast<HTREEITEM>(i); }
+    AfxTreeModel* Model() const { return m_model; }
+    AfxTreeFind& Finder() { return m_find; }
+    // The node for a parent handle: null or TVI_ROOT stand for the top level.
+    AfxTreeNode* ParentOf(HTREEITEM h) const { return (h == TVI_ROOT || !h) ? m_model->Root() : Item(h); }
+    // The parent of an item, null for one at the top level.
+    AfxTreeNode* ParentItem(const AfxTreeNode* item) const {
+        return item->parent == m_model->Root() ? nullptr : item->parent;
+    }
+    AfxTreeNode* FirstItem() const;
+    const std::string& TextOf(const AfxTreeNode* item) const { return m_model->LabelOf(item).text; }
 
     HTREEITEM Insert(const TVINSERTSTRUCT& is);
     // Items under one parent, in the order and places inserting them one by one would give, with one
     // notification of the views when the parent had no children (else one by one).
     void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles);
-    AfxTreeItem* FindSortedChild(QTreeWidgetItem* parent, std::string_view text) const;
-    void Delete(AfxTreeItem* item);
+    AfxTreeNode* FindSortedChild(AfxTreeNode* parent, std::string_view text) const;
+    void Delete(AfxTreeNode* item);
     void DeleteAll();
     // Moves the caret with the notifications; false when the parent refused the change.
-    bool MoveCaret(AfxTreeItem* item, UINT action);
-    AfxTreeItem* Caret() const { return m_caret; }
-    void SetSelectedLook(AfxTreeItem* item, bool on);
-    // Paints the item for its selected look and the drop highlight.
-    void ApplyLook(AfxTreeItem* item);
-    void SetDropTarget(AfxTreeItem* item);
-    AfxTreeItem* DropTarget() const { return m_drop; }
-    void SetExpanded(AfxTreeItem* item, UINT code);
+    bool MoveCaret(AfxTreeNode* item, UINT action);
+    AfxTreeNode* Caret() const { return m_caret; }
+    void SetSelectedLook(AfxTreeNode* item, bool on);
+    void SetDropTarget(AfxTreeNode* item);
+    AfxTreeNode* DropTarget() const { return m_drop; }
+    void SetExpanded(AfxTreeNode* item, UINT code);
+    bool IsExpanded(const AfxTreeNode* item) const { return isExpanded(m_model->IndexOf(item)); }
     // Scrolls as WM_VSCROLL asks (SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM); the caret
     // stays where it is.
     void ScrollBy(UINT code);
-    QRect LabelRect(AfxTreeItem* item) const;
-    AfxTreeItem* HitTest(const QPoint& pt, UINT* flags) const;
+    QRect RowRect(const AfxTreeNode* item) const { return visualRect(m_model->IndexOf(item)); }
+    QRect LabelRect(const AfxTreeNode* item) const;
+    AfxTreeNode* ItemAt(const QPoint& pt) const { return m_model->NodeOf(indexAt(pt)); }
+    AfxTreeNode* HitTest(const QPoint& pt, UINT* flags) const;
+    void ScrollToItem(const AfxTreeNode* item) { scrollTo(m_model->IndexOf(item)); }
     void SetImages(CImageList* list);
     // Whether the item shows the selected look. The drop target keeps its look and gets a frame on top of it.
-    bool IsHighlighted(const AfxTreeItem* item) const { return (item->state & TVIS_SELECTED) != 0; }
+    bool IsHighlighted(const AfxTreeNode* item) const { return (item->state & TVIS_SELECTED) != 0; }
     CImageList* Images() const { return m_images; }
-    void ApplyImage(AfxTreeItem* item);
-    void FillItem(AfxTreeItem* item, TVITEM& out) const;
-    static bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor);
-    // The item's place among its siblings. The model remembers where it last found each item, so walking
-    // the siblings in order costs one step each (QTreeWidgetItem::indexOfChild searches the whole list).
-    int RowOf(QTreeWidgetItem* item) const { return indexFromItem(item).row(); }
+    void FillItem(AfxTreeNode* item, TVITEM& out) const;
+    static bool IsWithin(const AfxTreeNode* item, const AfxTreeNode* ancestor);
+    AfxTreeNode* NextVisible(const AfxTreeNode* item) const {
+        return m_model->NodeOf(indexBelow(m_model->IndexOf(item)));
+    }
+    AfxTreeNode* PrevVisible(const AfxTreeNode* item) const {
+        return m_model->NodeOf(indexAbove(m_model->IndexOf(item)));
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -82,31 +81,26 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
-    QTreeWidgetItem* ParentOf(HTREEITEM h) { return (h == TVI_ROOT || !h) ? invisibleRootItem() : Item(h); }
-    static AfxTreeItem* MakeItem(const TVITEM& tv);
     // An item marked expanded opens once it has children.
-    void ExpandAsMarked(QTreeWidgetItem* parent);
+    void ExpandAsMarked(AfxTreeNode* parent);
     LRESULT Notify(UINT code, NMHDR* hdr);
-    bool OnExpandButton(AfxTreeItem* item, const QPoint& pos) const;
-    QTreeWidgetItem* NextVisible(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* PrevVisible(QTreeWidgetItem* item) const;
+    bool OnExpandButton(const AfxTreeNode* item, const QPoint& pos) const;
     // Drops the accessible interfaces of the item and the rows under it (all of them without an item).
-    void ForgetAccessible(AfxTreeItem* item);
+    void ForgetAccessible(AfxTreeNode* item);
     // Tells a screen reader that the row changed its selected look, or that it holds the focus now.
-    void NotifySelected(AfxTreeItem* item);
-    void NotifyFocus(AfxTreeItem* item);
-    QHash<AfxTreeItem*, QAccessible::Id> m_accessible;
+    void NotifySelected(AfxTreeNode* item);
+    void NotifyFocus(AfxTreeNode* item);
+    QHash<AfxTreeNode*, QAccessible::Id> m_accessible;
 
+    AfxTreeModel* m_model;
+    AfxTreeFind m_find;
     DWORD m_style;
-    AfxTreeItem* m_caret = nullptr;
-    AfxTreeItem* m_drop = nullptr;
-    AfxTreeItem* m_pressItem = nullptr;
+    AfxTreeNode* m_caret = nullptr;
+    AfxTreeNode* m_drop = nullptr;
+    AfxTreeNode* m_pressItem = nullptr;
     QPoint m_pressPos;
     bool m_dragArmed = false;
     bool m_dragStarted = false;
     bool m_caretOnRelease = false; // the press was on the selection: the caret moves on the release
     CImageList* m_images = nullptr;
 };
-
-// UTF-8 text as the case-folded code points that TVI_SORT and FindItem compare, into out (reused).
-void AfxFoldText(std::string_view text, std::u32string& out);

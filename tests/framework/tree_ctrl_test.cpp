@@ -1,5 +1,5 @@
 // The tree control: notification order, selected look apart from the caret, sorted insertion, begin-drag.
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "framework_fixture.h"
 
@@ -65,7 +65,7 @@ protected:
         m_b = m_host.m_tree.InsertItem("b");
         m_c = m_host.m_tree.InsertItem("c");
     }
-    QWidget* Viewport() { return static_cast<QTreeWidget*>(m_host.m_tree.GetWidget())->viewport(); }
+    QWidget* Viewport() { return static_cast<QTreeView*>(m_host.m_tree.GetWidget())->viewport(); }
     QPoint Centre(HTREEITEM h) {
         CRect rc;
         m_host.m_tree.GetItemRect(h, &rc, TRUE);
@@ -219,7 +219,7 @@ TEST_F(TreeCtrlTest, ItemsCarryImageDataAndHitTest) {
 
 TEST_F(TreeCtrlTest, TheWidgetShowsTheItemsTextAndLook) {
     HTREEITEM h = m_host.m_tree.InsertItem("Jürgen", 2, 2);
-    auto* widget = static_cast<QTreeWidget*>(m_host.m_tree.GetWidget());
+    auto* widget = static_cast<QTreeView*>(m_host.m_tree.GetWidget());
     const QModelIndex index = widget->model()->index(3, 0);
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromUtf8("Jürgen"));
     EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid()) << "no look of its own before it is selected";

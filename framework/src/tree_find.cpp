@@ -1,0 +1,152 @@
+#include "tree_find.h"
+
+void AfxTreeFind::Prepare(std::string_view part, int nImage) {
+    std::u32string key;
+    AfxFoldText(part, key);
+    if (m_generation == m_model.Generation() && key == m_part && nImage == m_image)
+        return; // the same search over the same tree: what it counted still holds
+    m_part = std::move(key);
+    m_image = nImage;
+    m_generation = m_model.Generation();
+    if (++m_stamp == 0) // after a wrap-around no item may keep a stamp that looks current
+        ++m_stamp;
+    const AfxTreeLabels& labels = m_model.Labels();
+    m_matched.assign(labels.Slots(), 0);
+    m_total = 0;
+    for (uint32_t id = 0; id < labels.Slots(); ++id) {
+        const AfxTreeLabels::Label& label = labels[id];
+        if (label.uses > 0 && (nImage < 0 || label.image == nImage) && label.key.find(m_part) != std::u32string::npos) {
+            m_matched[id] = 1;
+            m_total += label.uses;
+        }
+    }
+}
+
+// The matches below the node, counted once per search.
+uint32_t AfxTreeFind::Below(AfxTreeNode* node) {
+    if (node->searchStamp == m_stamp)
+        return node->searchBelow;
+    uint32_t n = 0;
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        const uint32_t entry = node->childLabels[k];
+        n += Matches(entry) ? 1 : 0;
+        if (entry & kLabelHasChildren)
+            n += Below(node->children[k]);
+    }
+    node->searchStamp = m_stamp;
+    node->searchBelow = n;
+    return n;
+}
+
+// The matches before the node in tree order: those under its ancestors' earlier children, and its ancestors.
+uint32_t AfxTreeFind::CountBefore(const AfxTreeNode* node) {
+    uint32_t n = 0;
+    for (; !IsRoot(node); node = node->parent) {
+        AfxTreeNode* parent = node->parent;
+        for (size_t k = 0; k < size_t(node->row); ++k) {
+            const uint32_t entry = parent->childLabels[k];
+            n += Matches(entry) ? 1 : 0;
+            if (entry & kLabelHasChildren)
+                n += Below(parent->children[k]);
+        }
+        if (!IsRoot(parent) && MatchesItem(parent))
+            ++n;
+    }
+    return n;
+}
+
+// The first match below the node in tree order. The walk stops at it; a branch walked without one is known
+// to hold none for the rest of the search.
+AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
+    if (node->searchStamp == m_stamp && node->searchBelow == 0)
+        return nullptr;
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        const uint32_t entry = node->childLabels[k];
+        if (Matches(entry))
+            return node->children[k];
+        if (entry & kLabelHasChildren)
+            if (AfxTreeNode* found = FirstIn(node->children[k]))
+                return found;
+    }
+    node->searchStamp = m_stamp;
+    node->searchBelow = 0;
+    return nullptr;
+}
+
+// The last match below the node in tree order: an item comes before the items under it.
+AfxTreeNode* AfxTreeFind::LastIn(AfxTreeNode* node) {
+    if (node->searchStamp == m_stamp && node->searchBelow == 0)
+        return nullptr;
+    for (size_t k = node->children.size(); k-- > 0;) {
+        const uint32_t entry = node->childLabels[k];
+        if (entry & kLabelHasChildren)
+            if (AfxTreeNode* found = LastIn(node->children[k]))
+                return found;
+        if (Matches(entry))
+            return node->children[k];
+    }
+    node->searchStamp = m_stamp;
+    node->searchBelow = 0;
+    return nullptr;
+}
+
+AfxTreeNode* AfxTreeFind::NextAfter(AfxTreeNode* node) {
+    if (AfxTreeNode* found = FirstIn(node))
+        return found;
+    for (; !IsRoot(node); node = node->parent) {
+        AfxTreeNode* parent = node->parent;
+        for (size_t k = size_t(node->row) + 1; k < parent->children.size(); ++k) {
+            const uint32_t entry = parent->childLabels[k];
+            if (Matches(entry))
+                return parent->children[k];
+            if (entry & kLabelHasChildren)
+                if (AfxTreeNode* found = FirstIn(parent->children[k]))
+                    return found;
+        }
+    }
+    return nullptr;
+}
+
+AfxTreeNode* AfxTreeFind::PreviousBefore(const AfxTreeNode* node) {
+    for (; !IsRoot(node); node = node->parent) {
+        AfxTreeNode* parent = node->parent;
+        for (size_t k = size_t(node->row); k-- > 0;) {
+            const uint32_t entry = parent->childLabels[k];
+            if (entry & kLabelHasChildren)
+                if (AfxTreeNode* found = LastIn(parent->children[k]))
+                    return found;
+            if (Matches(entry))
+                return parent->children[k];
+        }
+        if (!IsRoot(parent) && MatchesItem(parent))
+            return parent;
+    }
+    return nullptr;
+}
+
+AfxTreeFind::Result AfxTreeFind::Find(std::string_view part, int nImage, AfxTreeNode* from, bool backward) {
+    Prepare(part, nImage);
+    Result result;
+    if (m_total == 0)
+        return result;
+    result.count = int(m_total);
+    AfxTreeNode* root = m_model.Root();
+    if (!backward) {
+        result.item = from ? NextAfter(from) : nullptr;
+        if (result.item) {
+            result.index = int(CountBefore(from)) + (MatchesItem(from) ? 1 : 0) + 1;
+        } else {
+            result.item = FirstIn(root);
+            result.index = 1;
+        }
+    } else {
+        result.item = from ? PreviousBefore(from) : nullptr;
+        if (result.item) {
+            result.index = int(CountBefore(from)); // the match is the last of those before from
+        } else {
+            result.item = LastIn(root);
+            result.index = result.count;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,45 @@
+// Search of a tree's item texts in tree order. Each distinct label is matched once per search; the number of
+// matches below an item is counted when a search first needs it and kept in the item until the search or the
+// tree changes, so that going from match to match, with the match's place among all of them, costs little
+// more than the steps between them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tree_model.h"
+
+class AfxTreeFind {
+public:
+    struct Result {
+        AfxTreeNode* item = nullptr;
+        int index = 0; // the match's place among all matches in tree order, from 1
+        int count = 0;
+    };
+    explicit AfxTreeFind(AfxTreeModel& model) : m_model(model) {}
+
+    // The match for pszPart (case-folded; nImage >= 0: only items with that image) after from (before it when
+    // backward), wrapping around; a null from starts at the first (last) item.
+    Result Find(std::string_view part, int nImage, AfxTreeNode* from, bool backward);
+
+private:
+    void Prepare(std::string_view part, int nImage);
+    bool Matches(uint32_t childLabel) const { return m_matched[childLabel & ~kLabelHasChildren] != 0; }
+    bool MatchesItem(const AfxTreeNode* node) const { return Matches(node->parent->childLabels[size_t(node->row)]); }
+    uint32_t Below(AfxTreeNode* node);
+    uint32_t CountBefore(const AfxTreeNode* node);
+    AfxTreeNode* FirstIn(AfxTreeNode* node);
+    AfxTreeNode* LastIn(AfxTreeNode* node);
+    AfxTreeNode* NextAfter(AfxTreeNode* node);
+    AfxTreeNode* PreviousBefore(const AfxTreeNode* node);
+    bool IsRoot(const AfxTreeNode* node) const { return node == m_model.Root(); }
+
+    AfxTreeModel& m_model;
+    std::u32string m_part;
+    int m_image = -1;
+    uint32_t m_generation = 0;   // of the tree the prepared search belongs to (0: none)
+    uint32_t m_stamp = 0;        // marks the counts kept in the items for the prepared search
+    std::vector<char> m_matched; // by label
+    long long m_total = 0;
+};

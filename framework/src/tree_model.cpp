@@ -1,0 +1,299 @@
+#include "tree_model.h"
+
+#include <QFont>
+#include <QIcon>
+#include <functional>
+
+#include "cimagelist.h"
+#include "tree_widget.h"
+
+namespace {
+
+// The next code point of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    const size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
+    if (n == 0 || i + n >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t u = c & (0x3F >> n);
+    for (size_t k = 1; k <= n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        u = (u << 6) | (byte(i + k) & 0x3F);
+    }
+    i += n + 1;
+    return u;
+}
+
+} // namespace
+
+void AfxFoldText(std::string_view text, std::u32string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) { // the common case without the table look-up
+            out.push_back(c >= 'A' && c <= 'Z' ? char32_t(c + ('a' - 'A')) : char32_t(c));
+            ++i;
+        } else {
+            out.push_back(QChar::toCaseFolded(NextCodePoint(text, i)));
+        }
+    }
+}
+
+// Case-insensitive order of code points: no locale rules, so a leading space always sorts first.
+int AfxCompareTextNoCase(const char* a, const char* b) {
+    std::u32string ka, kb;
+    AfxFoldText(a ? a : "", ka);
+    AfxFoldText(b ? b : "", kb);
+    const int c = ka.compare(kb);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// ---- Labels -----------------------------------------------------------------------------------------------
+
+size_t AfxTreeLabels::KeyHash::operator()(const Key& k) const noexcept {
+    size_t h = std::hash<std::string_view>()(k.text);
+    h ^= size_t(unsigned(k.image)) * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= size_t(unsigned(k.selectedImage)) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage) {
+    if (auto it = m_index.find(Key{text, image, selectedImage}); it != m_index.end()) {
+        ++m_labels[it->second].uses;
+        return it->second;
+    }
+    uint32_t id;
+    if (!m_free.empty()) {
+        id = m_free.back();
+        m_free.pop_back();
+    } else {
+        id = uint32_t(m_labels.size());
+        m_labels.emplace_back();
+    }
+    Label& label = m_labels[id];
+    label.text.assign(text);
+    AfxFoldText(label.text, label.key);
+    label.image = image;
+    label.selectedImage = selectedImage;
+    label.uses = 1;
+    m_index.emplace(Key{label.text, image, selectedImage}, id);
+    return id;
+}
+
+void AfxTreeLabels::Release(uint32_t id) {
+    Label& label = m_labels[id];
+    if (--label.uses > 0)
+        return;
+    m_index.erase(Key{label.text, label.image, label.selectedImage});
+    std::string().swap(label.text);
+    std::u32string().swap(label.key);
+    m_free.push_back(id);
+}
+
+void AfxTreeLabels::Clear() {
+    m_index.clear();
+    m_labels.clear();
+    m_free.clear();
+}
+
+// ---- The model --------------------------------------------------------------------------------------------
+
+AfxTreeModel::AfxTreeModel(AfxTreeWidget* tree) : QAbstractItemModel(tree), m_tree(tree) {}
+
+AfxTreeModel::~AfxTreeModel() {
+    for (AfxTreeNode* child : m_root.children)
+        Free(child);
+}
+
+QModelIndex AfxTreeModel::IndexOf(const AfxTreeNode* node) const {
+    if (!node || node == &m_root)
+        return QModelIndex();
+    return createIndex(node->row, 0, const_cast<AfxTreeNode*>(node));
+}
+
+AfxTreeNode* AfxTreeModel::NodeOf(const QModelIndex& index) const {
+    return index.isValid() && index.model() == this ? static_cast<AfxTreeNode*>(index.internalPointer()) : nullptr;
+}
+
+AfxTreeNode* AfxTreeModel::NewNode(const TVITEM& tv) {
+    auto* node = new AfxTreeNode;
+    const int image = (tv.mask & TVIF_IMAGE) ? tv.iImage : 0;
+    const int selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : image;
+    node->label = m_labels.Use((tv.mask & TVIF_TEXT) && tv.pszText ? tv.pszText : "", image, selectedImage);
+    if (tv.mask & TVIF_PARAM)
+        node->param = tv.lParam;
+    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
+    node->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
+    return node;
+}
+
+void AfxTreeModel::Renumber(AfxTreeNode* parent, size_t from) {
+    for (size_t k = from; k < parent->children.size(); ++k)
+        parent->children[k]->row = int(k);
+}
+
+void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
+    if (node == &m_root)
+        return;
+    uint32_t& entry = node->parent->childLabels[size_t(node->row)];
+    entry = has ? (entry | kLabelHasChildren) : (entry & ~kLabelHasChildren);
+}
+
+void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
+    ++m_generation;
+    beginInsertRows(IndexOf(parent), pos, pos);
+    node->parent = parent;
+    parent->children.insert(parent->children.begin() + pos, node);
+    parent->childLabels.insert(parent->childLabels.begin() + pos, node->label);
+    Renumber(parent, size_t(pos));
+    if (parent->children.size() == 1)
+        MarkHasChildren(parent, true);
+    ++m_count;
+    endInsertRows();
+}
+
+void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& nodes) {
+    if (nodes.empty())
+        return;
+    ++m_generation;
+    beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
+    parent->children = std::move(nodes);
+    parent->childLabels.resize(parent->children.size());
+    for (size_t k = 0; k < parent->children.size(); ++k) {
+        AfxTreeNode* node = parent->children[k];
+        node->parent = parent;
+        node->row = int(k);
+        parent->childLabels[k] = node->label;
+    }
+    MarkHasChildren(parent, true);
+    m_count += UINT(parent->children.size());
+    endInsertRows();
+}
+
+UINT AfxTreeModel::Free(AfxTreeNode* node) {
+    UINT n = 1;
+    for (AfxTreeNode* child : node->children)
+        n += Free(child);
+    m_labels.Release(node->label);
+    delete node;
+    return n;
+}
+
+void AfxTreeModel::Remove(AfxTreeNode* node) {
+    AfxTreeNode* parent = node->parent;
+    const int row = node->row;
+    ++m_generation;
+    beginRemoveRows(IndexOf(parent), row, row);
+    parent->children.erase(parent->children.begin() + row);
+    parent->childLabels.erase(parent->childLabels.begin() + row);
+    Renumber(parent, size_t(row));
+    if (parent->children.empty())
+        MarkHasChildren(parent, false);
+    endRemoveRows();
+    m_count -= Free(node);
+}
+
+void AfxTreeModel::Clear() {
+    ++m_generation;
+    beginResetModel();
+    std::vector<AfxTreeNode*> children = std::move(m_root.children);
+    m_root.children.clear();
+    m_root.childLabels.clear();
+    m_count = 0;
+    endResetModel();
+    for (AfxTreeNode* child : children)
+        Free(child);
+    m_labels.Clear();
+}
+
+void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
+    const AfxTreeLabels::Label& old = m_labels[node->label];
+    const uint32_t label = m_labels.Use(text, old.image, old.selectedImage);
+    m_labels.Release(node->label);
+    node->label = label;
+    uint32_t& entry = node->parent->childLabels[size_t(node->row)];
+    entry = label | (entry & kLabelHasChildren);
+    ++m_generation;
+    Changed(node);
+}
+
+void AfxTreeModel::Changed(const AfxTreeNode* node) {
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid())
+        emit dataChanged(index, index);
+}
+
+QModelIndex AfxTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const AfxTreeNode* p = parent.isValid() ? NodeOf(parent) : &m_root;
+    if (!p || column != 0 || row < 0 || size_t(row) >= p->children.size())
+        return QModelIndex();
+    return createIndex(row, 0, p->children[size_t(row)]);
+}
+
+QModelIndex AfxTreeModel::parent(const QModelIndex& child) const {
+    const AfxTreeNode* node = NodeOf(child);
+    return node ? IndexOf(node->parent) : QModelIndex();
+}
+
+int AfxTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    const AfxTreeNode* p = parent.isValid() ? NodeOf(parent) : &m_root;
+    return p ? int(p->children.size()) : 0;
+}
+
+int AfxTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+bool AfxTreeModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
+
+Qt::ItemFlags AfxTreeModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QVariant AfxTreeModel::data(const QModelIndex& index, int role) const {
+    const AfxTreeNode* node = NodeOf(index);
+    if (!node)
+        return QVariant();
+    const AfxTreeLabels::Label& label = LabelOf(node);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromUtf8(label.text.data(), qsizetype(label.text.size()));
+    case Qt::DecorationRole:
+        if (m_tree->Images())
+            return m_tree->Images()->Icon(label.image);
+        return QVariant();
+    case Qt::BackgroundRole:
+        // Painted on the item itself rather than kept in Qt's selection model: that model holds a range per
+        // selected row and walks them all whenever a row comes or goes, which makes a large selection slow.
+        if (m_tree->IsHighlighted(node))
+            return m_tree->palette().brush(QPalette::Active, QPalette::Highlight);
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (m_tree->IsHighlighted(node))
+            return m_tree->palette().brush(QPalette::Active, QPalette::HighlightedText);
+        return QVariant();
+    case Qt::FontRole:
+        if (node->state & TVIS_BOLD) {
+            QFont f = m_tree->font();
+            f.setBold(true);
+            return f;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,122 @@
+// The items of the tree control and the item model the tree view shows them through. An item is a compact
+// node: its label (text and images, kept once per tree however often it repeats, with its fold key made
+// once), its item data, its state, its parent and its children, and its own place among its siblings.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ctreectrl.h"
+
+class AfxTreeWidget;
+
+// UTF-8 text as the case-folded code points that TVI_SORT and FindItem compare, into out (reused).
+void AfxFoldText(std::string_view text, std::u32string& out);
+
+// The distinct labels of one tree, each with the number of items that show it.
+class AfxTreeLabels {
+public:
+    struct Label {
+        std::string text;   // UTF-8
+        std::u32string key; // the text case-folded, as sorting and searching compare it
+        int image = 0;
+        int selectedImage = 0;
+        uint32_t uses = 0;
+    };
+
+    // The label with this text and these images, one more item using it.
+    uint32_t Use(std::string_view text, int image, int selectedImage);
+    void Release(uint32_t id);
+    const Label& operator[](uint32_t id) const { return m_labels[id]; }
+    // The number of label slots (some may be free: their uses are 0).
+    uint32_t Slots() const { return uint32_t(m_labels.size()); }
+    void Clear();
+
+private:
+    struct Key {
+        std::string_view text;
+        int image;
+        int selectedImage;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept;
+    };
+    std::deque<Label> m_labels; // a deque: the index's keys point into the texts, which must not move
+    std::vector<uint32_t> m_free;
+    std::unordered_map<Key, uint32_t, KeyHash> m_index;
+};
+
+// In AfxTreeNode::childLabels: the child has children of its own.
+constexpr uint32_t kLabelHasChildren = 0x80000000u;
+
+struct AfxTreeNode {
+    AfxTreeNode* parent = nullptr;
+    std::vector<AfxTreeNode*> children;
+    // Each child's label beside it (with kLabelHasChildren), so that sorting and searching the children read
+    // one array instead of every child.
+    std::vector<uint32_t> childLabels;
+    LPARAM param = 0;
+    uint32_t label = 0;
+    int row = 0; // the place among the parent's children
+    UINT state = 0;
+    // The number of matches below the item for the search that stamped it.
+    uint32_t searchStamp = 0;
+    uint32_t searchBelow = 0;
+};
+
+class AfxTreeModel : public QAbstractItemModel {
+public:
+    explicit AfxTreeModel(AfxTreeWidget* tree);
+    ~AfxTreeModel() override;
+
+    AfxTreeNode* Root() { return &m_root; }
+    const AfxTreeNode* Root() const { return &m_root; }
+    AfxTreeLabels& Labels() { return m_labels; }
+    const AfxTreeLabels& Labels() const { return m_labels; }
+    const AfxTreeLabels::Label& LabelOf(const AfxTreeNode* node) const { return m_labels[node->label]; }
+    // Changes with every insertion, deletion and change of text: what a search remembered of the tree holds
+    // while it stays the same.
+    uint32_t Generation() const { return m_generation; }
+    UINT Count() const { return m_count; }
+
+    QModelIndex IndexOf(const AfxTreeNode* node) const;
+    AfxTreeNode* NodeOf(const QModelIndex& index) const;
+
+    AfxTreeNode* NewNode(const TVITEM& tv);
+    // Puts a new node (from NewNode) at pos among the parent's children.
+    void InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node);
+    // New nodes as the whole list of children of a parent that has none, with one notification.
+    void InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& nodes);
+    // Removes the node and everything under it.
+    void Remove(AfxTreeNode* node);
+    void Clear();
+    void SetText(AfxTreeNode* node, std::string_view text);
+    // Tells the view that the node's text, image or look changed.
+    void Changed(const AfxTreeNode* node);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent) const override;
+    bool hasChildren(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void Renumber(AfxTreeNode* parent, size_t from);
+    void MarkHasChildren(AfxTreeNode* node, bool has);
+    // Frees the node and everything under it; returns the number of nodes freed.
+    UINT Free(AfxTreeNode* node);
+
+    AfxTreeWidget* m_tree;
+    AfxTreeNode m_root;
+    AfxTreeLabels m_labels;
+    uint32_t m_generation = 1;
+    UINT m_count = 0;
+};
