@@ -1,5 +1,8 @@
 // The tree control: notification order, selected look apart from the caret, sorted insertion, begin-drag.
 #include <QTreeView>
+#include <algorithm>
+#include <cctype>
+#include <functional>
 
 #include "framework_fixture.h"
 
@@ -232,6 +235,101 @@ TEST_F(TreeCtrlTest, TheWidgetShowsTheItemsTextAndLook) {
     EXPECT_EQ(m_host.m_tree.GetItemText(h), "Anna");
     m_host.m_tree.SetItemState(h, 0, TVIS_SELECTED);
     EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid());
+}
+
+// Find checked against a plain walk of the tree: from every item, both ways, for texts that repeat across
+// branches and kinds, and again after each change of the tree (counts kept from an earlier search must not
+// outlive the change).
+TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChange) {
+    CTreeCtrl& tree = m_host.m_tree;
+    HTREEITEM hAnna = tree.InsertItem("Anna", 1, 1, m_a, TVI_SORT);
+    tree.InsertItem("Joanna", 2, 2, hAnna, TVI_SORT);
+    tree.InsertItem("bob", 1, 1, hAnna, TVI_SORT);
+    tree.InsertItem("anna", 2, 2, m_a, TVI_SORT);
+    HTREEITEM hBob = tree.InsertItem("Bob", 1, 1, m_b, TVI_SORT);
+    tree.InsertItem("Anna", 1, 1, hBob, TVI_SORT);
+    tree.InsertItem("Anna", 1, 1, m_c, TVI_SORT);
+
+    // Every item in tree order.
+    const auto walk = [&] {
+        std::vector<HTREEITEM> items;
+        const std::function<void(HTREEITEM)> visit = [&](HTREEITEM hParent) {
+            for (HTREEITEM h = tree.GetChildItem(hParent ? hParent : TVI_ROOT); h; h = tree.GetNextSiblingItem(h)) {
+                items.push_back(h);
+                visit(h);
+            }
+        };
+        visit(nullptr);
+        return items;
+    };
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    struct Search {
+        const char* text;
+        int nImage;
+    };
+    const Search searches[] = {{"ann", -1}, {"ANN", 1}, {"b", -1}, {"bo", 2}, {"zz", -1}};
+    const auto check = [&](const std::string& stage) {
+        const std::vector<HTREEITEM> items = walk();
+        for (const Search& search : searches) {
+            std::vector<size_t> matches; // places in items
+            for (size_t k = 0; k < items.size(); ++k) {
+                int nImage = 0, nSelected = 0;
+                tree.GetItemImage(items[k], nImage, nSelected);
+                if ((search.nImage < 0 || nImage == search.nImage) &&
+                    lower(tree.GetItemText(items[k]).str()).find(lower(search.text)) != std::string::npos)
+                    matches.push_back(k);
+            }
+            std::vector<HTREEITEM> froms = items;
+            froms.push_back(nullptr);
+            for (HTREEITEM hFrom : froms)
+                for (BOOL bBackward : {FALSE, TRUE}) {
+                    SCOPED_TRACE(stage + " \"" + search.text + "\" from " + m_host.Name(hFrom) +
+                                 (bBackward ? " backward" : " forward"));
+                    const size_t from = hFrom ? size_t(std::find(items.begin(), items.end(), hFrom) - items.begin())
+                                              : (bBackward ? items.size() : size_t(-1));
+                    // The expected match: the nearest one on that side, else around from the other end.
+                    long expected = -1;
+                    for (size_t m = 0; m < matches.size(); ++m)
+                        if (bBackward ? matches[m] < from : (from == size_t(-1) || matches[m] > from))
+                            if (expected < 0 || bBackward)
+                                expected = long(m);
+                    if (expected < 0 && !matches.empty())
+                        expected = bBackward ? long(matches.size()) - 1 : 0;
+                    int nIndex = -1, nCount = -1;
+                    const HTREEITEM hFound =
+                        tree.FindItem(search.text, search.nImage, hFrom, bBackward, &nIndex, &nCount);
+                    if (expected < 0) {
+                        EXPECT_EQ(hFound, nullptr);
+                        EXPECT_EQ(nCount, 0);
+                        continue;
+                    }
+                    EXPECT_EQ(hFound, items[matches[size_t(expected)]]);
+                    EXPECT_EQ(nIndex, expected + 1);
+                    EXPECT_EQ(nCount, int(matches.size()));
+                }
+        }
+        // The next change meets the counts of the first search, which it checks first.
+        tree.FindItem(searches[0].text, searches[0].nImage, items.back(), FALSE, nullptr, nullptr);
+    };
+    struct Change {
+        std::string name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"as built", [] {}},
+        {"a text changed", [&] { tree.SetItemText(hBob, "Joanne"); }},
+        {"a branch deleted", [&] { tree.DeleteItem(hAnna); }},
+        {"an item added at the front", [&] { tree.InsertItem("Hanna", 1, 1, m_c, TVI_FIRST); }},
+        {"a branch added", [&] { tree.InsertItem("bob", 1, 1, tree.InsertItem("Bo Anna", 2, 2, m_b, TVI_SORT)); }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        check(change.name);
+    }
 }
 
 } // namespace
