@@ -124,19 +124,44 @@ bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
         const char* text;
         int nKind;
     } searches[] = {{"no match", "zq#x", -1}, {"users \"an\"", "an", LCFITEM_USER}, {"any \"e\"", "e", -1}};
-    for (const Search& search : searches) {
+    CTreeCtrl& tree = pView->GetTreeCtrl();
+    const HTREEITEM hTop = tree.GetRootItem();
+    // The middle entry under the control-file item: a search from there counts the matches before it.
+    std::vector<HTREEITEM> entries;
+    for (HTREEITEM h = tree.GetChildItem(hTop); h; h = tree.GetNextSiblingItem(h))
+        entries.push_back(h);
+    const HTREEITEM hMiddle = entries.empty() ? hTop : entries[entries.size() / 2];
+    // The best of kRepeats searches, each the first after a change of the tree (an item added and deleted),
+    // which is the search that counts afresh.
+    const auto firstSearch = [&](const char* pszText, int nKind, HTREEITEM hFrom, int& nIndex, int& nCount) {
         double best = -1;
-        int nIndex = 0, nCount = 0;
         for (int r = 0; r < kRepeats; ++r) {
+            tree.DeleteItem(tree.InsertItem("bench", hTop));
             Stopwatch watch;
-            pView->GetTreeCtrl().FindItem(search.text, search.nKind, pView->GetTreeCtrl().GetRootItem(), FALSE, &nIndex,
-                                          &nCount);
+            tree.FindItem(pszText, nKind, hFrom, FALSE, &nIndex, &nCount);
             const double ms = watch.Milliseconds();
             best = best < 0 ? ms : std::min(best, ms);
         }
-        std::printf("%-5s %4d %-12s %8d matches %7.2f ms | walk %6.2f ms (%lld chars) %5.1fx | %s 16 ms\n",
-                    size.c_str(), nMode, search.label, nCount, best, walk, static_cast<long long>(nChars), best / walk,
-                    best <= 16.0 ? "within" : "OVER");
+        return best;
+    };
+    for (const Search& search : searches) {
+        int nIndex = 0, nCount = 0;
+        const double middle = firstSearch(search.text, search.nKind, hMiddle, nIndex, nCount);
+        const double top = firstSearch(search.text, search.nKind, hTop, nIndex, nCount);
+        // F3: on from the match, the tree unchanged.
+        const HTREEITEM hFound = tree.FindItem(search.text, search.nKind, hTop, FALSE, &nIndex, &nCount);
+        double next = -1;
+        for (int r = 0; r < kRepeats; ++r) {
+            Stopwatch watch;
+            tree.FindItem(search.text, search.nKind, hFound, FALSE, &nIndex, &nCount);
+            const double ms = watch.Milliseconds();
+            next = next < 0 ? ms : std::min(next, ms);
+        }
+        const double worst = std::max(top, middle);
+        std::printf("%-5s %4d %-12s %8d matches | first %6.2f ms, from the middle %6.2f ms, next %6.2f ms | walk %6.2f "
+                    "ms (%lld chars) %5.2fx | %s 16 ms\n",
+                    size.c_str(), nMode, search.label, nCount, top, middle, next, walk, static_cast<long long>(nChars),
+                    worst / walk, worst <= 16.0 ? "within" : "OVER");
     }
     std::fflush(stdout);
     return true;
@@ -196,8 +221,9 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
             std::fflush(stdout);
         }
     }
-    std::printf("\nfind (Edit > Find, F3): CTreeCtrl::FindItem over every item from the top, best of %d, against a\n"
-                "bare walk of the same widget items reading each text\n",
+    std::printf("\nfind (Edit > Find, F3): CTreeCtrl::FindItem from the top and from the middle entry, each the first\n"
+                "search after a change of the tree, and the next one (F3) from the match, best of %d, against a\n"
+                "bare walk of the same view's items reading each text (ratio: the slower first search to the walk)\n",
                 kRepeats);
     for (size_t i = 0; i < scales.size(); ++i) {
         Program program(paths[i]);
