@@ -1,4 +1,4 @@
-// Dialogs from dialog templates (modal and modeless), dialog data exchange with validation, and the
+// Dialogs from dialog templates (modal), dialog data exchange with validation, and the
 // system's file dialog. Modal dialogs run through a hook when one is set, so that tests answer them.
 #pragma once
 
@@ -18,8 +18,6 @@ public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
-    // Modeless: the dialog shows and DoModal is not used.
-    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     // Modal from a template in memory instead of a resource.
     BOOL InitModalIndirect(const DialogTemplate& dt, CWnd* pParentWnd = nullptr);
 
@@ -39,11 +37,10 @@ public:
 
 protected:
     LRESULT OnCommandHelp(WPARAM, LPARAM);
-    BOOL CreateIndirect(const DialogTemplate& dt, CWnd* pParentWnd = nullptr);
     // Moves the focus to the next control in tab order.
     void NextDlgCtrl() const;
     // Makes the window and its controls and runs WM_CREATE and WM_INITDIALOG.
-    BOOL CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, bool bModal);
+    BOOL CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd);
     BOOL LoadDialogTemplate(UINT nID, DialogTemplate& dt) const;
 
     CWnd* m_pParentWnd = nullptr;
@@ -87,10 +84,7 @@ public:
 struct CUserException {};
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
-void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
@@ -121,20 +115,15 @@ CString AfxLoadFrameworkString(UINT nID);
 
 struct OPENFILENAME {
     DWORD lStructSize;
-    HWND hwndOwner;
     const char* lpstrFilter; // pairs of description and pattern, each NUL-terminated, ending with NUL
     char* lpstrCustomFilter;
-    DWORD nMaxCustFilter;
     DWORD nFilterIndex; // 1-based
     char* lpstrFile;    // the chosen names (multi-select: directory, NUL, names, NUL NUL)
     DWORD nMaxFile;
-    char* lpstrFileTitle;
-    DWORD nMaxFileTitle;
     const char* lpstrInitialDir;
     const char* lpstrTitle;
     DWORD Flags;
     WORD nFileOffset;
-    WORD nFileExtension;
     const char* lpstrDefExt;
 };
 

@@ -96,7 +96,6 @@ public:
                                   CDocTemplate* pTemplate);
     virtual void CloseAllDocuments(BOOL bEndSession);
     virtual BOOL SaveAllModified();
-    const std::vector<CDocTemplate*>& Templates() const { return m_templateList; }
 
 protected:
     std::vector<CDocTemplate*> m_templateList;

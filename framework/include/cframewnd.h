@@ -21,7 +21,6 @@ struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
     CDocument* m_pCurrentDoc = nullptr;
     CDocTemplate* m_pNewDocTemplate = nullptr;
-    CView* m_pLastView = nullptr;
     CFrameWnd* m_pCurrentFrame = nullptr;
 };
 
@@ -46,7 +45,6 @@ public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
     BOOL LoadToolBar(UINT nIDResource);
     int GetCount() const;
-    UINT GetItemID(int nIndex) const;
     // Presses a button as a person would (for tests and keyboard users).
     BOOL ClickButton(UINT nID);
     BOOL IsButtonEnabled(UINT nID) const;
@@ -75,14 +73,9 @@ public:
     CFrameWnd();
     ~CFrameWnd() override;
 
-    static const CRect rectDefault;
-
     // Creates the frame from resource nIDResource: its menu (required), accelerators, icon and title.
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
-    BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-                const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, const char* lpszMenuName = nullptr,
-                DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
 
     virtual CFrameWnd* GetActiveFrame() { return this; }
     CView* GetActiveView() const;
@@ -92,8 +85,6 @@ public:
     virtual void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     void UpdateFrameTitleForDocument(const char* lpszDocName);
-    const CString& GetTitle() const { return m_strTitle; }
-    void SetTitle(const char* lpszTitle) { m_strTitle = lpszTitle; }
     virtual CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     virtual BOOL IsMDIChild() const { return FALSE; }
@@ -157,6 +148,10 @@ protected:
     friend class CToolBar;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, const char* lpszMenuName, DWORD dwExStyle, CCreateContext* pContext);
 };
 
 class CMDIChildWnd;
@@ -168,11 +163,8 @@ public:
     // The area that holds the child frames.
     HWND m_hWndMDIClient = nullptr;
 
-    CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
+    CMDIChildWnd* MDIGetActive() const;
     void MDIActivate(CWnd* pWndActivate);
-    void MDICascade();
-    void MDITile(int nType = 0);
-    void MDIIconArrange();
     CFrameWnd* GetActiveFrame() override;
     CDocument* GetActiveDocument() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -190,6 +182,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void MDICascade();
+    void MDITile();
+    void MDIIconArrange();
+
     // The Window menu's handlers.
     void OnWindowNew();
     void OnWindowCascade() { MDICascade(); }
@@ -204,7 +200,6 @@ public:
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const;
-    void MDIActivate();
     void ActivateFrame(int nCmdShow = -1) override;
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     BOOL IsMDIChild() const override { return TRUE; }
@@ -222,6 +217,9 @@ public:
 
 protected:
     QWidget* CreateFrameWidget(const CREATESTRUCT& cs, QWidget* pParentWidget) override;
+
+private:
+    void MDIActivate();
 };
 
 // The frame that a document template of the main window's document uses for the caption.

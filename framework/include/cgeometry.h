@@ -7,11 +7,7 @@ class CPoint : public POINT {
 public:
     CPoint() : POINT{0, 0} {}
     CPoint(int x0, int y0) : POINT{x0, y0} {}
-    CPoint(POINT p) : POINT(p) {}
     bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const CPoint& o) const { return !(*this == o); }
-    CPoint operator+(const CPoint& o) const { return CPoint(x + o.x, y + o.y); }
-    CPoint operator-(const CPoint& o) const { return CPoint(x - o.x, y - o.y); }
 };
 
 class CSize : public SIZE {

@@ -9,8 +9,6 @@
 class QIcon;
 
 #define CLR_NONE 0xFFFFFFFFu
-#define ILC_MASK 0x0001u
-#define ILC_COLOR32 0x0020u
 
 class CImageList : public CObject {
 public:
@@ -21,8 +19,6 @@ public:
 
     // Cuts bitmap resource nBitmapID into images cx pixels wide; pixels of crMask become transparent.
     BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
-    // An empty list of images cx by cy.
-    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
     int GetImageCount() const;
     BOOL GetImageSize(int* pcx, int* pcy) const;
 

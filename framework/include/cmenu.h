@@ -35,17 +35,16 @@ public:
     operator HMENU() const { return m_hMenu; }
 
     BOOL LoadMenu(UINT nIDResource);
-    BOOL CreateMenu();
-    BOOL DestroyMenu();
     // Sub-menus belong to their menu; the object returned lives as long as it.
     CMenu* GetSubMenu(int nPos) const;
     // Shows the menu at a screen point; the chosen command is posted to pWnd as WM_COMMAND (TPM_RETURNCMD:
     // returned instead). Items are enabled through pWnd's update handlers first.
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 
+private:
+    BOOL DestroyMenu();
     static CMenu* FromHandle(HMENU hMenu);
 
-private:
     bool m_bOwned = false;
 };
 

@@ -14,7 +14,6 @@ public:
     CString(const char* pch, int nLength) : m_str(pch, nLength > 0 ? size_t(nLength) : 0) {}
     CString(std::string s) : m_str(std::move(s)) {}
     CString(std::string_view s) : m_str(s) {}
-    CString(char ch, int nRepeat = 1) : m_str(nRepeat > 0 ? size_t(nRepeat) : 0, ch) {}
 
     operator const char*() const { return m_str.c_str(); }
     const char* GetString() const { return m_str.c_str(); }
@@ -23,8 +22,7 @@ public:
     int GetLength() const { return int(m_str.size()); }
     BOOL IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
-    char GetAt(int i) const { return m_str[size_t(i)]; }
-    char operator[](int i) const { return GetAt(i); }
+    char operator[](int i) const { return m_str[size_t(i)]; }
 
     CString& operator=(const char* psz) {
         m_str = psz ? psz : "";
@@ -39,10 +37,6 @@ public:
             m_str += psz;
         return *this;
     }
-    CString& operator+=(char ch) {
-        m_str += ch;
-        return *this;
-    }
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
     friend CString operator+(const CString& a, const char* b) { return CString(a.m_str + (b ? b : "")); }
     friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_str); }
@@ -55,15 +49,12 @@ public:
     friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
 
     CString Mid(int nFirst) const;
-    CString Mid(int nFirst, int nCount) const;
-    int Find(char ch, int nStart = 0) const;
     int Find(const char* psz, int nStart = 0) const;
     int Replace(const char* pszOld, const char* pszNew);
     void TrimLeft();
     void TrimRight();
 
     void Format(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
-    void FormatV(const char* pszFormat, va_list args);
     // Loads a string by number from the resource module the application set; FALSE when it has none.
     BOOL LoadString(UINT nID);
 
@@ -72,5 +63,7 @@ public:
     void ReleaseBuffer(int nNewLength = -1);
 
 private:
+    void FormatV(const char* pszFormat, va_list args);
+
     std::string m_str;
 };

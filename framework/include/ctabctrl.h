@@ -12,8 +12,6 @@ class CImageList;
 
 struct TCITEM {
     UINT mask;
-    DWORD dwState;
-    DWORD dwStateMask;
     char* pszText;
     int cchTextMax;
     int iImage;
@@ -26,14 +24,13 @@ public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     LONG InsertItem(int nItem, const char* lpszItem);
     LONG InsertItem(int nItem, const char* lpszItem, int nImage);
-    LONG InsertItem(int nItem, TCITEM* pTabCtrlItem);
-    BOOL DeleteItem(int nItem);
-    BOOL DeleteAllItems();
     int GetItemCount() const;
     int GetCurSel() const;
     // Selects a tab without notifying the parent.
     int SetCurSel(int nItem);
     BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const;
     CImageList* SetImageList(CImageList* pImageList);
-    CImageList* GetImageList() const;
+
+private:
+    LONG InsertItem(int nItem, TCITEM* pTabCtrlItem);
 };

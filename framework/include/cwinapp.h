@@ -31,7 +31,6 @@ public:
     int m_nShellCommand = FileNew;
     CString m_strFileName;
     CString m_strPrinterName;
-    BOOL m_bShowSplash = TRUE;
     BOOL m_bRunEmbedded = FALSE;
     BOOL m_bRunAutomated = FALSE;
 };
@@ -69,7 +68,6 @@ public:
     CString m_strAppName;
     const char* m_pszAppName = nullptr;
     const char* m_pszExeName = nullptr;
-    const char* m_pszProfileName = nullptr; // full path of the initialisation file
     HINSTANCE m_hInstance = nullptr;
     char* m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWDEFAULT;
@@ -114,10 +112,7 @@ public:
     // types in its Exec and MimeType lines, and the icon's pictures into the user's hicolor theme.
     const char* m_pszDesktopEntry = nullptr;
     UINT m_nIDDesktopIcon = 0;
-    void UnregisterShellFileTypes();
     void Enable3dControlsStatic() {}
-    // The DDE service name that shell open uses (the program name).
-    CString GetShellServiceName() const;
 
     // Resources.
     HCURSOR LoadCursor(UINT nIDResource) const;
@@ -128,10 +123,6 @@ public:
     // The framework's handlers of the standard commands.
     void OnFileNew();
     void OnFileOpen();
-    void OnAppExit();
-    void OnHelp();
-    void OnHelpFinder();
-    void OnContextHelp();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -141,6 +132,10 @@ public:
     void PumpMessages();
 
 private:
+    void OnAppExit();
+    void UnregisterShellFileTypes();
+    // The DDE service name that shell open uses (the program name).
+    CString GetShellServiceName() const;
     BOOL OnOpenRecentFile(UINT nID);
     void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     BOOL m_bShellOpen = FALSE;

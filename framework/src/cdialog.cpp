@@ -65,20 +65,20 @@ ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 ON_MESSAGE(WM_COMMANDHELP, &CDialog::OnCommandHelp)
 END_MESSAGE_MAP()
 
-CDialog::CDialog() = default;
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+CDialog::CDialog() = default;
 CDialog::~CDialog() = default;
 
 BOOL CDialog::LoadDialogTemplate(UINT nID, DialogTemplate& dt) const {
     return AfxLoadDialogTemplate(nID, dt);
 }
 
-BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, bool bModal) {
+BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd) {
     CWnd* owner = pParentWnd ? pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
     QWidget* ownerWidget = owner ? owner->GetWidget() : nullptr;
     auto* w = new AfxDialogWidget(ownerWidget);
-    w->setModal(bModal);
+    w->setModal(true);
     QFont font = AfxTemplateFont(dt);
     w->setFont(font);
     AttachNewWidget(w, owner, 0, "#32770", dt.style);
@@ -103,27 +103,6 @@ BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd, boo
     return TRUE;
 }
 
-BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-    m_nIDTemplate = nIDTemplate;
-    if (!m_nIDHelp)
-        m_nIDHelp = nIDTemplate;
-    DialogTemplate dt;
-    if (!LoadDialogTemplate(nIDTemplate, dt))
-        return FALSE;
-    return CreateIndirect(dt, pParentWnd);
-}
-
-BOOL CDialog::CreateIndirect(const DialogTemplate& dt, CWnd* pParentWnd) {
-    m_pParentWnd = pParentWnd;
-    if (!CreateDialogWindow(dt, pParentWnd, false))
-        return FALSE;
-    if (SendMessage(WM_INITDIALOG))
-        NextDlgCtrl();
-    if (m_hWnd && (dt.style & WS_VISIBLE))
-        GetWidget()->show();
-    return TRUE;
-}
-
 BOOL CDialog::InitModalIndirect(const DialogTemplate& dt, CWnd* pParentWnd) {
     m_indirectCopy = std::make_unique<DialogTemplate>(dt);
     m_pIndirect = m_indirectCopy.get();
@@ -141,7 +120,7 @@ INT_PTR CDialog::DoModal() {
     }
     m_bEnded = FALSE;
     m_nModalResult = -1;
-    if (!CreateDialogWindow(*dt, m_pParentWnd, true))
+    if (!CreateDialogWindow(*dt, m_pParentWnd))
         return -1;
     if (SendMessage(WM_INITDIALOG))
         NextDlgCtrl();

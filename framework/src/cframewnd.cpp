@@ -21,10 +21,10 @@
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
-const CRect CFrameWnd::rectDefault(0, 0, 0, 0);
-
 namespace {
 CFrameWnd* s_pHelpModeFrame = nullptr;
+// A frame's first place: the desktop places it.
+const CRect rectDefault(0, 0, 0, 0);
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)

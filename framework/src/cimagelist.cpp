@@ -54,13 +54,6 @@ BOOL CImageList::Create(UINT nBitmapID, int cx, int, COLORREF crMask) {
     return AddStrip(res.png, res.pngSize, cx, transparent, key) >= 0;
 }
 
-BOOL CImageList::Create(int cx, int cy, UINT, int, int) {
-    m_p = std::make_unique<Impl>();
-    m_p->cx = cx;
-    m_p->cy = cy;
-    return TRUE;
-}
-
 int CImageList::GetImageCount() const {
     return m_p ? int(m_p->icons.size()) : 0;
 }

@@ -165,13 +165,6 @@ BOOL CMenu::LoadMenu(UINT nIDResource) {
     return TRUE;
 }
 
-BOOL CMenu::CreateMenu() {
-    DestroyMenu();
-    m_hMenu = AfxMenuHandle(new AfxMenu);
-    m_bOwned = true;
-    return TRUE;
-}
-
 BOOL CMenu::DestroyMenu() {
     if (m_bOwned)
         delete AfxMenuOf(m_hMenu);

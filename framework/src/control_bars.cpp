@@ -160,13 +160,6 @@ int CToolBar::GetCount() const {
     return bar ? int(bar->actions().size()) : 0;
 }
 
-UINT CToolBar::GetItemID(int nIndex) const {
-    QToolBar* bar = BarOf(this);
-    if (!bar || nIndex < 0 || nIndex >= int(bar->actions().size()))
-        return 0;
-    return bar->actions()[nIndex]->property("afxCommandId").toUInt();
-}
-
 BOOL CToolBar::ClickButton(UINT nID) {
     QToolBar* bar = BarOf(this);
     if (!bar)

@@ -32,20 +32,8 @@ int CString::CompareNoCase(const char* psz) const {
 }
 
 CString CString::Mid(int nFirst) const {
-    return Mid(nFirst, GetLength());
-}
-
-CString CString::Mid(int nFirst, int nCount) const {
     nFirst = std::clamp(nFirst, 0, GetLength());
-    nCount = std::clamp(nCount, 0, GetLength() - nFirst);
-    return CString(m_str.substr(size_t(nFirst), size_t(nCount)));
-}
-
-int CString::Find(char ch, int nStart) const {
-    if (nStart < 0 || nStart > GetLength())
-        return -1;
-    size_t pos = m_str.find(ch, size_t(nStart));
-    return pos == std::string::npos ? -1 : int(pos);
+    return CString(m_str.substr(size_t(nFirst)));
 }
 
 int CString::Find(const char* psz, int nStart) const {

@@ -199,17 +199,6 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_pRecentFileList && m_pRecentFileList->GetCount() > 0);
 }
 
-void CWinApp::OnHelp() {
-    WinHelp(0, HELP_CONTENTS);
-}
-void CWinApp::OnHelpFinder() {
-    WinHelp(0, HELP_FINDER);
-}
-void CWinApp::OnContextHelp() {
-    if (auto* f = dynamic_cast<CFrameWnd*>(m_pMainWnd))
-        f->OnContextHelp();
-}
-
 // ---- Profile -----------------------------------------------------------------------------------------------
 
 CString AfxGetProfileFilePath() {

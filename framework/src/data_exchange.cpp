@@ -145,18 +145,6 @@ void TextNumber(CDataExchange* pDX, int nIDC, T& value, const char* format, UINT
     }
 }
 
-bool ParseSigned(const CString& s, long long lo, long long hi, long long& out) {
-    if (s.IsEmpty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    if (errno || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
 bool ParseUnsigned(const CString& s, unsigned long long hi, unsigned long long& out) {
     if (s.IsEmpty() || s[0] == '-')
         return false;
@@ -170,42 +158,12 @@ bool ParseUnsigned(const CString& s, unsigned long long hi, unsigned long long& 
 }
 } // namespace
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
-    TextNumber(pDX, nIDC, value, "%d", AFX_IDP_PARSE_INT, [](const CString& s, int& v) {
-        long long x;
-        if (!ParseSigned(s, INT32_MIN, INT32_MAX, x))
-            return false;
-        v = int(x);
-        return true;
-    });
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, long& value) {
-    TextNumber(pDX, nIDC, value, "%ld", AFX_IDP_PARSE_INT, [](const CString& s, long& v) {
-        long long x;
-        if (!ParseSigned(s, INT32_MIN, INT32_MAX, x))
-            return false;
-        v = long(x);
-        return true;
-    });
-}
-
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     TextNumber(pDX, nIDC, value, "%u", AFX_IDP_PARSE_UINT, [](const CString& s, UINT& v) {
         unsigned long long x;
         if (!ParseUnsigned(s, UINT32_MAX, x))
             return false;
         v = UINT(x);
-        return true;
-    });
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value) {
-    TextNumber(pDX, nIDC, value, "%lu", AFX_IDP_PARSE_UINT, [](const CString& s, unsigned long& v) {
-        unsigned long long x;
-        if (!ParseUnsigned(s, UINT32_MAX, x))
-            return false;
-        v = (unsigned long)x;
         return true;
     });
 }

@@ -153,7 +153,7 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
     return TRUE;
 }
 
-CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
     QMdiArea* area = AreaOf(this);
     QMdiSubWindow* sub = area ? area->currentSubWindow() : nullptr;
     if (!sub && area) {
@@ -163,10 +163,7 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
             if ((*it)->isVisible())
                 sub = *it;
     }
-    auto* child = sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(AfxHandleOf(sub))) : nullptr;
-    if (pbMaximized)
-        *pbMaximized = sub && sub->isMaximized();
-    return child;
+    return sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(AfxHandleOf(sub))) : nullptr;
 }
 
 void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
@@ -181,7 +178,7 @@ void CMDIFrameWnd::MDICascade() {
     if (QMdiArea* area = AreaOf(this))
         area->cascadeSubWindows();
 }
-void CMDIFrameWnd::MDITile(int) {
+void CMDIFrameWnd::MDITile() {
     if (QMdiArea* area = AreaOf(this))
         area->tileSubWindows();
 }
@@ -293,7 +290,7 @@ void CMDIFrameWnd::OnWindowActivateChild(UINT nID) {
     for (HWND h : r->children)
         if (auto* c = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(h))) {
             if (k++ == index) {
-                c->MDIActivate();
+                MDIActivate(c);
                 return;
             }
         }

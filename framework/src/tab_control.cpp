@@ -93,32 +93,13 @@ LONG CTabCtrl::InsertItem(int nItem, TCITEM* pItem) {
 }
 
 LONG CTabCtrl::InsertItem(int nItem, const char* lpszItem) {
-    TCITEM item{TCIF_TEXT, 0, 0, const_cast<char*>(lpszItem), 0, -1, 0};
+    TCITEM item{TCIF_TEXT, const_cast<char*>(lpszItem), 0, -1, 0};
     return InsertItem(nItem, &item);
 }
 
 LONG CTabCtrl::InsertItem(int nItem, const char* lpszItem, int nImage) {
-    TCITEM item{TCIF_TEXT | TCIF_IMAGE, 0, 0, const_cast<char*>(lpszItem), 0, nImage, 0};
+    TCITEM item{TCIF_TEXT | TCIF_IMAGE, const_cast<char*>(lpszItem), 0, nImage, 0};
     return InsertItem(nItem, &item);
-}
-
-BOOL CTabCtrl::DeleteItem(int nItem) {
-    AfxTabWidget* t = TabOf(this);
-    if (!t || nItem < 0 || nItem >= t->Bar()->count())
-        return FALSE;
-    Programmatic guard(t);
-    t->Bar()->removeTab(nItem);
-    return TRUE;
-}
-
-BOOL CTabCtrl::DeleteAllItems() {
-    AfxTabWidget* t = TabOf(this);
-    if (!t)
-        return FALSE;
-    Programmatic guard(t);
-    while (t->Bar()->count())
-        t->Bar()->removeTab(0);
-    return TRUE;
 }
 
 int CTabCtrl::GetItemCount() const {
@@ -177,9 +158,4 @@ CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
         t->Bar()->setTabIcon(i, pImageList && image >= 0 ? pImageList->Icon(image) : QIcon());
     }
     return old;
-}
-
-CImageList* CTabCtrl::GetImageList() const {
-    AfxTabWidget* t = TabOf(this);
-    return t ? t->images : nullptr;
 }

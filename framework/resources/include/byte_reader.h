@@ -13,7 +13,6 @@ public:
 
     bool ok() const { return m_ok; }
     size_t remaining() const { return m_size - m_pos; }
-    size_t position() const { return m_pos; }
     void fail() { m_ok = false; }
 
     uint32_t u32() {
