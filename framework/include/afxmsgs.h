@@ -216,20 +216,17 @@ struct MSG {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    POINT pt;
 };
 
 // What WM_CREATE carries, and what PreCreateWindow may change before a window exists.
 struct CREATESTRUCT {
     void* lpCreateParams;
-    HINSTANCE hInstance;
     HMENU hMenu;
     HWND hwndParent;
     int cy, cx, y, x;
     LONG style;
     const char* lpszName;
     const char* lpszClass;
-    DWORD dwExStyle;
 };
 typedef CREATESTRUCT* LPCREATESTRUCT;
 typedef RECT* LPRECT;

@@ -71,7 +71,6 @@ public:
     BOOL m_bSaveAndValidate;
     CWnd* m_pDlgWnd;
 
-    HWND PrepareCtrl(int nIDC);
     HWND PrepareEditCtrl(int nIDC);
     // Puts the focus on the control last prepared (selecting an edit's text) and ends the exchange.
     [[noreturn]] void Fail();

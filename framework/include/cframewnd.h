@@ -58,7 +58,7 @@ public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int GetCount() const;
-    BOOL SetPaneText(int nIndex, const char* lpszNewText, BOOL bUpdate = TRUE);
+    BOOL SetPaneText(int nIndex, const char* lpszNewText);
     CString GetPaneText(int nIndex) const;
     UINT GetItemID(int nIndex) const;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
@@ -101,7 +101,7 @@ public:
 
     // Docking of control bars.
     void EnableDocking(DWORD dwDockStyle);
-    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar);
 
     // Help modes: Shift+F1 mode is on while m_bHelpMode is set.
     BOOL m_bHelpMode = FALSE;

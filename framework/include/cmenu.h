@@ -39,7 +39,7 @@ public:
     CMenu* GetSubMenu(int nPos) const;
     // Shows the menu at a screen point; the chosen command is posted to pWnd as WM_COMMAND (TPM_RETURNCMD:
     // returned instead). Items are enabled through pWnd's update handlers first.
-    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd);
 
 private:
     BOOL DestroyMenu();

@@ -10,7 +10,6 @@ struct CRuntimeClass {
     const CRuntimeClass* m_pBaseClass;
 
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
-    BOOL IsDerivedFrom(const CRuntimeClass* pBase) const;
 };
 
 class CObject {

@@ -49,7 +49,7 @@ public:
     friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
 
     CString Mid(int nFirst) const;
-    int Find(const char* psz, int nStart = 0) const;
+    int Find(const char* psz) const;
     int Replace(const char* pszOld, const char* pszNew);
     void TrimLeft();
     void TrimRight();

@@ -45,8 +45,6 @@ protected:
 class CScrollView : public CView {
     DECLARE_DYNAMIC(CScrollView)
 public:
-    void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = CSize(0, 0),
-                        const SIZE& sizeLine = CSize(0, 0));
     CPoint GetScrollPosition() const;
     // Scrolls so that the point of the content is at the top left; clamped to the scrollable range.
     void ScrollToPosition(POINT pt);
@@ -55,6 +53,7 @@ public:
     void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
 
 protected:
+    void SetScrollSizes(int nMapMode, SIZE sizeTotal);
     QWidget* CreateNativeWindow(const CREATESTRUCT& cs, QWidget* pParentWidget) override;
     void UpdateContentSize();
     CSize m_totalSize;

@@ -102,7 +102,7 @@ public:
     void GetWindowText(CString& rString) const;
     void SetDlgItemText(int nID, const char* lpszString);
     int GetDlgItemText(int nID, CString& rString) const;
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0);
     void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
 
@@ -114,7 +114,7 @@ public:
     void ClientToScreen(LPPOINT lpPoint) const;
     void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
-    void CenterWindow(CWnd* pAlternateOwner = nullptr);
+    void CenterWindow();
 
     // Data exchange between the window's controls and its members (dialogs and form views).
     virtual void DoDataExchange(CDataExchange* pDX);

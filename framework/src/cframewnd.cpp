@@ -258,7 +258,7 @@ CWnd* CFrameWnd::GetMessageBar() {
 
 void CFrameWnd::EnableDocking(DWORD) {}
 
-void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, LPCRECT) {
+void CFrameWnd::DockControlBar(CControlBar* pBar) {
     auto* main = qobject_cast<QMainWindow*>(GetWidget());
     auto* bar = pBar ? qobject_cast<QToolBar*>(pBar->GetWidget()) : nullptr;
     if (!main || !bar)

@@ -198,7 +198,7 @@ PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook) {
     return previous;
 }
 
-BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd) {
     AfxMenu* m = AfxMenuOf(m_hMenu);
     if (!m || !pWnd)
         return FALSE;

@@ -6,13 +6,9 @@ const CRuntimeClass* CObject::GetRuntimeClass() const {
     return &classCObject;
 }
 
-BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBase) const {
-    for (const CRuntimeClass* p = this; p; p = p->m_pBaseClass)
-        if (p == pBase)
+BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
+    for (const CRuntimeClass* p = GetRuntimeClass(); p; p = p->m_pBaseClass)
+        if (p == pClass)
             return TRUE;
     return FALSE;
-}
-
-BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
-    return GetRuntimeClass()->IsDerivedFrom(pClass);
 }

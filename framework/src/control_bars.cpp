@@ -246,7 +246,7 @@ UINT CStatusBar::GetItemID(int nIndex) const {
     return nIndex >= 0 && nIndex < int(m_ids.size()) ? m_ids[size_t(nIndex)] : 0;
 }
 
-BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText, BOOL) {
+BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText) {
     QStatusBar* bar = StatusOf(this);
     if (!bar)
         return FALSE;

@@ -36,10 +36,10 @@ CString CString::Mid(int nFirst) const {
     return CString(m_str.substr(size_t(nFirst)));
 }
 
-int CString::Find(const char* psz, int nStart) const {
-    if (!psz || nStart < 0 || nStart > GetLength())
+int CString::Find(const char* psz) const {
+    if (!psz)
         return -1;
-    size_t pos = m_str.find(psz, size_t(nStart));
+    size_t pos = m_str.find(psz);
     return pos == std::string::npos ? -1 : int(pos);
 }
 

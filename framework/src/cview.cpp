@@ -112,7 +112,7 @@ void CScrollView::UpdateContentSize() {
     area->widget()->resize(std::max<int>(vp.width(), m_totalSize.cx), std::max<int>(vp.height(), m_totalSize.cy));
 }
 
-void CScrollView::SetScrollSizes(int, SIZE sizeTotal, const SIZE&, const SIZE&) {
+void CScrollView::SetScrollSizes(int, SIZE sizeTotal) {
     m_totalSize = CSize(sizeTotal.cx, sizeTotal.cy);
     UpdateContentSize();
 }

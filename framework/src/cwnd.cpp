@@ -319,13 +319,13 @@ LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hWnd && !AfxRecord(hWnd))
         return FALSE;
-    MSG msg{hWnd, message, wParam, lParam, {0, 0}};
+    MSG msg{hWnd, message, wParam, lParam};
     MessageQueue::Instance().Post(msg);
     return TRUE;
 }
 
 void PostQuitMessage(int nExitCode) {
-    MSG msg{nullptr, WM_QUIT, WPARAM(nExitCode), 0, {0, 0}};
+    MSG msg{nullptr, WM_QUIT, WPARAM(nExitCode), 0};
     MessageQueue::Instance().Post(msg);
 }
 
@@ -883,9 +883,9 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const {
     return rString.GetLength();
 }
 
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam) {
     CWnd* p = GetDlgItem(nID);
-    return p ? p->SendMessage(message, wParam, lParam) : 0;
+    return p ? p->SendMessage(message, wParam) : 0;
 }
 
 void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) {
@@ -977,11 +977,11 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
     *lpRect = CRect(tl.x, tl.y, br.x, br.y);
 }
 
-void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+void CWnd::CenterWindow() {
     QWidget* w = GetWidget();
     if (!w)
         return;
-    QWidget* owner = pAlternateOwner ? pAlternateOwner->GetWidget() : w->parentWidget();
+    QWidget* owner = w->parentWidget();
     if (owner) {
         QRect og(owner->mapToGlobal(QPoint(0, 0)), owner->size());
         w->move(og.center() - QPoint(w->width() / 2, w->height() / 2));

@@ -86,15 +86,18 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
 
-HWND CDataExchange::PrepareCtrl(int nIDC) {
-    CWnd* p = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(nIDC) : nullptr;
-    m_hWndLastControl = p ? p->m_hWnd : nullptr;
-    m_bEditLastControl = FALSE;
-    return m_hWndLastControl;
+namespace {
+// The control of the exchange, which a failure from now on returns to.
+HWND PrepareCtrl(CDataExchange* pDX, int nIDC) {
+    CWnd* p = pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetDlgItem(nIDC) : nullptr;
+    pDX->m_hWndLastControl = p ? p->m_hWnd : nullptr;
+    pDX->m_bEditLastControl = FALSE;
+    return pDX->m_hWndLastControl;
 }
+} // namespace
 
 HWND CDataExchange::PrepareEditCtrl(int nIDC) {
-    HWND h = PrepareCtrl(nIDC);
+    HWND h = PrepareCtrl(this, nIDC);
     m_bEditLastControl = TRUE;
     return h;
 }
@@ -169,7 +172,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = PrepareCtrl(pDX, nIDC);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -181,7 +184,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (rControl.m_hWnd)
         return;
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = PrepareCtrl(pDX, nIDC);
     if (h)
         rControl.SubclassWindow(h);
 }

@@ -196,7 +196,7 @@ private:
         HWND h = InputHandleOf(w);
         if (!h || vk == 0)
             return false;
-        MSG msg{h, UINT(down ? WM_KEYDOWN : WM_KEYUP), vk, LPARAM(ke->isAutoRepeat() ? 0x40000001 : 1), {0, 0}};
+        MSG msg{h, UINT(down ? WM_KEYDOWN : WM_KEYUP), vk, LPARAM(ke->isAutoRepeat() ? 0x40000001 : 1)};
         if (down && !IsModifierKey(ke->key()) && PreTranslate(msg))
             return true;
         if (AfxTranslatesInput(h)) {

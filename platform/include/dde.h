@@ -40,7 +40,7 @@ constexpr DWORD APPCMD_CLIENTONLY = 0x0010; // the instance cannot register serv
 // Callback and transaction types.
 //   XTYP_CONNECT          server: a client asks for topic hsz1 of service hsz2; return non-zero to accept
 //   XTYP_CONNECT_CONFIRM  server: the conversation hconv on topic hsz1, service hsz2 is established
-//   XTYP_EXECUTE          server: execute command in hdata (read it with DdeGetData/DdeAccessData) on topic
+//   XTYP_EXECUTE          server: execute command in hdata (read it with DdeAccessData) on topic
 //                         hsz1; return DDE_FACK when done, DDE_FBUSY or DDE_FNOTPROCESSED otherwise.
 //                         client: the transaction type for DdeClientTransaction
 //   XTYP_DISCONNECT       both: the partner of hconv went away (not sent to the side that disconnects)
@@ -123,7 +123,6 @@ typedef void (*PFNDDEWAITHOOK)(void* pContext);
 void DdeSetWaitHook(PFNDDEWAITHOOK pfnHook, void* pContext);
 
 // Data handed to an XTYP_EXECUTE callback, valid during the callback.
-DWORD DdeGetData(HDDEDATA hData, BYTE* pDst, DWORD cbMax, DWORD cbOff);
 BYTE* DdeAccessData(HDDEDATA hData, DWORD* pcbDataSize);
 BOOL DdeUnaccessData(HDDEDATA hData);
 

@@ -22,5 +22,3 @@ int GetLocaleInfoA(LCID Locale, DWORD LCType, char* lpLCData, int cchData);
 // it) gives the language with sublanguage 1; "C", "POSIX", unset or unknown give 1033 (English, United States).
 LCID GetUserDefaultLCID();
 LANGID GetUserDefaultLangID();
-// The locale for a POSIX locale name as above, 0 when the language is not known.
-LCID LocaleFromPosixName(const char* pszName);

@@ -20,7 +20,6 @@ constexpr DWORD REG_DWORD = 4; // a 32-bit number
 
 // Access rights (accepted for the familiar call shape; every key of the user's layer may be read and written).
 constexpr DWORD KEY_QUERY_VALUE = 0x0001;
-constexpr DWORD KEY_SET_VALUE = 0x0002;
 constexpr DWORD KEY_READ = 0x20019;
 constexpr DWORD KEY_WRITE = 0x20006;
 constexpr DWORD KEY_ALL_ACCESS = 0xF003F;

@@ -820,22 +820,6 @@ void DdeSetWaitHook(PFNDDEWAITHOOK pfnHook, void* pContext) {
     t_waitHookContext = pContext;
 }
 
-DWORD DdeGetData(HDDEDATA hData, BYTE* pDst, DWORD cbMax, DWORD cbOff) {
-    std::lock_guard<std::mutex> lock(T().mutex);
-    auto it = T().data.find(reinterpret_cast<uintptr_t>(hData));
-    if (it == T().data.end())
-        return 0;
-    const std::string& d = *it->second;
-    if (cbOff > d.size())
-        return 0;
-    size_t avail = d.size() - cbOff;
-    if (pDst == nullptr)
-        return static_cast<DWORD>(avail);
-    size_t n = std::min<size_t>(avail, cbMax);
-    std::memcpy(pDst, d.data() + cbOff, n);
-    return static_cast<DWORD>(n);
-}
-
 BYTE* DdeAccessData(HDDEDATA hData, DWORD* pcbDataSize) {
     std::lock_guard<std::mutex> lock(T().mutex);
     auto it = T().data.find(reinterpret_cast<uintptr_t>(hData));

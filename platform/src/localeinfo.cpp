@@ -124,6 +124,8 @@ int GetLocaleInfoA(LCID Locale, DWORD LCType, char* lpLCData, int cchData) {
     return need;
 }
 
+namespace {
+// The locale for a POSIX locale name ("language_TERRITORY.codeset"), 0 when the language is not known.
 LCID LocaleFromPosixName(const char* pszName) {
     if (pszName == nullptr)
         return 0;
@@ -150,6 +152,7 @@ LCID LocaleFromPosixName(const char* pszName) {
         return 0;
     return MAKELANGID(PRIMARYLANGID(static_cast<LANGID>(anyOfLanguage->lcid)), 1);
 }
+} // namespace
 
 LCID GetUserDefaultLCID() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
