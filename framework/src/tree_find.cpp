@@ -39,7 +39,7 @@ uint32_t AfxTreeFind::Below(AfxTreeNode* node) {
 }
 
 // The matches before the node in tree order: those under its ancestors' earlier children, and its ancestors.
-uint32_t AfxTreeFind::CountBefore(const AfxTreeNode* node) {
+uint32_t AfxTreeFind::CountUpTo(const AfxTreeNode* node) {
     uint32_t n = 0;
     for (; !IsRoot(node); node = node->parent) {
         AfxTreeNode* parent = node->parent;
@@ -53,6 +53,37 @@ uint32_t AfxTreeFind::CountBefore(const AfxTreeNode* node) {
             ++n;
     }
     return n;
+}
+
+// The matches from the node on in tree order: the node, the items under it, and its ancestors' later
+// children with the items under those.
+uint32_t AfxTreeFind::CountFrom(AfxTreeNode* node) {
+    uint32_t n = (MatchesItem(node) ? 1 : 0) + Below(node);
+    for (; !IsRoot(node); node = node->parent) {
+        AfxTreeNode* parent = node->parent;
+        for (size_t k = size_t(node->row) + 1; k < parent->children.size(); ++k) {
+            const uint32_t entry = parent->childLabels[k];
+            n += Matches(entry) ? 1 : 0;
+            if (entry & kLabelHasChildren)
+                n += Below(parent->children[k]);
+        }
+    }
+    return n;
+}
+
+// Counted on the shorter side, as seen where the path to the node passes the most siblings: the matches
+// before the node, or all of them less those from the node on.
+uint32_t AfxTreeFind::CountBefore(AfxTreeNode* node) {
+    size_t widest = 0;
+    bool fromEnd = false;
+    for (const AfxTreeNode* p = node; !IsRoot(p); p = p->parent) {
+        const size_t n = p->parent->children.size();
+        if (n > widest) {
+            widest = n;
+            fromEnd = size_t(p->row) * 2 > n;
+        }
+    }
+    return fromEnd ? uint32_t(m_total) - CountFrom(node) : CountUpTo(node);
 }
 
 // The first match below the node in tree order. The walk stops at it; a branch walked without one is known

@@ -28,7 +28,9 @@ private:
     bool Matches(uint32_t childLabel) const { return m_matched[childLabel & ~kLabelHasChildren] != 0; }
     bool MatchesItem(const AfxTreeNode* node) const { return Matches(node->parent->childLabels[size_t(node->row)]); }
     uint32_t Below(AfxTreeNode* node);
-    uint32_t CountBefore(const AfxTreeNode* node);
+    uint32_t CountUpTo(const AfxTreeNode* node);
+    uint32_t CountFrom(AfxTreeNode* node);
+    uint32_t CountBefore(AfxTreeNode* node);
     AfxTreeNode* FirstIn(AfxTreeNode* node);
     AfxTreeNode* LastIn(AfxTreeNode* node);
     AfxTreeNode* NextAfter(AfxTreeNode* node);

@@ -101,6 +101,7 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
 
 AfxTreeWidget::~AfxTreeWidget() {
     ForgetAccessible(nullptr);
+    delete m_model; // while the view can still take note of it
 }
 
 AfxTreeNode* AfxTreeWidget::FirstItem() const {

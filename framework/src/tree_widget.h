@@ -24,7 +24,6 @@ public:
     QAccessibleInterface* AccessibleItem(AfxTreeNode* item);
 
     static AfxTreeNode* Item(HTREEITEM h) { return reinterpret_cast<AfxTreeNode*>(h); }
-    HTREEITEM Handle(AfxTreeNode* i) const { return i == m_model->Root() ? nullptr : reinterpret_cast<HTREEITEM>(i); }
     AfxTreeModel* Model() const { return m_model; }
     AfxTreeFind& Finder() { return m_find; }
     // The node for a parent handle: null or TVI_ROOT stand for the top level.
