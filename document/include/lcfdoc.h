@@ -3,6 +3,11 @@
 // identifiers. Changes go to the store as they are made; the document commits them once, when it closes.
 #pragma once
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "bimap.h"
 #include "catalogue_index.h"
 #include "cdocument.h"
@@ -100,6 +105,18 @@ public:
     static CString UserShownName(const char* pszStored);
     // Calls pfnEnum for every entry of nChildKind related to the entry (nKind, dwEntry).
     int LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
+    // As LcfItemEnum, but a licence's infobases or users are handed on from the rows an earlier walk of them
+    // reported, kept while they cannot have changed: every change the document makes drops the rows it may
+    // touch, a failed store call drops them all, and so do a reload and another program's commit (the store's
+    // data version). Every other walk goes to the store.
+    int LcfItemEnumKept(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
+    // Drops every kept row.
+    void ForgetKeptMembers();
+    // A kept row: the name the walk handed on and the identifier.
+    struct CKeptMember {
+        std::string name;
+        unsigned long dwID;
+    };
 
     // Many walks in one read transaction of the store (a whole tree build), for the scope's life; scopes may
     // nest. The store renews the transaction now and then and ends it when a walk fails, so the error of a
@@ -149,6 +166,11 @@ protected:
     DWORD m_dwNextUserID = 1;
     DWORD m_dwDataVersion = 0; // the store's data version at the open or the last reload
     BOOL m_bChangedElsewhere = FALSE;
+    // The rows of LcfItemEnumKept by (licence, child kind), as the store's data version m_dwKeptVersion found
+    // the file.
+    std::map<std::pair<unsigned long, int>, std::vector<CKeptMember>> m_keptMembers;
+    DWORD m_dwKeptVersion = 0;
+    unsigned m_nKeptDrops = 0; // counts the drops, so that a walk knows whether a change came in meanwhile
 
     // The document's commands and their enabling.
     void OnFileLogin();
@@ -173,6 +195,14 @@ private:
 
     // Shows or hides the changed-elsewhere notice on every frame of the document.
     void ShowChangedNotice(BOOL bShow);
+
+    // A change is about to touch the members of one kind of a licence (0: of every licence): their kept rows
+    // go. KeptAfter passes a store result on, and drops every kept row when it is a failure: a failed call
+    // inside the write transaction may have cost the whole transaction.
+    void DropKeptMembers(unsigned long dwLicense, int nChildKind);
+    int KeptAfter(int nResult);
+    // The store calls of LcfItemDelete.
+    int DeleteEntry(int nKind, unsigned long dwEntry);
 
     // The store's names for identifiers: empty (an empty reference) for an identifier not in the catalogue.
     CString LicenseName(unsigned long dwLicense) const;

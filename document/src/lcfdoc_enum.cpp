@@ -41,7 +41,7 @@ int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFEN
         return 0;
     }
     // Nothing to list is not a failure.
-    return nResult == RM_NONE ? 0 : nResult;
+    return KeptAfter(nResult == RM_NONE ? 0 : nResult);
 }
 
 CLCFDoc::CReadScope::CReadScope(CLCFDoc* pDoc) : m_hLCF(pDoc->m_hLCF) {

@@ -14,7 +14,7 @@ int StoreLoginMode(int nLevel) {
 
 int CLCFDoc::LcfLogin(int nLevel, const char* pszPassword) {
     const int nMode = StoreLoginMode(nLevel);
-    int nResult = RM_LCFLoginA(m_hLCF, nMode, pszPassword);
+    int nResult = KeptAfter(RM_LCFLoginA(m_hLCF, nMode, pszPassword));
     // The mask is the level whose password the store checked, never more: any level but 1 logs in at
     // level 2. A failed login keeps the earlier level.
     if (nResult == 0)
@@ -30,12 +30,12 @@ int CLCFDoc::LcfLogout() {
 }
 
 int CLCFDoc::LcfPasswordSet(int nLevel, const char* pszCurrent, const char* pszNew) {
-    return RM_SetLCFPasswordA(m_hLCF, StoreLoginMode(nLevel), pszCurrent, pszNew);
+    return KeptAfter(RM_SetLCFPasswordA(m_hLCF, StoreLoginMode(nLevel), pszCurrent, pszNew));
 }
 
 int CLCFDoc::LcfHeaderRead(RMLCFHEADER* pHeader) {
     pHeader->dwSize = sizeof(RMLCFHEADER);
-    return RM_GetLCFHeader(m_hLCF, pHeader);
+    return KeptAfter(RM_GetLCFHeader(m_hLCF, pHeader));
 }
 
 void CLCFDoc::DisplayLastError() {

@@ -23,6 +23,7 @@ void CLCFDoc::CheckChangedElsewhere() {
         if (LcfDataVersionRead(&dwVersion) != 0 || dwVersion == m_dwDataVersion)
             return;
         m_bChangedElsewhere = TRUE;
+        ForgetKeptMembers();
     }
     // Also the frames opened since the change was noticed.
     ShowChangedNotice(TRUE);
@@ -47,6 +48,8 @@ void CLCFDoc::ShowChangedNotice(BOOL bShow) {
 }
 
 void CLCFDoc::OnEditReload() {
+    // Nothing read before the reload is used after it.
+    ForgetKeptMembers();
     DWORD dwVersion = 0;
     if (LcfDataVersionRead(&dwVersion) == 0)
         m_dwDataVersion = dwVersion;

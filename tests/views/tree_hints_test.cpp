@@ -114,7 +114,7 @@ void PrintTo(const HintCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class TreeHintsTest : public TreeViewTest, public ::testing::WithParamInterface<HintCase> {
+class TreeHintsTestBase : public TreeViewTest {
 protected:
     // Three tree views on the document, in modes 0, 1 and 2.
     void OpenThreeModes() {
@@ -129,6 +129,8 @@ protected:
     }
     CLCFView* m_views[3] = {};
 };
+
+class TreeHintsTest : public TreeHintsTestBase, public ::testing::WithParamInterface<HintCase> {};
 
 TEST_P(TreeHintsTest, ChangesWhatTheHintNamesInEveryMode) {
     const HintCase& c = GetParam();
@@ -148,6 +150,83 @@ TEST_P(TreeHintsTest, ChangesWhatTheHintNamesInEveryMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hints, TreeHintsTest, ::testing::ValuesIn(HintCases()));
+
+// A licence that a hint inserts in mode 2, under each user attached to it, shows the licence's infobases as
+// the file has them after any change between two such hints.
+struct MembersCase {
+    const char* what;
+    std::function<std::vector<Change>(CLCFDoc&, CLCFView* const* views)> change;
+    bool bByTheView;      // the view in mode 2 made the change itself, so it receives no hint of it
+    std::string expected; // carol's branch in mode 2 after carol was attached to Warehouse
+};
+
+void PrintTo(const MembersCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+std::vector<MembersCase> MembersCases() {
+    auto detachStock = [](CLCFDoc& doc, CLCFView* const* views) {
+        const unsigned long dwWarehouse = Licence(doc, "Warehouse"), dwStock = Infobase(*views[1], "Stock");
+        EXPECT_EQ(doc.LcfLicenseItemRemove(dwWarehouse, LCFITEM_NFO, dwStock), 0);
+        return std::vector{
+            Change{LCFHINT_ITEM_REMOVE, CLCFDocUpdate(LCFITEM_LICENSE, dwWarehouse, LCFITEM_NFO, dwStock)}};
+    };
+    return {
+        {"an infobase detached from the licence in another view", detachStock, false,
+         "2:carol{0:Sales{1:Ledger},0:Warehouse}"},
+        {"an infobase detached from the licence in the view itself", detachStock, true,
+         "2:carol{0:Sales{1:Ledger},0:Warehouse}"},
+        {"an infobase copied onto the licence",
+         [](CLCFDoc& doc, CLCFView* const* views) {
+             const unsigned long dwWarehouse = Licence(doc, "Warehouse"), dwLedger = Infobase(*views[1], "Ledger");
+             EXPECT_EQ(doc.LcfLicenseItemAdd(dwWarehouse, LCFITEM_NFO, dwLedger, Licence(doc, "Sales")), 0);
+             return std::vector{
+                 Change{LCFHINT_ITEM_ADD, CLCFDocUpdate(LCFITEM_LICENSE, dwWarehouse, LCFITEM_NFO, dwLedger)}};
+         },
+         false, "2:carol{0:Sales{1:Ledger},0:Warehouse{1:Ledger,1:Stock}}"},
+        {"the licence deleted and made again under its name",
+         [](CLCFDoc& doc, CLCFView* const*) {
+             const unsigned long dwWarehouse = Licence(doc, "Warehouse");
+             EXPECT_EQ(doc.LcfItemDelete(LCFITEM_LICENSE, dwWarehouse), 0);
+             RMLICENSEA record{};
+             record.dwSize = sizeof record;
+             std::strcpy(record.szName, "Warehouse");
+             unsigned long dwNew = 0;
+             EXPECT_EQ(doc.LcfLicenseNew(&record, &dwNew), 0);
+             return std::vector{Change{LCFHINT_ITEM_DELETE, CLCFDocUpdate(LCFITEM_LICENSE, dwWarehouse)},
+                                Change{LCFHINT_LICENSE_NEW, CLCFDocUpdate(LCFITEM_LICENSE, dwNew)}};
+         },
+         false, "2:carol{0:Sales{1:Ledger},0:Warehouse}"},
+    };
+}
+
+class TreeHintMembersTest : public TreeHintsTestBase, public ::testing::WithParamInterface<MembersCase> {
+protected:
+    // A user attached to Warehouse in the view in mode 0, which tells the others.
+    void Attach(const char* pszUser) {
+        const unsigned long dwWarehouse = Licence(*m_pDoc, "Warehouse"), dwUser = User(*m_pDoc, pszUser);
+        ASSERT_EQ(m_pDoc->LcfLicenseItemAdd(dwWarehouse, LCFITEM_USER, dwUser, 0), 0) << RM_GetErrorA();
+        CLCFDocUpdate update(LCFITEM_LICENSE, dwWarehouse, LCFITEM_USER, dwUser);
+        m_pDoc->UpdateAllViews(m_views[0], LCFHINT_ITEM_ADD, &update);
+    }
+    std::string Branch(const char* pszUser) const {
+        const CTreeCtrl& tree = m_views[2]->GetTreeCtrl();
+        return TreeText(tree, FindTreeItem(tree, {pszUser}), true);
+    }
+};
+
+TEST_P(TreeHintMembersTest, ALicenceInsertedByAHintShowsItsInfobasesAsTheyAreNow) {
+    const MembersCase& c = GetParam();
+    OpenThreeModes();
+    Attach("alice");
+    ASSERT_EQ(Branch("alice"), "2:alice{0:Sales{1:Ledger},0:Accounting{1:Ledger,1:Stock},0:Warehouse{1:Stock}}");
+    for (Change& change : c.change(*m_pDoc, m_views))
+        m_pDoc->UpdateAllViews(c.bByTheView ? m_views[2] : m_views[0], change.lHint, &change.update);
+    Attach("carol");
+    EXPECT_EQ(Branch("carol"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, TreeHintMembersTest, ::testing::ValuesIn(MembersCases()));
 
 TEST_F(TreeViewTest, ASenderDoesNotReceiveItsOwnHint) {
     Open();

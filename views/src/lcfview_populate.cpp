@@ -110,7 +110,9 @@ void CLCFView::PopulateTree() {
     m_hCaretByPress = nullptr;
     m_copyBuf.DropItems();
 
-    // The tree paints once, when it is complete; its walks read the file in one transaction.
+    // The tree paints once, when it is complete; its walks read the file in one transaction. Whatever the
+    // hints insert afterwards is read after it, never kept from before.
+    GetDocument()->ForgetKeptMembers();
     CLCFDoc::CReadScope reading(GetDocument());
     CBuildRows build(this);
     build.m_bKeepRows = m_nViewBy != LCFITEM_LICENSE;
@@ -189,10 +191,13 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         if (nResult == 0)
             m_pBuildRows->Add(dwID, nChildKind) = context.rows;
     } else if (nKind == LCFITEM_LICENSE) {
+        // A licence a hint inserts (under each user pasted onto it, in mode 2) shows the members the document
+        // kept from its last walk of them, while they are unchanged.
+        const auto walk = m_pBuildRows ? &CLCFDoc::LcfItemEnum : &CLCFDoc::LcfItemEnumKept;
         if (m_nViewBy != LCFITEM_NFO)
-            nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_NFO, PopulateTreeCallback, lContext);
+            nResult = (pDoc->*walk)(nKind, dwID, LCFITEM_NFO, PopulateTreeCallback, lContext);
         if (nResult == 0 && m_nViewBy != LCFITEM_USER)
-            nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_USER, PopulateTreeCallback, lContext);
+            nResult = (pDoc->*walk)(nKind, dwID, LCFITEM_USER, PopulateTreeCallback, lContext);
     } else {
         nResult = pDoc->LcfItemEnum(nKind, dwID, LCFITEM_LICENSE, PopulateTreeCallback, lContext);
     }
