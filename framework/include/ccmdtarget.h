@@ -67,7 +67,6 @@ public:
     BOOL m_bEnableChanged = FALSE;
 
     virtual void Enable(BOOL bOn = TRUE);
-    virtual void SetCheck(int nCheck = 1);
 
     // Asks the target's routing for an update handler; without one, and with bDisableIfNoHandler, the
     // element is enabled exactly when some handler of the command exists.
@@ -82,7 +81,6 @@ public:
         m_bEnabled = bOn;
         m_bEnableChanged = TRUE;
     }
-    void SetCheck(int) override {}
 };
 
 // ---- Message maps -------------------------------------------------------------------------------------

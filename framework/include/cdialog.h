@@ -19,7 +19,7 @@ public:
     ~CDialog() override;
 
     // Modal from a template in memory instead of a resource.
-    BOOL InitModalIndirect(const DialogTemplate& dt, CWnd* pParentWnd = nullptr);
+    BOOL InitModalIndirect(const DialogTemplate& dt);
 
     virtual INT_PTR DoModal();
     virtual BOOL OnInitDialog();

@@ -35,7 +35,7 @@ public:
     virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
     virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
     // Opens the file in a new document and frame (null: a new document); null on failure.
-    virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+    virtual CDocument* OpenDocumentFile(const char* lpszPathName) = 0;
     virtual void RemoveDocument(CDocument* pDoc);
     virtual POSITION GetFirstDocPosition() const;
     virtual CDocument* GetNextDoc(POSITION& rPos) const;
@@ -72,7 +72,7 @@ class CMultiDocTemplate : public CDocTemplate {
 public:
     CMultiDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
                       const CRuntimeClass* pViewClass);
-    CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) override;
+    CDocument* OpenDocumentFile(const char* lpszPathName) override;
 };
 
 // Owns the templates; opens files through the template whose file type fits.

@@ -21,8 +21,8 @@ public:
     const CString& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const char* pszTitle);
     const CString& GetPathName() const { return m_strPathName; }
-    // Sets the path and, by default, the title from the file's name.
-    virtual void SetPathName(const char* pszPathName, BOOL bAddToMRU = TRUE);
+    // Sets the path and the title from the file's name, and lists the file as recently used.
+    virtual void SetPathName(const char* pszPathName);
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     void SetDocTemplate(CDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }

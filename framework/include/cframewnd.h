@@ -81,11 +81,11 @@ public:
     CView* GetActiveView() const;
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CDocument* GetActiveDocument();
-    virtual void ActivateFrame(int nCmdShow = -1);
+    virtual void ActivateFrame();
     virtual void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     void UpdateFrameTitleForDocument(const char* lpszDocName);
-    virtual CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+    virtual CWnd* CreateView(CCreateContext* pContext);
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     virtual BOOL IsMDIChild() const { return FALSE; }
 
@@ -200,7 +200,7 @@ public:
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const;
-    void ActivateFrame(int nCmdShow = -1) override;
+    void ActivateFrame() override;
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     BOOL IsMDIChild() const override { return TRUE; }
     BOOL PreTranslateMessage(MSG*) override { return FALSE; }

@@ -9,16 +9,6 @@
 
 class QMenu;
 
-#define MF_STRING 0x0000u
-#define MF_GRAYED 0x0001u
-#define MF_DISABLED 0x0002u
-#define MF_ENABLED 0x0000u
-#define MF_CHECKED 0x0008u
-#define MF_UNCHECKED 0x0000u
-#define MF_POPUP 0x0010u
-#define MF_BYCOMMAND 0x0000u
-#define MF_BYPOSITION 0x0400u
-#define MF_SEPARATOR 0x0800u
 #define TPM_LEFTALIGN 0x0000u
 #define TPM_LEFTBUTTON 0x0000u
 #define TPM_RIGHTBUTTON 0x0002u

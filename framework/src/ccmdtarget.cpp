@@ -39,7 +39,6 @@ void CCmdTarget::EndWaitCursor() {
 void CCmdUI::Enable(BOOL) {
     m_bEnableChanged = TRUE;
 }
-void CCmdUI::SetCheck(int) {}
 
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     if (!pTarget)

@@ -103,10 +103,9 @@ BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd) {
     return TRUE;
 }
 
-BOOL CDialog::InitModalIndirect(const DialogTemplate& dt, CWnd* pParentWnd) {
+BOOL CDialog::InitModalIndirect(const DialogTemplate& dt) {
     m_indirectCopy = std::make_unique<DialogTemplate>(dt);
     m_pIndirect = m_indirectCopy.get();
-    m_pParentWnd = pParentWnd;
     return TRUE;
 }
 

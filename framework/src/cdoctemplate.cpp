@@ -170,7 +170,7 @@ CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, const CRuntimeClass* pDoc
                                      const CRuntimeClass* pViewClass)
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
 
-CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible) {
+CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName) {
     CDocument* pDoc = CreateNewDocument();
     if (!pDoc)
         return nullptr;
@@ -203,7 +203,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bM
     }
     if (lpszPathName)
         pDoc->SetPathName(AbsolutePath(lpszPathName).c_str());
-    InitialUpdateFrame(pFrame, pDoc, bMakeVisible);
+    InitialUpdateFrame(pFrame, pDoc, TRUE);
     return pDoc;
 }
 

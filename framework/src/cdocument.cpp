@@ -26,11 +26,10 @@ void CDocument::SetTitle(const char* pszTitle) {
     m_strTitle = pszTitle;
 }
 
-void CDocument::SetPathName(const char* pszPathName, BOOL bAddToMRU) {
+void CDocument::SetPathName(const char* pszPathName) {
     m_strPathName = pszPathName;
-    if (bAddToMRU)
-        if (CWinApp* app = AfxGetApp())
-            app->AddToRecentFileList(pszPathName);
+    if (CWinApp* app = AfxGetApp())
+        app->AddToRecentFileList(pszPathName);
     std::string path = m_strPathName.str();
     size_t slash = path.find_last_of('/');
     SetTitle(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);

@@ -133,11 +133,11 @@ BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
     return TRUE;
 }
 
-CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
+CWnd* CFrameWnd::CreateView(CCreateContext* pContext) {
     auto* pView = static_cast<CWnd*>(pContext->m_pNewViewClass->CreateObject());
     if (!pView)
         return nullptr;
-    if (!pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext)) {
+    if (!pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, AFX_IDW_PANE_FIRST, pContext)) {
         delete pView; // a failed creation leaves the object without a window
         return nullptr;
     }
@@ -174,13 +174,11 @@ CDocument* CFrameWnd::GetActiveDocument() {
     return v ? v->GetDocument() : nullptr;
 }
 
-void CFrameWnd::ActivateFrame(int nCmdShow) {
+void CFrameWnd::ActivateFrame() {
     QWidget* w = GetWidget();
     if (!w)
         return;
-    if (nCmdShow == -1)
-        nCmdShow = w->isVisible() ? SW_SHOW : SW_SHOWNORMAL;
-    ShowWindow(nCmdShow);
+    ShowWindow(w->isVisible() ? SW_SHOW : SW_SHOWNORMAL);
     BringWindowToTop();
 }
 

@@ -66,10 +66,6 @@ public:
         m_action->setEnabled(bOn != FALSE);
         m_bEnableChanged = TRUE;
     }
-    void SetCheck(int nCheck) override {
-        m_action->setCheckable(true);
-        m_action->setChecked(nCheck != 0);
-    }
 
 private:
     QAction* m_action;

@@ -429,16 +429,11 @@ void CMDIChildWnd::MDIActivate() {
         f->MDIActivate(this);
 }
 
-void CMDIChildWnd::ActivateFrame(int nCmdShow) {
+void CMDIChildWnd::ActivateFrame() {
     QWidget* w = GetWidget();
     if (!w)
         return;
-    if (nCmdShow == SW_SHOWMAXIMIZED)
-        w->showMaximized();
-    else if (nCmdShow == SW_SHOWMINIMIZED)
-        w->showMinimized();
-    else
-        w->show();
+    w->show();
     MDIActivate();
     if (CMDIFrameWnd* f = GetMDIFrame())
         f->OnUpdateFrameTitle(TRUE);
