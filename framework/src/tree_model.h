@@ -76,8 +76,6 @@ public:
     ~AfxTreeModel() override;
 
     AfxTreeNode* Root() { return &m_root; }
-    const AfxTreeNode* Root() const { return &m_root; }
-    AfxTreeLabels& Labels() { return m_labels; }
     const AfxTreeLabels& Labels() const { return m_labels; }
     const AfxTreeLabels::Label& LabelOf(const AfxTreeNode* node) const { return m_labels[node->label]; }
     // Changes with every insertion, deletion and change of text: what a search remembered of the tree holds
