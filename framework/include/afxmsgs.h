@@ -205,7 +205,6 @@ typedef struct POSITION__* POSITION;
 
 // The header of every WM_NOTIFY message.
 struct NMHDR {
-    HWND hwndFrom;
     UINT_PTR idFrom;
     UINT code;
 };
@@ -221,8 +220,6 @@ struct MSG {
 // What WM_CREATE carries, and what PreCreateWindow may change before a window exists.
 struct CREATESTRUCT {
     void* lpCreateParams;
-    HMENU hMenu;
-    HWND hwndParent;
     int cy, cx, y, x;
     LONG style;
     const char* lpszName;

@@ -32,9 +32,7 @@ struct AFX_MSGMAP {
 };
 
 // Passed to OnCmdMsg to ask only whether a handler exists.
-struct AFX_CMDHANDLERINFO {
-    CCmdTarget* pTarget;
-};
+struct AFX_CMDHANDLERINFO {};
 
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)

@@ -113,7 +113,6 @@ CString AfxLoadFrameworkString(UINT nID);
 #define OFN_ENABLESIZING 0x00800000
 
 struct OPENFILENAME {
-    DWORD lStructSize;
     const char* lpstrFilter; // pairs of description and pattern, each NUL-terminated, ending with NUL
     char* lpstrCustomFilter;
     DWORD nFilterIndex; // 1-based
@@ -122,7 +121,6 @@ struct OPENFILENAME {
     const char* lpstrInitialDir;
     const char* lpstrTitle;
     DWORD Flags;
-    WORD nFileOffset;
     const char* lpstrDefExt;
 };
 

@@ -31,7 +31,8 @@ public:
     ~CDocTemplate() override;
 
     virtual BOOL GetDocString(CString& rString, enum DocStringIndex index) const;
-    // A new frame with a new view of the document (pOther: the frame it is opened from, if any).
+    // A new frame with a new view of the document (pOther: the frame it is opened from, if any; the new
+    // frame is made the same way without it).
     virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
     virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
     // Opens the file in a new document and frame (null: a new document); null on failure.

@@ -27,8 +27,6 @@ public:
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     void SetDocTemplate(CDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
 
-    void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
-
     // Views: the document does not own them (their frames do).
     virtual void AddView(CView* pView);
     virtual void RemoveView(CView* pView);
@@ -55,7 +53,6 @@ protected:
     CString m_strTitle;
     CString m_strPathName;
     CDocTemplate* m_pDocTemplate = nullptr;
-    BOOL m_bModified = FALSE;
     std::vector<CView*> m_viewList;
     BOOL m_bClosing = FALSE;
 };

@@ -21,7 +21,6 @@ struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
     CDocument* m_pCurrentDoc = nullptr;
     CDocTemplate* m_pNewDocTemplate = nullptr;
-    CFrameWnd* m_pCurrentFrame = nullptr;
 };
 
 // A bar docked to a frame.
@@ -34,7 +33,6 @@ public:
 
 protected:
     DWORD m_dwStyle = 0;
-    DWORD m_dwDockStyle = 0;
 };
 
 // A toolbar from a toolbar resource: buttons with the images of the bitmap of the same number, tool tips

@@ -139,7 +139,6 @@ private:
     BOOL OnOpenRecentFile(UINT nID);
     void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     BOOL m_bShellOpen = FALSE;
-    DWORD m_ddeServer = 0;
     BOOL StartShellServer();
     BOOL HandOverToRunningInstance(const char* lpszFileName);
     friend int AfxWinMain(int argc, char* argv[]);

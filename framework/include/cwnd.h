@@ -15,7 +15,6 @@ class CDataExchange;
 
 // A top-level window's place: rcNormalPosition in screen coordinates, the show command.
 struct WINDOWPLACEMENT {
-    UINT flags = 0;
     UINT showCmd = 0;
     RECT rcNormalPosition{};
 };

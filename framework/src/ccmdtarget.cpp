@@ -21,10 +21,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, UINT(nCode), nID);
     if (!e)
         return FALSE;
-    if (pHandlerInfo) {
-        pHandlerInfo->pTarget = this;
+    if (pHandlerInfo)
         return TRUE;
-    }
     AFX_MSGCALL call{WPARAM(nID), 0, nID, pExtra, 0};
     e->pfn(this, call);
     return TRUE;
@@ -46,7 +44,7 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     m_bEnableChanged = FALSE;
     BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
     if (bDisableIfNoHandler && !m_bEnableChanged) {
-        AFX_CMDHANDLERINFO info{nullptr};
+        AFX_CMDHANDLERINFO info;
         BOOL bHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
         Enable(bHandler);
     }

@@ -88,7 +88,6 @@ BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd) {
     AfxBaseUnitsOf(font, bx, by);
     w->setFixedSize(AfxDluToPixelsX(dt.cx, bx), AfxDluToPixelsY(dt.cy, by));
     CREATESTRUCT cs{};
-    cs.hwndParent = owner ? owner->m_hWnd : nullptr;
     cs.cx = w->width();
     cs.cy = w->height();
     cs.style = LONG(dt.style);

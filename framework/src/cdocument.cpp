@@ -85,13 +85,11 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
 BOOL CDocument::OnNewDocument() {
     DeleteContents();
     m_strPathName.Empty();
-    SetModifiedFlag(FALSE);
     return TRUE;
 }
 
 BOOL CDocument::OnOpenDocument(const char*) {
     DeleteContents();
-    SetModifiedFlag(FALSE);
     return TRUE;
 }
 

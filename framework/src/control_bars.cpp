@@ -81,7 +81,6 @@ void CControlBar::SetBarStyle(DWORD dwStyle) {
 }
 
 void CControlBar::EnableDocking(DWORD dwDockStyle) {
-    m_dwDockStyle = dwDockStyle;
     if (QToolBar* bar = BarOf(this)) {
         Qt::ToolBarAreas areas;
         if (dwDockStyle & CBRS_ALIGN_TOP)

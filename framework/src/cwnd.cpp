@@ -243,7 +243,6 @@ BOOL CWnd::Create(const char* lpszClassName, const char* lpszWindowName, DWORD d
                   CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
     CREATESTRUCT cs{};
     cs.lpCreateParams = pContext;
-    cs.hwndParent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
     cs.x = rect.left;
     cs.y = rect.top;
     cs.cx = rect.right - rect.left;
@@ -251,7 +250,6 @@ BOOL CWnd::Create(const char* lpszClassName, const char* lpszWindowName, DWORD d
     cs.style = LONG(dwStyle);
     cs.lpszName = lpszWindowName;
     cs.lpszClass = lpszClassName;
-    cs.hMenu = reinterpret_cast<HMENU>(uintptr_t(nID));
     if (!PreCreateWindow(cs))
         return FALSE;
     QWidget* parentWidget = AfxChildContainer(pParentWnd);
@@ -480,7 +478,6 @@ LRESULT AfxNotifyParent(HWND hWndCtrl, UINT code, NMHDR* pHeader) {
     WindowRecord* r = AfxRecord(hWndCtrl);
     if (!r || !r->parent)
         return 0;
-    pHeader->hwndFrom = hWndCtrl;
     pHeader->idFrom = UINT_PTR(r->id);
     pHeader->code = code;
     return SendMessageA(r->parent, WM_NOTIFY, WPARAM(r->id), reinterpret_cast<LPARAM>(pHeader));
@@ -742,7 +739,6 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
     if (!w || !lpwndpl || !w->isWindow())
         return FALSE;
     const QRect r = w->isMaximized() || w->isMinimized() ? w->normalGeometry() : w->geometry();
-    lpwndpl->flags = 0;
     lpwndpl->showCmd = w->isMaximized() ? SW_SHOWMAXIMIZED : w->isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
     lpwndpl->rcNormalPosition = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;

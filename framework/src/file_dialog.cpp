@@ -16,7 +16,6 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const cha
                          const char* lpszFilter, CWnd* pParentWnd)
     : m_bOpenFileDialog(bOpenFileDialog) {
     std::memset(&m_ofn, 0, sizeof m_ofn);
-    m_ofn.lStructSize = sizeof m_ofn;
     m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
     m_ofn.lpstrFile = m_szFileName;
     m_ofn.nMaxFile = sizeof m_szFileName;
@@ -91,8 +90,6 @@ void CFileDialog::SetSelectedFiles(const std::vector<std::string>& paths) {
         return;
     }
     std::memcpy(m_ofn.lpstrFile, buffer.data(), buffer.size());
-    m_ofn.nFileOffset = WORD(paths.size() == 1 ? AfxC(QFileInfo(AfxQ(buffer.c_str())).absolutePath()).GetLength() + 1
-                                               : std::strlen(m_ofn.lpstrFile) + 1);
     EndDialog(IDOK);
 }
 

@@ -387,7 +387,6 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     CWnd* client = CWnd::FromHandle(main->m_hWndMDIClient);
     CREATESTRUCT cs{};
     cs.lpCreateParams = pContext;
-    cs.hwndParent = client->m_hWnd;
     cs.style = LONG(dwDefaultStyle);
     if (!PreCreateWindow(cs))
         return FALSE;

@@ -437,7 +437,6 @@ BOOL CWinApp::StartShellServer() {
     if (DdeInitializeA(&inst, &ServerCallback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR)
         return FALSE;
     s_serverInst = inst;
-    m_ddeServer = inst;
     DdeSetWatchCallback(inst, &WatchFd, nullptr);
     for (int fd : DdeGetWatchFds(inst))
         WatchFd(nullptr, fd, TRUE);

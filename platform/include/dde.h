@@ -81,8 +81,7 @@ struct CONVINFO {
     HSZ hszTopic;      // the topic (owned by the conversation)
     UINT wStatus;      // ST_CONNECTED while the partner is there, ST_CLIENT on the client side
     UINT wConvst;      // XST_CONNECTED or XST_NULL
-    UINT wLastError;
-    pid_t pidPartner; // the partner's process
+    pid_t pidPartner;  // the partner's process
 };
 
 // Makes an instance; *pidInst gets its identifier (never 0). Returns DMLERR_NO_ERROR or an error.

@@ -9,8 +9,6 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
-    DWORD nFileSizeHigh;
-    DWORD nFileSizeLow;
     char cFileName[MAX_PATH]; // the entry's name, without its directory
 };
 

@@ -802,14 +802,12 @@ UINT DdeQueryConvInfo(HCONV hConv, DWORD, CONVINFO* pConvInfo) {
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             c->peerClosed = true;
     }
-    Instance* in = FindInstance(c->inst);
     CONVINFO info{};
     info.cb = sizeof info;
     info.hszSvcPartner = c->hszService;
     info.hszTopic = c->hszTopic;
     info.wStatus = (c->peerClosed ? 0 : ST_CONNECTED) | (c->client ? ST_CLIENT : 0);
     info.wConvst = c->peerClosed ? XST_NULL : XST_CONNECTED;
-    info.wLastError = in ? in->lastError : DMLERR_NO_ERROR;
     info.pidPartner = c->peerPid;
     *pConvInfo = info;
     return sizeof info;

@@ -66,9 +66,6 @@ void Fill(const FindState& st, const std::string& name, WIN32_FIND_DATAA* fd) {
         fd->dwFileAttributes = S_ISDIR(sb.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
         if (!S_ISDIR(sb.st_mode) && (sb.st_mode & 0222) == 0)
             fd->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
-        uint64_t size = static_cast<uint64_t>(sb.st_size);
-        fd->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        fd->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     } else {
         fd->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     }
