@@ -39,6 +39,20 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
 };
+// The frame the template's style asks for: a caption, a close box with the system menu, and minimise or
+// maximise boxes only when named (left to the window manager, a fixed-size dialog would offer to maximise).
+Qt::WindowFlags DialogFrameFlags(uint32_t style) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        flags |= Qt::WindowTitleHint;
+    if (style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
 } // namespace
 
 ModalDialogHook AfxSetModalDialogHook(ModalDialogHook hook) {
@@ -78,6 +92,7 @@ BOOL CDialog::CreateDialogWindow(const DialogTemplate& dt, CWnd* pParentWnd) {
     CWnd* owner = pParentWnd ? pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
     QWidget* ownerWidget = owner ? owner->GetWidget() : nullptr;
     auto* w = new AfxDialogWidget(ownerWidget);
+    w->setWindowFlags(DialogFrameFlags(dt.style));
     w->setModal(true);
     QFont font = AfxTemplateFont(dt);
     w->setFont(font);

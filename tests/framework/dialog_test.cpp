@@ -210,6 +210,35 @@ TEST_F(DialogTest, TemplateControlsKeepTheirOrderClassesAndNames) {
     dlg.DoModal();
 }
 
+// The frame offers what the template's style names: no dialog of a fixed size offers to be maximised.
+TEST_F(DialogTest, TheFrameHasTheBoxesTheStyleNames) {
+    struct Case {
+        const char* label;
+        uint32_t style;
+        bool title, close, minimize, maximize;
+    } cases[] = {
+        {"caption and system menu", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, true, true, false, false},
+        {"caption only", DS_MODALFRAME | WS_CAPTION, true, false, false, false},
+        {"minimise and maximise boxes", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DialogTemplate dt = FormTemplate();
+        dt.style = c.style;
+        FormDialog dlg;
+        ASSERT_TRUE(dlg.InitModalIndirect(dt));
+        AfxSetModalDialogHook([&](CDialog& d) {
+            const Qt::WindowFlags flags = d.GetWidget()->windowFlags();
+            EXPECT_EQ(flags.testFlag(Qt::WindowTitleHint), c.title);
+            EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
+            EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimize);
+            EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximize);
+        });
+        dlg.DoModal();
+    }
+}
+
 // A dialog whose OK shows a real message box, as a refused login does.
 class BoxOnOkDialog : public CDialog {
 public:
