@@ -100,7 +100,6 @@ typedef NMTREEVIEW* LPNMTREEVIEW;
 struct NMTVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
-    UINT flags;
 };
 
 class CTreeCtrl : public CWnd {
@@ -144,16 +143,13 @@ public:
     HTREEITEM GetSelectedItem() const;
     // Moves the caret (null: no item holds it), with the selection notifications.
     BOOL SelectItem(HTREEITEM hItem);
-    BOOL Select(HTREEITEM hItem, UINT nCode);
     HTREEITEM GetDropHilightItem() const;
     BOOL SelectDropTarget(HTREEITEM hItem);
 
     // Item attributes.
-    BOOL GetItem(TVITEM* pItem) const;
     CString GetItemText(HTREEITEM hItem) const;
     BOOL SetItemText(HTREEITEM hItem, const char* lpszItem);
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
-    BOOL SetItemData(HTREEITEM hItem, DWORD_PTR dwData);
     BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
     BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);

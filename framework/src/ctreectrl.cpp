@@ -189,49 +189,11 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
     return t && t->MoveCaret(ItemOf(hItem), TVC_UNKNOWN);
 }
 
-BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode) {
-    if (nCode == TVGN_CARET)
-        return SelectItem(hItem);
-    if (nCode == TVGN_DROPHILITE)
-        return SelectDropTarget(hItem);
-    if (nCode == TVGN_FIRSTVISIBLE)
-        return EnsureVisible(hItem);
-    return FALSE;
-}
-
 BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)
         return FALSE;
     t->SetDropTarget(ItemOf(hItem));
-    return TRUE;
-}
-
-BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
-    AfxTreeWidget* t = TreeOf(this);
-    AfxTreeNode* i = pItem ? ItemOf(pItem->hItem) : nullptr;
-    if (!t || !i)
-        return FALSE;
-    TVITEM full;
-    t->FillItem(i, full);
-    if (pItem->mask & TVIF_STATE)
-        pItem->state = full.state & pItem->stateMask;
-    if (pItem->mask & TVIF_PARAM)
-        pItem->lParam = full.lParam;
-    if (pItem->mask & TVIF_IMAGE)
-        pItem->iImage = full.iImage;
-    if (pItem->mask & TVIF_SELECTEDIMAGE)
-        pItem->iSelectedImage = full.iSelectedImage;
-    if (pItem->mask & TVIF_CHILDREN)
-        pItem->cChildren = full.cChildren;
-    if ((pItem->mask & TVIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0) {
-        CString s(t->TextOf(i));
-        int n = std::min(s.GetLength(), pItem->cchTextMax - 1);
-        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-            --n;
-        std::copy(s.GetString(), s.GetString() + n, pItem->pszText);
-        pItem->pszText[n] = 0;
-    }
     return TRUE;
 }
 
@@ -253,14 +215,6 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
     AfxTreeNode* i = ItemOf(hItem);
     return i ? DWORD_PTR(i->param) : 0;
-}
-
-BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
-    AfxTreeNode* i = ItemOf(hItem);
-    if (!i)
-        return FALSE;
-    i->param = LPARAM(dwData);
-    return TRUE;
 }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const {
