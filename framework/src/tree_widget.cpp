@@ -56,19 +56,12 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
 // Entries mostly come in order already, so the last child is asked first.
 size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const std::u32string& key) {
     const std::vector<uint32_t>& children = parent->childLabels;
-    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[children[k] & ~kLabelHasChildren].key; };
-    const size_t n = children.size();
-    if (n == 0 || keyAt(n - 1) <= key)
-        return n;
-    size_t lo = 0, hi = n - 1;
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (keyAt(mid) <= key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    const auto keyOf = [&](uint32_t child) -> const std::u32string& { return labels[child & ~kLabelHasChildren].key; };
+    if (children.empty() || keyOf(children.back()) <= key)
+        return children.size();
+    const auto place = std::upper_bound(children.begin(), children.end(), key,
+                                        [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); });
+    return size_t(place - children.begin());
 }
 
 } // namespace
@@ -205,23 +198,15 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     const AfxTreeLabels& labels = m_model->Labels();
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(nCount));
-    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[order[k]->label].key; };
+    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
     for (int k = 0; k < nCount; ++k) {
         AfxTreeNode* item = m_model->NewNode(items[k].item);
         const std::u32string& key = labels[item->label].key;
-        size_t pos = order.size();
-        if (items[k].hInsertAfter == TVI_SORT && pos > 0 && keyAt(pos - 1) > key) {
-            size_t lo = 0, hi = pos - 1;
-            while (lo < hi) {
-                const size_t mid = (lo + hi) / 2;
-                if (keyAt(mid) <= key)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            pos = lo;
-        }
-        order.insert(order.begin() + long(pos), item);
+        auto pos = order.end();
+        if (items[k].hInsertAfter == TVI_SORT && !order.empty() && keyOf(order.back()) > key)
+            pos = std::upper_bound(order.begin(), order.end(), key,
+                                   [&](const std::u32string& k2, const AfxTreeNode* node) { return k2 < keyOf(node); });
+        order.insert(pos, item);
         handles[k] = reinterpret_cast<HTREEITEM>(item);
     }
     m_model->InsertAll(parent, std::move(order));

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <stdio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,12 +29,7 @@ int RunOtherProgram(const std::string& path, const std::vector<std::string>& arg
     std::string command = std::string(OTHER_PROGRAM_PATH) + " '" + path + "'";
     for (const std::string& arg : args)
         command += " '" + arg + "'";
-    FILE* pipe = popen(command.c_str(), "w");
-    if (!pipe)
-        return -1;
-    fprintf(pipe, "%s\n", kAdminPassword);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_env::RunWithInputLine(command, kAdminPassword);
 }
 } // namespace
 

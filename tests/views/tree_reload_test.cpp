@@ -1,8 +1,6 @@
 // Another program commits to the open file: the document's frames show a notice, nothing rebuilds by
 // itself, and Reload (F5 or the notice's button) rebuilds the tree keeping the mode, the open branches and
 // the selection.
-#include <stdio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -19,12 +17,7 @@ namespace {
 // lcftool, another program, with the level-1 password on its standard input; its exit status.
 int RunLcftool(const std::string& args) {
     const std::string command = std::string(TOLVANE_BIN_DIR) + "/lcftool " + args + " >/dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "w");
-    if (!pipe)
-        return -1;
-    fprintf(pipe, "%s\n", kAdminPassword);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_env::RunWithInputLine(command, kAdminPassword);
 }
 
 class TreeReloadTest : public TreeViewTest {

@@ -1,7 +1,9 @@
 // Temporary directories and environment settings that tests make and undo themselves.
 #pragma once
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,17 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command with one line on its standard input (a password, say); its exit status, or -1 when
+// it could not be started or did not exit.
+inline int RunWithInputLine(const std::string& command, const std::string& line) {
+    FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return -1;
+    fprintf(pipe, "%s\n", line.c_str());
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace test_env
