@@ -422,8 +422,13 @@ int main(int argc, char** argv) {
         return MemoryChild(argc, argv, argv[2]);
 
     int nScale = 0;
+    bool bStartupOnly = false;
     std::vector<int> scales;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--startup") {
+            bStartupOnly = true;
+            continue;
+        }
         if (std::string(argv[i]) == "--scale" && i + 1 < argc) {
             nScale = std::atoi(argv[++i]);
             if (nScale < 1 || nScale > 64)
@@ -433,7 +438,8 @@ int main(int argc, char** argv) {
         int scale = std::atoi(argv[i]);
         if (scale < 1 || scale > 16 || nScale < 0) {
             std::fprintf(stderr, "usage: bench_tree [SCALE...]   (whole numbers 1 to 16; default 1 2 4)\n"
-                                 "       bench_tree --scale N    (opens an N-times file by hand, N 1 to 64)\n");
+                                 "       bench_tree --scale N    (opens an N-times file by hand, N 1 to 64)\n"
+                                 "       bench_tree --startup    (only the start-up figure)\n");
             return 2;
         }
         scales.push_back(scale);
@@ -460,6 +466,8 @@ int main(int argc, char** argv) {
     int nResult;
     if (nScale > 0) {
         nResult = BenchScale(templ, nScale);
+    } else if (bStartupOnly) {
+        nResult = BenchStartup(std::filesystem::canonical(sample).string());
     } else {
         std::vector<std::string> paths;
         {

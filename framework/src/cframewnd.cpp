@@ -18,6 +18,7 @@
 #include "cwinapp.h"
 #include "frame_widgets.h"
 #include "menu_model.h"
+#include "resource_icon.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -97,13 +98,8 @@ void CFrameWnd::LoadFrameIcon(UINT nIDResource) {
     std::vector<ImageResource> icons;
     if (!LoadIconResource(AfxGetResourceHandle(), nIDResource, icons))
         return;
-    QIcon icon;
-    for (const ImageResource& r : icons) {
-        QImage img;
-        if (img.loadFromData(r.png, int(r.pngSize), "PNG"))
-            icon.addPixmap(QPixmap::fromImage(img));
-    }
-    GetWidget()->setWindowIcon(icon);
+    // Decoded when drawn: a frame's icon is often never shown in some of its sizes.
+    GetWidget()->setWindowIcon(AfxResourceIcon(icons));
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {

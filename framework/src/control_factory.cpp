@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <algorithm>
+#include <vector>
 
 #include "afx_bridge.h"
 #include "tree_widget.h"
@@ -21,10 +23,26 @@ QFont AfxTemplateFont(const DialogTemplate& dt) {
 }
 
 void AfxBaseUnitsOf(const QFont& font, int& bx, int& by) {
+    // Measuring the letters shapes the whole string each time: the units are kept per font (its key names
+    // family, size, weight and style) and screen resolution, which is all the measure depends on.
+    struct Units {
+        QString key;
+        int bx, by;
+    };
+    static std::vector<Units> s_known;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QString key = font.key() + QLatin1Char('@') + QString::number(screen ? screen->logicalDotsPerInchY() : 0.0);
+    for (const Units& u : s_known)
+        if (u.key == key) {
+            bx = u.bx;
+            by = u.by;
+            return;
+        }
     QFontMetrics fm(font);
     int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     bx = std::max(1, (width / 26 + 1) / 2);
     by = std::max(1, fm.height());
+    s_known.push_back({key, bx, by});
 }
 
 LONG GetDialogBaseUnits() {

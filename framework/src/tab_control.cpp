@@ -1,4 +1,5 @@
 // The tab control: a tab bar over a framed display area.
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -37,15 +38,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { m_bar->setGeometry(0, 0, width(), m_bar->sizeHint().height()); }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* pEvent) override {
         QPainter p(this);
         QStyleOptionTabWidgetFrame opt;
         opt.initFrom(this);
         opt.rect = DisplayArea();
-        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+        // The frame is drawn in bands of a few rows: the raster engine hands a fill of many spans (one per
+        // row of a long edge) to a pool of threads, which it would start for this frame alone.
+        const QRect dirty = pEvent->rect() & opt.rect;
+        for (int top = dirty.top(); top <= dirty.bottom(); top += kPaintBand) {
+            p.setClipRect(QRect(dirty.left(), top, dirty.width(), std::min(kPaintBand, dirty.bottom() + 1 - top)));
+            style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opt, &p, this);
+        }
     }
 
 private:
+    static constexpr int kPaintBand = 24;
     QTabBar* m_bar;
 };
 
