@@ -34,7 +34,7 @@ opens_sample() {
 dpkg-deb -x "$deb" "$tmp/root"
 for f in usr/bin/tolvane usr/bin/lcftool \
          usr/lib/tolvane/tolvane usr/lib/tolvane/lcftool usr/lib/tolvane/QvrENU4.dll usr/lib/tolvane/QvrDEU4.dll \
-         usr/lib/tolvane/librightsstore.so usr/lib/tolvane/libnetuser.so \
+         usr/lib/tolvane/librightsstore.so usr/lib/tolvane/libnetuser.so usr/lib/tolvane/libtolvane-print.so \
          usr/lib/tolvane/velmorhelp usr/lib/tolvane/Help.NFL \
          usr/share/applications/tolvane.desktop usr/share/mime/packages/tolvane.xml \
          usr/share/metainfo/org.velmor.Tolvane.metainfo.xml \

@@ -184,6 +184,9 @@
 #ifndef AFX_IDP_PARSE_DATETIME
 #define AFX_IDP_PARSE_DATETIME 61720
 #endif
+#ifndef AFX_IDP_PRINT_PREVIEW_MISSING
+#define AFX_IDP_PRINT_PREVIEW_MISSING 61728 // "%1": why the print preview module did not load
+#endif
 
 // ---- The program's strings ----
 #define IDS_SETPASSWORD_ADMIN 135 // caption of the password dialog for level 1

@@ -99,6 +99,7 @@ std::vector<Key> RequiredResources() {
                                 AFX_IDP_PARSE_STRING_SIZE,
                                 AFX_IDP_PARSE_UINT,
                                 AFX_IDP_PARSE_DATETIME,
+                                AFX_IDP_PRINT_PREVIEW_MISSING,
                                 ID_INDICATOR_CAPS,
                                 ID_INDICATOR_NUM,
                                 ID_INDICATOR_SCRL,
@@ -390,6 +391,7 @@ TEST(LocaleLibrariesCompared, EnglishUsesTheFrameworkPromptsAsGivenAndAFilterEnd
         {AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
         {AFX_IDP_PARSE_UINT, "Please enter a positive integer."},
         {AFX_IDP_PARSE_DATETIME, "Please enter a date and/or time."},
+        {AFX_IDP_PRINT_PREVIEW_MISSING, "The print preview could not be loaded: %1"},
         {IDS_GUEST_NAME, "Guest"}};
     std::string s;
     for (const auto& [id, text] : texts) {
