@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "afx_bridge.h"
 #include "afxres.h"
 #include "cdialog.h"
 #include "cwnd.h"
@@ -19,7 +20,7 @@ PrintPreviewHook s_hook;
 // support library it brings is large and the program should not pay for it at every start.
 constexpr const char* kPreviewModule = "libtolvane-print.so";
 constexpr const char* kPreviewEntry = "AfxShowPrintPreview";
-using ShowPreview = void (*)(QWidget* pParent, const char* pszTitle, const char* pszHtml);
+using ShowPreview = void (*)(QWidget* pParent, const char* pszWindowTitle, const char* pszDocName, const char* pszHtml);
 
 ShowPreview LoadPreview(std::string& error) {
     static ShowPreview s_show = nullptr;
@@ -63,5 +64,6 @@ void AfxPrintPreviewHtml(CWnd* pParent, const char* pszTitle, const char* pszHtm
         return;
     }
     QWidget* parent = pParent && pParent->GetWidget() ? pParent->GetWidget()->window() : nullptr;
-    show(parent, pszTitle ? pszTitle : "", pszHtml ? pszHtml : "");
+    const std::string title = pszTitle ? pszTitle : "";
+    show(parent, AfxPlainWindowTitle(AfxQ(title.c_str())).toUtf8().constData(), title.c_str(), pszHtml ? pszHtml : "");
 }

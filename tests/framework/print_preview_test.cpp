@@ -1,4 +1,5 @@
 // The print preview comes from its module beside the program, loaded when a preview is first shown.
+#include <QAccessible>
 #include <QDialog>
 #include <QTimer>
 
@@ -7,18 +8,21 @@
 
 class PrintPreviewTest : public FrameworkTest {};
 
-TEST_F(PrintPreviewTest, ThePreviewIsLoadedOnFirstUseAndShowsTheDocumentUnderItsTitle) {
+TEST_F(PrintPreviewTest, ThePreviewIsLoadedOnFirstUseAndShowsTheDocumentUnderItsTitleAsItStands) {
     CMDIFrameWnd* main = MakeMainFrame();
+    // The first preview loads the module, the second uses it; the title is a file's name, shown as it stands.
+    const char* const titles[] = {"Licences of sample.lcf", "Licences of acme[*] <b>draft</b>.lcf"};
     std::vector<std::string> shown;
-    for (int k = 0; k < 2; ++k) {
-        // Closes the preview once it runs modally; a second preview uses the module already loaded.
+    for (const char* title : titles) {
+        // Closes the preview once it runs modally.
         QTimer::singleShot(0, [&shown]() {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown.push_back(dialog->windowTitle().toStdString());
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(dialog);
+                shown.push_back(accessible ? accessible->text(QAccessible::Name).toStdString() : "");
                 dialog->reject();
             }
         });
-        AfxPrintPreviewHtml(main, "Licences of sample.lcf", "<h1>Licences</h1><p>Sales</p>");
+        AfxPrintPreviewHtml(main, title, "<h1>Licences</h1><p>Sales</p>");
     }
-    EXPECT_EQ(shown, std::vector<std::string>(2, "Licences of sample.lcf"));
+    EXPECT_EQ(shown, std::vector<std::string>(std::begin(titles), std::end(titles)));
 }
