@@ -1,5 +1,6 @@
-// The desktop entry the package installs, compiled in so that the entry the program registers when it
-// runs uninstalled carries the same names, comments, icon, categories and keywords.
+// The desktop entry and the MIME type file the package installs, compiled in so that what the program
+// registers when it runs uninstalled carries the same names, comments, icons, categories and keywords.
 #pragma once
 
 extern const char kDesktopEntry[];
+extern const char kMimeInfo[];

@@ -79,6 +79,7 @@ BOOL CTolvaneApp::InitInstance() {
     EnableShellOpen();
     m_pszDesktopEntry = kDesktopEntry;
     m_nIDDesktopIcon = IDR_MAINFRAME;
+    m_pszMimeInfo = kMimeInfo;
     RegisterShellFileTypes(FALSE);
 
     if (RM_Initialize(RM_INTERFACE_VERSION) != 0) {

@@ -112,6 +112,10 @@ public:
     // types in its Exec and MimeType lines, and the icon's pictures into the user's hicolor theme.
     const char* m_pszDesktopEntry = nullptr;
     UINT m_nIDDesktopIcon = 0;
+    // The MIME type file the program is installed with (a whole shared-mime-info document): when set, a
+    // file type it defines is registered with that definition as it stands, and the template's icon goes
+    // into the user's hicolor theme under the icon name the definition gives.
+    const char* m_pszMimeInfo = nullptr;
     void Enable3dControlsStatic() {}
 
     // Resources.

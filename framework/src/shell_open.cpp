@@ -222,6 +222,7 @@ std::string MimeTypeName(const std::string& typeId) {
 
 struct FileType {
     std::string mime, comment, ext;
+    UINT nIDIcon; // the template's icon resource: the pictures of files of this type
 };
 
 // The real path of a file; empty when it does not exist.
@@ -319,9 +320,9 @@ std::string EntryValue(const std::string& entry, const std::string& key) {
 }
 
 // The pictures of an icon resource and where they go in the user's hicolor theme under the name the entry
-// gives, so that the entry shows the program's icon before the program is installed.
+// or the MIME type gives (context "apps" or "mimetypes"), so that they show before the program is installed.
 std::vector<std::pair<std::string, std::string>> ThemeIcons(const std::string& data, const std::string& name,
-                                                            UINT nIDIcon) {
+                                                            UINT nIDIcon, const char* context = "apps") {
     std::vector<std::pair<std::string, std::string>> out;
     std::vector<ImageResource> pictures;
     if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
@@ -329,10 +330,91 @@ std::vector<std::pair<std::string, std::string>> ThemeIcons(const std::string& d
         return out;
     for (const ImageResource& p : pictures)
         if (p.width > 0 && p.width == p.height)
-            out.emplace_back(data + "/icons/hicolor/" + std::to_string(p.width) + "x" + std::to_string(p.height) +
-                                 "/apps/" + name + ".png",
+            out.emplace_back(data + "/icons/hicolor/" + std::to_string(p.width) + "x" + std::to_string(p.height) + "/" +
+                                 context + "/" + name + ".png",
                              std::string(reinterpret_cast<const char*>(p.png), p.pngSize));
     return out;
+}
+
+// The value of an attribute in the opening tag tag (from '<' to '>'); empty when the tag has none.
+std::string TagAttribute(const std::string& tag, const std::string& name) {
+    for (size_t at = tag.find(name + "="); at != std::string::npos; at = tag.find(name + "=", at + 1)) {
+        const size_t q = at + name.size() + 1;
+        if (!isspace(static_cast<unsigned char>(tag[at - 1])) || q >= tag.size() || (tag[q] != '"' && tag[q] != '\''))
+            continue;
+        const size_t end = tag.find(tag[q], q + 1);
+        return end == std::string::npos ? std::string() : tag.substr(q + 1, end - q - 1);
+    }
+    return {};
+}
+
+// One type's definition out of a whole shared-mime-info document (as the package installs it): the
+// document as it stands with the elements of every other type left out, and the name of the type's icon
+// (its icon element's, or the name the desktop derives from the type). Empty when the document does not
+// define the type.
+struct MimeDefinition {
+    std::string xml, icon;
+};
+MimeDefinition MimeInfoFor(const std::string& doc, const std::string& type) {
+    struct Element {
+        size_t begin, end;
+        std::string tag;
+    };
+    std::vector<Element> elements;
+    for (size_t at = doc.find("<mime-type"); at != std::string::npos; at = doc.find("<mime-type", at + 1)) {
+        const size_t tagEnd = doc.find('>', at);
+        if (tagEnd == std::string::npos || !isspace(static_cast<unsigned char>(doc[at + 10])))
+            continue;
+        size_t close = doc[tagEnd - 1] == '/' ? tagEnd + 1 : doc.find("</mime-type>", tagEnd);
+        if (close == std::string::npos)
+            break;
+        if (doc[tagEnd - 1] != '/')
+            close += 12;
+        // An element takes its whole lines: the indentation before it and the line break after it.
+        size_t begin = at;
+        while (begin > 0 && (doc[begin - 1] == ' ' || doc[begin - 1] == '\t'))
+            --begin;
+        if (begin > 0 && doc[begin - 1] != '\n')
+            begin = at;
+        if (close < doc.size() && doc[close] == '\n')
+            ++close;
+        elements.push_back({begin, close, doc.substr(at, tagEnd + 1 - at)});
+        at = close - 1;
+    }
+    for (const Element& e : elements) {
+        if (TagAttribute(e.tag, "type") != type)
+            continue;
+        const std::string body = doc.substr(e.begin, e.end - e.begin);
+        std::string icon;
+        const size_t iconAt = body.find("<icon");
+        if (iconAt != std::string::npos && body.find('>', iconAt) != std::string::npos)
+            icon = TagAttribute(body.substr(iconAt, body.find('>', iconAt) + 1 - iconAt), "name");
+        if (icon.empty()) {
+            icon = type;
+            std::replace(icon.begin(), icon.end(), '/', '-');
+        }
+        return {doc.substr(0, elements.front().begin) + body + doc.substr(elements.back().end), icon};
+    }
+    return {};
+}
+
+// The MIME type file of a file type: the installed definition when the program has one for the type, else
+// a definition of its own from the template (its name in the user interface's language, its extension).
+MimeDefinition MimeFileFor(const char* pszMimeInfo, const FileType& t) {
+    if (pszMimeInfo) {
+        MimeDefinition installed = MimeInfoFor(pszMimeInfo, t.mime);
+        if (!installed.xml.empty())
+            return installed;
+    }
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        << "  <mime-type type=\"" << XmlEscape(t.mime) << "\">\n"
+        << "    <comment>" << XmlEscape(t.comment) << "</comment>\n"
+        << "    <glob pattern=\"*" << XmlEscape(t.ext) << "\"/>\n"
+        << "  </mime-type>\n"
+        << "</mime-info>\n";
+    return {xml.str(), {}};
 }
 
 std::vector<FileType> TemplateFileTypes(const CWinApp* app) {
@@ -345,7 +427,7 @@ std::vector<FileType> TemplateFileTypes(const CWinApp* app) {
         if (!t->GetDocString(id, CDocTemplate::regFileTypeId) || id.IsEmpty())
             continue;
         t->GetDocString(name, CDocTemplate::regFileTypeName);
-        out.push_back({MimeTypeName(id.str()), name.IsEmpty() ? id.str() : name.str(), ext.str()});
+        out.push_back({MimeTypeName(id.str()), name.IsEmpty() ? id.str() : name.str(), ext.str(), t->GetResourceID()});
     }
     return out;
 }
@@ -505,16 +587,12 @@ void CWinApp::RegisterShellFileTypes(BOOL) {
     bool mimeChanged = false;
     std::string mimeList;
     for (const FileType& t : types) {
-        std::ostringstream xml;
-        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-            << "  <mime-type type=\"" << XmlEscape(t.mime) << "\">\n"
-            << "    <comment>" << XmlEscape(t.comment) << "</comment>\n"
-            << "    <glob pattern=\"*" << XmlEscape(t.ext) << "\"/>\n"
-            << "  </mime-type>\n"
-            << "</mime-info>\n";
+        const MimeDefinition def = MimeFileFor(m_pszMimeInfo, t);
         std::string file = packages + "/" + exe + "-" + t.mime.substr(t.mime.find('/') + 1) + ".xml";
-        mimeChanged |= WriteIfChanged(file, xml.str());
+        mimeChanged |= WriteIfChanged(file, def.xml);
+        for (const auto& [path, png] : ThemeIcons(data, def.icon, t.nIDIcon, "mimetypes"))
+            if (MakeDirectories(path.substr(0, path.rfind('/')), 0755))
+                WriteIfChanged(path, png);
         mimeList += t.mime + ";";
     }
     const EntryLines own{ExecQuote(self) + " /dde %f", mimeList};
@@ -541,10 +619,13 @@ void CWinApp::UnregisterShellFileTypes() {
     std::string data = XdgDataHome();
     std::string exe = m_pszExeName ? m_pszExeName : "tolvane";
     bool removed = false;
-    for (const FileType& t : TemplateFileTypes(this))
+    for (const FileType& t : TemplateFileTypes(this)) {
         removed |=
             std::remove(
                 (data + "/mime/packages/" + exe + "-" + t.mime.substr(t.mime.find('/') + 1) + ".xml").c_str()) == 0;
+        for (const auto& icon : ThemeIcons(data, MimeFileFor(m_pszMimeInfo, t).icon, t.nIDIcon, "mimetypes"))
+            std::remove(icon.first.c_str());
+    }
     std::remove((data + "/applications/" + exe + ".desktop").c_str());
     if (m_pszDesktopEntry)
         for (const auto& icon : ThemeIcons(data, EntryValue(m_pszDesktopEntry, "Icon"), m_nIDDesktopIcon))

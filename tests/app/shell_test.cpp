@@ -114,6 +114,25 @@ TEST_F(ShellTest, TheRegisteredDesktopEntryIsTheInstalledOne) {
     }
 }
 
+// Uninstalled, the program registers control files with the MIME type file the package installs, as it
+// stands (every language's comment, the type it is a kind of, its icon), and that icon at each size.
+TEST_F(ShellTest, TheRegisteredFileTypeIsTheInstalledOne) {
+    const std::string data = m_session.m_env.dir / "data";
+    const std::string installed = test_env::ReadFile(TOLVANE_SOURCE_DIR "/package/desktop/tolvane-mime.xml");
+    ASSERT_FALSE(installed.empty());
+    EXPECT_EQ(test_env::ReadFile(data + "/mime/packages/" + m_session.m_app.m_pszExeName +
+                                 "-x-tolvane.licencecontrolfile.xml"),
+              installed);
+    for (const char* size : {"16", "32", "48"}) {
+        SCOPED_TRACE(size);
+        const std::string picture = test_env::ReadFile(std::string(TOLVANE_PICTURE_DIR "/icon_file_") + size + ".png");
+        ASSERT_FALSE(picture.empty());
+        EXPECT_EQ(test_env::ReadFile(data + "/icons/hicolor/" + size + "x" + size +
+                                     "/mimetypes/application-x-tolvane.licencecontrolfile.png"),
+                  picture);
+    }
+}
+
 TEST_F(ShellTest, AToolbarButtonsPromptEndsWhenThePointerLeavesOrTheCommandHasRun) {
     const std::string ready = Str(AFX_IDS_IDLEMESSAGE);
     QWidget* pButton = PointAtButton(ID_FILE_LOGIN);
