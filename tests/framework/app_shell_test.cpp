@@ -200,6 +200,56 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     EXPECT_TRUE(WaitForFile(marker));
 }
 
+// A program installed with a MIME type file registers a type that file defines as the file defines it,
+// without the file's other types; a type the file does not define gets a definition of its own.
+TEST_F(AppShellTest, AnInstalledMimeTypeFileDefinesItsTypesAsItStands) {
+    const std::string bin = TempPath("bin");
+    QDir().mkpath(QString::fromStdString(bin));
+    std::ofstream(bin + "/update-mime-database") << "#!/bin/sh\n";
+    chmod((bin + "/update-mime-database").c_str(), 0755);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    App().AddDocTemplate(
+        new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
+    const std::string xml =
+        std::string(getenv("XDG_DATA_HOME")) + "/mime/packages/" + App().m_pszExeName + "-x-tolvanetest.document.xml";
+
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n",
+                      tail = "</mime-info>\n";
+    const std::string ours = "  <mime-type type=\"application/x-tolvanetest.document\">\n"
+                             "    <comment>Test file</comment>\n"
+                             "    <comment xml:lang=\"de\">Testdatei</comment>\n"
+                             "    <sub-class-of type=\"application/vnd.sqlite3\"/>\n"
+                             "    <glob pattern=\"*.tst\"/>\n"
+                             "  </mime-type>\n";
+    const std::string other = "  <mime-type type=\"application/x-other\">\n"
+                              "    <glob pattern=\"*.oth\"/>\n"
+                              "  </mime-type>\n";
+    struct Case {
+        const char* label;
+        std::string installed, written; // written empty: the program's own definition
+    } cases[] = {
+        {"only its type", head + ours + tail, head + ours + tail},
+        {"among other types", head + other + ours + other + tail, head + ours + tail},
+        {"another type only", head + other + tail, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        App().m_pszMimeInfo = c.installed.c_str();
+        App().RegisterShellFileTypes(FALSE);
+        const std::string text = ReadFile(xml);
+        if (c.written.empty()) {
+            EXPECT_NE(text.find("<comment>Tolvane test file</comment>"), std::string::npos) << text;
+            EXPECT_EQ(text.find("x-other"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, c.written);
+        }
+    }
+    App().m_pszMimeInfo = nullptr;
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 // A request naming a path longer than the system allows is refused unread; requests that arrive while one
 // is being opened (its message box open) wait for it and are opened one after another.
 TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
