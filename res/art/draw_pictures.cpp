@@ -99,9 +99,13 @@ Draw ItemBadge(Draw item) {
     };
 }
 
-bool Save(const QImage& img, const QString& dir, const char* name) {
+// Bitmaps are read at every start of the program, so they are stored without compression: reading them is then
+// a copy rather than an inflate. Icons and cursors are read on use and stay compressed.
+enum class Packing { Compressed, Stored };
+
+bool Save(const QImage& img, const QString& dir, const char* name, Packing packing = Packing::Compressed) {
     QString path = dir + "/" + name;
-    if (img.save(path, "PNG"))
+    if (img.save(path, "PNG", packing == Packing::Stored ? 100 : -1))
         return true;
     std::fprintf(stderr, "resart: cannot write %s\n", qPrintable(path));
     return false;
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     const std::vector<Draw> kinds = {glyphs::Licence, glyphs::Infobase, glyphs::User, glyphs::ControlFile};
-    ok &= Save(OnKeyColour(Strip(kinds, 16), qRgb(0, 255, 0)), dir, "item_kinds.png");
+    ok &= Save(OnKeyColour(Strip(kinds, 16), qRgb(0, 255, 0)), dir, "item_kinds.png", Packing::Stored);
 
     // One image per toolbar button, in the order of toolbar 100.
     const std::vector<Draw> toolbar = {
@@ -135,7 +139,7 @@ int main(int argc, char** argv) {
         glyphs::Delete,                            // delete
         glyphs::HelpArrow,                         // what's this
     };
-    ok &= Save(Strip(toolbar, 16), dir, "toolbar.png");
+    ok &= Save(Strip(toolbar, 16), dir, "toolbar.png", Packing::Stored);
 
     struct CursorFile {
         const char* name;
