@@ -2,7 +2,9 @@
 //   resart <output directory>
 // Bitmap 130 (item kinds on pure green, which the tree treats as transparent), the toolbar strip, the drag
 // cursors and the icons.
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -99,13 +101,71 @@ Draw ItemBadge(Draw item) {
     };
 }
 
-// Bitmaps are read at every start of the program, so they are stored without compression: reading them is then
-// a copy rather than an inflate. Icons and cursors are read on use and stay compressed.
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+void AppendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    auto be32 = [&png](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.append(char((v >> shift) & 0xFF));
+    };
+    be32(quint32(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    png.append(body);
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    be32(~crc);
+}
+
+// A PNG whose rows are unfiltered and whose deflate stream is stored blocks: reading it is a copy of the
+// pixels, with no inflating and no undoing of row filters. Opaque pictures are RGB, others RGBA.
+QByteArray StoredPng(const QImage& img) {
+    const bool alpha = img.hasAlphaChannel();
+    const QImage rows = img.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int rowBytes = rows.width() * (alpha ? 4 : 3);
+    QByteArray raw;
+    raw.reserve((rowBytes + 1) * rows.height());
+    for (int y = 0; y < rows.height(); ++y) {
+        raw.append('\0'); // filter type None
+        raw.append(reinterpret_cast<const char*>(rows.constScanLine(y)), rowBytes);
+    }
+    QByteArray header;
+    for (quint32 v : {quint32(rows.width()), quint32(rows.height())})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((v >> shift) & 0xFF));
+    header.append(char(8));             // bits per channel
+    header.append(char(alpha ? 6 : 2)); // colour type RGBA or RGB
+    header.append(3, '\0');             // deflate, adaptive filtering, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", qCompress(raw, 0).mid(4)); // qCompress puts the length before the zlib stream
+    AppendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+// Bitmaps are read at every start of the program, so they are stored to be read as a copy. Icons and cursors
+// are read on use and stay compressed.
 enum class Packing { Compressed, Stored };
 
 bool Save(const QImage& img, const QString& dir, const char* name, Packing packing = Packing::Compressed) {
     QString path = dir + "/" + name;
-    if (img.save(path, "PNG", packing == Packing::Stored ? 100 : -1))
+    if (packing == Packing::Compressed) {
+        if (img.save(path, "PNG"))
+            return true;
+        std::fprintf(stderr, "resart: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    const QByteArray png = StoredPng(img);
+    QImage back;
+    if (!back.loadFromData(png, "PNG") ||
+        back.convertToFormat(QImage::Format_ARGB32) != img.convertToFormat(QImage::Format_ARGB32)) {
+        std::fprintf(stderr, "resart: %s does not read back as drawn\n", name);
+        return false;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.flush())
         return true;
     std::fprintf(stderr, "resart: cannot write %s\n", qPrintable(path));
     return false;
