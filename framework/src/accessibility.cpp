@@ -71,7 +71,7 @@ public:
         const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
         if (!row || !row->isValid() || Tree()->ParentItem(row->Item()))
             return -1;
-        return row->Item()->row;
+        return AfxRowOf(row->Item());
     }
     QAccessibleInterface* focusChild() const override {
         AfxTreeNode* caret = Tree()->Caret();
@@ -292,7 +292,7 @@ int AfxTreeItemAccessible::indexOfChild(const QAccessibleInterface* child) const
     const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
     if (!isValid() || !row || !row->isValid() || row->m_item->parent != m_item)
         return -1;
-    return row->m_item->row;
+    return AfxRowOf(row->m_item);
 }
 
 QAccessibleInterface* AfxTreeItemAccessible::childAt(int x, int y) const {

@@ -111,7 +111,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
     case TVGN_PREVIOUS: {
         if (!i)
             return nullptr;
-        const long k = long(i->row) + (nCode == TVGN_NEXT ? 1 : -1);
+        const long k = long(AfxRowOf(i)) + (nCode == TVGN_NEXT ? 1 : -1);
         return k >= 0 && size_t(k) < i->parent->children.size() ? H(i->parent->children[size_t(k)]) : nullptr;
     }
     case TVGN_NEXTVISIBLE:
@@ -166,7 +166,7 @@ HTREEITEM CTreeCtrl::FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData
     if (const AfxTreeNode* after = ItemOf(hAfter)) {
         if (after->parent != parent)
             return nullptr; // hAfter is not a child here
-        k = size_t(after->row) + 1;
+        k = size_t(AfxRowOf(after)) + 1;
     }
     const AfxTreeLabels& labels = t->Model()->Labels();
     for (; k < parent->children.size(); ++k) {

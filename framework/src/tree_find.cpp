@@ -43,7 +43,7 @@ uint32_t AfxTreeFind::CountUpTo(const AfxTreeNode* node) {
     uint32_t n = 0;
     for (; !IsRoot(node); node = node->parent) {
         AfxTreeNode* parent = node->parent;
-        for (size_t k = 0; k < size_t(node->row); ++k) {
+        for (size_t k = 0; k < size_t(AfxRowOf(node)); ++k) {
             const uint32_t entry = parent->childLabels[k];
             n += Matches(entry) ? 1 : 0;
             if (entry & kLabelHasChildren)
@@ -61,7 +61,7 @@ uint32_t AfxTreeFind::CountFrom(AfxTreeNode* node) {
     uint32_t n = (MatchesItem(node) ? 1 : 0) + Below(node);
     for (; !IsRoot(node); node = node->parent) {
         AfxTreeNode* parent = node->parent;
-        for (size_t k = size_t(node->row) + 1; k < parent->children.size(); ++k) {
+        for (size_t k = size_t(AfxRowOf(node)) + 1; k < parent->children.size(); ++k) {
             const uint32_t entry = parent->childLabels[k];
             n += Matches(entry) ? 1 : 0;
             if (entry & kLabelHasChildren)
@@ -80,7 +80,7 @@ uint32_t AfxTreeFind::CountBefore(AfxTreeNode* node) {
         const size_t n = p->parent->children.size();
         if (n > widest) {
             widest = n;
-            fromEnd = size_t(p->row) * 2 > n;
+            fromEnd = size_t(AfxRowOf(p)) * 2 > n;
         }
     }
     return fromEnd ? uint32_t(m_total) - CountFrom(node) : CountUpTo(node);
@@ -126,7 +126,7 @@ AfxTreeNode* AfxTreeFind::NextAfter(AfxTreeNode* node) {
         return found;
     for (; !IsRoot(node); node = node->parent) {
         AfxTreeNode* parent = node->parent;
-        for (size_t k = size_t(node->row) + 1; k < parent->children.size(); ++k) {
+        for (size_t k = size_t(AfxRowOf(node)) + 1; k < parent->children.size(); ++k) {
             const uint32_t entry = parent->childLabels[k];
             if (Matches(entry))
                 return parent->children[k];
@@ -141,7 +141,7 @@ AfxTreeNode* AfxTreeFind::NextAfter(AfxTreeNode* node) {
 AfxTreeNode* AfxTreeFind::PreviousBefore(const AfxTreeNode* node) {
     for (; !IsRoot(node); node = node->parent) {
         AfxTreeNode* parent = node->parent;
-        for (size_t k = size_t(node->row); k-- > 0;) {
+        for (size_t k = size_t(AfxRowOf(node)); k-- > 0;) {
             const uint32_t entry = parent->childLabels[k];
             if (entry & kLabelHasChildren)
                 if (AfxTreeNode* found = LastIn(parent->children[k]))

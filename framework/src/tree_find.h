@@ -26,7 +26,9 @@ public:
 private:
     void Prepare(std::string_view part, int nImage);
     bool Matches(uint32_t childLabel) const { return m_matched[childLabel & ~kLabelHasChildren] != 0; }
-    bool MatchesItem(const AfxTreeNode* node) const { return Matches(node->parent->childLabels[size_t(node->row)]); }
+    bool MatchesItem(const AfxTreeNode* node) const {
+        return Matches(node->parent->childLabels[size_t(AfxRowOf(node))]);
+    }
     uint32_t Below(AfxTreeNode* node);
     uint32_t CountUpTo(const AfxTreeNode* node);
     uint32_t CountFrom(AfxTreeNode* node);

@@ -1,5 +1,7 @@
 #include "tree_model.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QIcon>
 #include <functional>
@@ -118,7 +120,7 @@ AfxTreeModel::~AfxTreeModel() {
 QModelIndex AfxTreeModel::IndexOf(const AfxTreeNode* node) const {
     if (!node || node == &m_root)
         return QModelIndex();
-    return createIndex(node->row, 0, const_cast<AfxTreeNode*>(node));
+    return createIndex(AfxRowOf(node), 0, const_cast<AfxTreeNode*>(node));
 }
 
 AfxTreeNode* AfxTreeModel::NodeOf(const QModelIndex& index) const {
@@ -137,15 +139,14 @@ AfxTreeNode* AfxTreeModel::NewNode(const TVITEM& tv) {
     return node;
 }
 
-void AfxTreeModel::Renumber(AfxTreeNode* parent, size_t from) {
-    for (size_t k = from; k < parent->children.size(); ++k)
-        parent->children[k]->row = int(k);
+void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
+    parent->rowsCounted = std::min(parent->rowsCounted, uint32_t(from));
 }
 
 void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
     if (node == &m_root)
         return;
-    uint32_t& entry = node->parent->childLabels[size_t(node->row)];
+    uint32_t& entry = node->parent->childLabels[size_t(AfxRowOf(node))];
     entry = has ? (entry | kLabelHasChildren) : (entry & ~kLabelHasChildren);
 }
 
@@ -155,7 +156,8 @@ void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
     node->parent = parent;
     parent->children.insert(parent->children.begin() + pos, node);
     parent->childLabels.insert(parent->childLabels.begin() + pos, node->label);
-    Renumber(parent, size_t(pos));
+    Recount(parent, size_t(pos));
+    node->row = pos;
     if (parent->children.size() == 1)
         MarkHasChildren(parent, true);
     ++m_count;
@@ -175,6 +177,7 @@ void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& no
         node->row = int(k);
         parent->childLabels[k] = node->label;
     }
+    parent->rowsCounted = uint32_t(parent->children.size());
     MarkHasChildren(parent, true);
     m_count += UINT(parent->children.size());
     endInsertRows();
@@ -191,12 +194,12 @@ UINT AfxTreeModel::Free(AfxTreeNode* node) {
 
 void AfxTreeModel::Remove(AfxTreeNode* node) {
     AfxTreeNode* parent = node->parent;
-    const int row = node->row;
+    const int row = AfxRowOf(node);
     ++m_generation;
     beginRemoveRows(IndexOf(parent), row, row);
     parent->children.erase(parent->children.begin() + row);
     parent->childLabels.erase(parent->childLabels.begin() + row);
-    Renumber(parent, size_t(row));
+    Recount(parent, size_t(row));
     if (parent->children.empty())
         MarkHasChildren(parent, false);
     endRemoveRows();
@@ -209,6 +212,7 @@ void AfxTreeModel::Clear() {
     std::vector<AfxTreeNode*> children = std::move(m_root.children);
     m_root.children.clear();
     m_root.childLabels.clear();
+    m_root.rowsCounted = 0;
     m_count = 0;
     endResetModel();
     for (AfxTreeNode* child : children)
@@ -221,7 +225,7 @@ void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
     const uint32_t label = m_labels.Use(text, old.image, old.selectedImage);
     m_labels.Release(node->label);
     node->label = label;
-    uint32_t& entry = node->parent->childLabels[size_t(node->row)];
+    uint32_t& entry = node->parent->childLabels[size_t(AfxRowOf(node))];
     entry = label | (entry & kLabelHasChildren);
     ++m_generation;
     Changed(node);

@@ -63,12 +63,33 @@ struct AfxTreeNode {
     std::vector<uint32_t> childLabels;
     LPARAM param = 0;
     uint32_t label = 0;
-    int row = 0; // the place among the parent's children
+    // The place among the parent's children as last counted: read it through AfxRowOf.
+    mutable int row = 0;
     UINT state = 0;
+    // The first children, this many, have their row counted right. A change among the children counts again
+    // only from its place on, and only when a row after it is asked for that is no longer right: deleting or
+    // inserting many children in order then costs each one the steps to the next, not a count of every
+    // sibling after it.
+    mutable uint32_t rowsCounted = 0;
     // The number of matches below the item for the search that stamped it.
     uint32_t searchStamp = 0;
     uint32_t searchBelow = 0;
 };
+
+// The node's place among its parent's children (0 for the root).
+inline int AfxRowOf(const AfxTreeNode* node) {
+    const AfxTreeNode* parent = node->parent;
+    if (!parent || (size_t(node->row) < parent->children.size() && parent->children[size_t(node->row)] == node))
+        return node->row;
+    // Every row before rowsCounted is right, so a node whose row is not is further on: count on to it.
+    for (size_t k = parent->rowsCounted; k < parent->children.size(); ++k) {
+        parent->children[k]->row = int(k);
+        parent->rowsCounted = uint32_t(k + 1);
+        if (parent->children[k] == node)
+            break;
+    }
+    return node->row;
+}
 
 class AfxTreeModel : public QAbstractItemModel {
 public:
@@ -107,7 +128,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void Renumber(AfxTreeNode* parent, size_t from);
+    // Rows from this place on are counted again when asked for.
+    static void Recount(AfxTreeNode* parent, size_t from);
     void MarkHasChildren(AfxTreeNode* node, bool has);
     // Frees the node and everything under it; returns the number of nodes freed.
     UINT Free(AfxTreeNode* node);

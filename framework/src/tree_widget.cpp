@@ -227,7 +227,7 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         const AfxTreeNode* after = Item(is.hInsertAfter);
         if (after->parent == parent)
-            pos = size_t(after->row) + 1;
+            pos = size_t(AfxRowOf(after)) + 1;
     }
     m_model->InsertAt(parent, int(pos), item);
     ExpandAsMarked(parent);

@@ -333,3 +333,59 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
 }
 
 } // namespace
+
+// Deleting and inserting many siblings in order (as a delete or paste of a selection does) keeps every item's
+// place: stepping both ways, and the view's row of each item (its label hit where it is drawn).
+TEST_F(TreeCtrlTest, SiblingsKeepTheirPlacesThroughRunsOfDeletesAndInserts) {
+    CTreeCtrl& tree = m_host.m_tree;
+    tree.Expand(m_b, TVE_EXPAND);
+    std::vector<HTREEITEM> expected;
+    for (int k = 0; k < 12; ++k) {
+        const std::string text = "u" + std::to_string(10 + 2 * k);
+        expected.push_back(tree.InsertItem(text.c_str(), m_b, TVI_SORT));
+    }
+    tree.Expand(m_b, TVE_EXPAND);
+    const auto check = [&](const std::string& stage) {
+        SCOPED_TRACE(stage);
+        std::vector<HTREEITEM> forward, backward;
+        for (HTREEITEM h = tree.GetChildItem(m_b); h; h = tree.GetNextSiblingItem(h))
+            forward.push_back(h);
+        EXPECT_EQ(forward, expected);
+        for (HTREEITEM h = expected.empty() ? nullptr : expected.back(); h; h = tree.GetNextItem(h, TVGN_PREVIOUS))
+            backward.insert(backward.begin(), h);
+        EXPECT_EQ(backward, expected);
+        for (HTREEITEM h : expected) {
+            UINT flags = 0;
+            EXPECT_EQ(tree.HitTest(CPoint(Centre(h).x(), Centre(h).y()), &flags), h) << tree.GetItemText(h).GetString();
+        }
+    };
+    check("as built");
+    // Every other one deleted, from the front, asking for a place between the deletes.
+    for (size_t k = 0; k < expected.size(); k += 1) {
+        tree.DeleteItem(expected[k]);
+        expected.erase(expected.begin() + long(k));
+        if (k < expected.size())
+            tree.GetNextSiblingItem(expected[k]);
+    }
+    check("every other one deleted from the front");
+    // New ones sorted in between, from the front.
+    for (int k = 0; k < 6; ++k) {
+        const std::string text = "u" + std::to_string(11 + 4 * k);
+        HTREEITEM h = tree.InsertItem(text.c_str(), m_b, TVI_SORT);
+        const auto at = std::find_if(expected.begin(), expected.end(),
+                                     [&](HTREEITEM e) { return tree.GetItemText(e).Compare(text.c_str()) > 0; });
+        expected.insert(at, h);
+    }
+    check("sorted in between");
+    // From the back, and one at the front.
+    for (int k = 0; k < 3; ++k) {
+        tree.DeleteItem(expected.back());
+        expected.pop_back();
+    }
+    expected.insert(expected.begin(), tree.InsertItem("z first", m_b, TVI_FIRST));
+    check("deleted from the back, one put first");
+    tree.DeleteItem(expected[2]);
+    expected.erase(expected.begin() + 2);
+    expected.insert(expected.begin() + 3, tree.InsertItem("after", m_b, expected[2]));
+    check("one deleted in the middle, one put after another");
+}
