@@ -35,6 +35,6 @@ int SqlPlanCount();
 const char* SqlPlanName(int nPlan);
 
 // The catalogue maps' own work in the first (b): binding every entry once, when it is first met, on fresh
-// maps in the same order (the map walks its fixed chains, so this grows with the square of the catalogue).
+// maps in the same order, sized as the document sizes them.
 // Milliseconds.
 double MapBindingsOnly(const std::vector<LicenceRows>& rows);
