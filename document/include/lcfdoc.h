@@ -120,6 +120,9 @@ public:
     // shows a notice with the Reload command; nothing is rebuilt until the user reloads.
     void CheckChangedElsewhere();
     BOOL IsChangedElsewhere() const { return m_bChangedElsewhere; }
+    // Whether a reload is announcing the licences it read again (hints 6 and 3), before its hint
+    // LCFHINT_RELOAD: a view that rebuilds itself on that hint may let these pass.
+    BOOL IsReloading() const { return m_bReloading; }
 
     // The identifier of the active entry of a kind in the active view of the main frame's active child
     // frame; 0 when there is none or that view is not one of the program's form views.
@@ -147,6 +150,7 @@ protected:
     DWORD m_dwNextUserID = 1;
     DWORD m_dwDataVersion = 0; // the store's data version at the open or the last reload
     BOOL m_bChangedElsewhere = FALSE;
+    BOOL m_bReloading = FALSE;
     // The rows of LcfItemEnumKept by (licence, child kind), as the store's data version m_dwKeptVersion found
     // the file.
     std::map<std::pair<unsigned long, int>, std::vector<CKeptMember>> m_keptMembers;

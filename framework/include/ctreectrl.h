@@ -8,6 +8,8 @@
 // when a drag begins, so that a selection of several items can be dragged from any of them.
 #pragma once
 
+#include <vector>
+
 #include "cwnd.h"
 
 class CImageList;
@@ -138,6 +140,18 @@ public:
     // this image and item data, or null; one pass over the children without a handle per step.
     HTREEITEM FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData, HTREEITEM hAfter = nullptr) const;
     UINT GetCount() const;
+    // Every item with any of these state bits (TVIS_EXPANDED, TVIS_SELECTED), in tree order with collapsed
+    // branches included: one walk over the items.
+    std::vector<HTREEITEM> GetItemsWithState(UINT nStateMask) const;
+    // The children of an item (null or TVI_ROOT: the top level) in order, each with its image, its item data
+    // and its state bits as GetItemsWithState reads them.
+    struct CChildItem {
+        HTREEITEM hItem;
+        int nImage;
+        DWORD_PTR dwData;
+        UINT nState;
+    };
+    std::vector<CChildItem> GetChildItems(HTREEITEM hItem) const;
 
     // The caret and the drop highlight.
     HTREEITEM GetSelectedItem() const;
