@@ -15,4 +15,8 @@ public:
 
     // Lets the program paint and serve DDE for about dwMilliseconds (0: once, without waiting).
     static void Pump(DWORD dwMilliseconds);
+    // Lets the windows show and paint what is pending, once, without serving DDE or anything a socket brings:
+    // for a long piece of work that must not be entered again (a tree's build), so that its window and
+    // cursor show meanwhile. Input and close requests are dropped as in every wait.
+    static void PaintPending();
 };

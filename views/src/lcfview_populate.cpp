@@ -1,6 +1,7 @@
 // Building the tree from the document, eagerly and in full, depth first.
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,17 +9,21 @@
 #include "cdialog.h"
 #include "cframewnd.h"
 #include "cursors.h"
+#include "inputwait.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
 #include "resource.h"
 
 // One build of the tree under way. In modes 1 and 2 a licence is listed under every infobase or user it
 // includes, and each of its occurrences shows the same members: they are read from the document once per
-// build and inserted from the rows kept here afterwards. A build that takes longer than half a second says
-// on the status bar what is being loaded, until it ends.
+// build and inserted from the rows kept here afterwards. A build that takes longer than 0.4 s shows the wait
+// cursor and says on the status bar what is being loaded, until it ends; from then on it lets the windows
+// paint now and then, with the user's input and close requests dropped, so that nothing reaches the tree
+// while it is half built.
 class CLCFView::CBuildRows {
 public:
-    explicit CBuildRows(CLCFView* pView) : m_pView(pView), m_start(std::chrono::steady_clock::now()) {}
+    CBuildRows(CLCFView* pView, CWaitCursor* pWait)
+        : m_pView(pView), m_pWait(pWait), m_start(std::chrono::steady_clock::now()) {}
     ~CBuildRows() {
         if (m_bShown)
             ShowStatus(AFX_IDS_IDLEMESSAGE);
@@ -30,14 +35,32 @@ public:
     void Tick(unsigned nItems = 1) {
         const unsigned nBefore = m_nTicks;
         m_nTicks += nItems;
-        if (m_bShown || nBefore / 1024 == m_nTicks / 1024)
+        if (nBefore / 256 == m_nTicks / 256)
             return;
-        if (std::chrono::steady_clock::now() - m_start < std::chrono::milliseconds(500))
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bShown) {
+            if (now - m_lastPaint >= std::chrono::milliseconds(200)) {
+                m_lastPaint = now;
+                CInputDiscardingWait::PaintPending();
+            }
+            return;
+        }
+        if (now - m_start < std::chrono::milliseconds(400))
             return;
         m_bShown = true;
+        m_pInputWait = std::make_unique<CInputDiscardingWait>();
+        // At the program's start the main window is not shown yet: it shows now, with the status text, and
+        // the tree's frame follows when its tree stands.
+        CWnd* pMain = AfxGetMainWnd();
+        if (pMain && !pMain->IsWindowVisible())
+            pMain->ShowWindow(SW_SHOW);
         CString strText;
         AfxFormatString1(strText, IDS_LOADING_TREE, m_pView->GetDocument()->GetTitle());
         ShowStatus(strText);
+        if (m_pWait)
+            m_pWait->Restore();
+        m_lastPaint = now;
+        CInputDiscardingWait::PaintPending();
     }
 
     using Row = CEnumRow;
@@ -64,9 +87,12 @@ private:
     }
 
     CLCFView* m_pView;
-    std::chrono::steady_clock::time_point m_start;
+    CWaitCursor* m_pWait;
+    std::chrono::steady_clock::time_point m_start, m_lastPaint;
     unsigned m_nTicks = 0;
     bool m_bShown = false;
+    // Input is dropped from the first paint on, until the build ends (after the status text went back).
+    std::unique_ptr<CInputDiscardingWait> m_pInputWait;
     std::map<std::pair<unsigned long, int>, Rows> m_rows;
 };
 
@@ -114,7 +140,7 @@ void CLCFView::PopulateTree() {
     // hints insert afterwards is read after it, never kept from before.
     GetDocument()->ForgetKeptMembers();
     CLCFDoc::CReadScope reading(GetDocument());
-    CBuildRows build(this);
+    CBuildRows build(this, &wait);
     build.m_bKeepRows = m_nViewBy != LCFITEM_LICENSE;
     m_pBuildRows = &build;
     m_tree.SetRedraw(FALSE);
