@@ -8,15 +8,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "afxres.h"
 #include "bench_files.h"
 #include "bench_plan.h"
+#include "cdialog.h"
 #include "cframewnd.h"
 #include "hint_recorder.h"
+#include "mainfrm.h"
 #include "resource.h"
 #include "rmadmin.h"
 #include "tree_view_fixture.h"
@@ -97,6 +103,29 @@ std::string HintLines(const std::vector<HintRecorder::Hint>& hints) {
     return out;
 }
 
+// What a long build shows and lets through: the status bar's first paint while the tree is half built, with
+// its text and the cursor then, and whether a key reached the tree before it stood.
+class BuildWatch : public QObject {
+public:
+    BuildWatch(CStatusBar* pStatus, const CTreeCtrl& tree) : m_pStatus(pStatus), m_tree(tree) {}
+    bool eventFilter(QObject* pObject, QEvent* e) override {
+        if (e->type() == QEvent::Paint && m_pStatus && pObject == m_pStatus->GetWidget() && m_text.empty() &&
+            m_tree.GetCount() < m_nFinal) {
+            m_text = m_pStatus->GetPaneText(0).str();
+            m_nCursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        }
+        if (e->type() == QEvent::KeyPress && m_tree.GetCount() < m_nFinal)
+            m_bKeyWhileHalfBuilt = true;
+        return false;
+    }
+    CStatusBar* m_pStatus;
+    const CTreeCtrl& m_tree;
+    UINT m_nFinal = 0; // the items of the finished tree
+    std::string m_text;
+    int m_nCursor = -1;
+    bool m_bKeyWhileHalfBuilt = false;
+};
+
 class TreeBuildsTest : public TreeViewTest {
 protected:
     void TearDown() override {
@@ -157,6 +186,30 @@ TEST_F(TreeBuildsTest, TheBenchmarksFileBuildsTheTreesItBuiltBefore) {
 
     OpenPath(path);
     ExpectTrees("bench1x", true);
+
+    // A long build says what it loads and shows the wait cursor while it runs; a key pressed meanwhile never
+    // reaches the half-built tree.
+    auto* pStatus = dynamic_cast<CStatusBar*>(m_session.MainFrame()->GetDlgItem(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(pStatus, nullptr);
+    BuildWatch watch(pStatus, m_pView->GetTreeCtrl());
+    watch.m_nFinal = 455201; // the tree by infobase, as recorded in data/bench1x.mode1
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(m_pView->GetTreeCtrl().GetWidget());
+    ASSERT_NE(pArea, nullptr);
+    pStatus->GetWidget()->installEventFilter(&watch);
+    pArea->viewport()->installEventFilter(&watch);
+    pArea->installEventFilter(&watch);
+    QCoreApplication::postEvent(pArea->viewport(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    ChooseMode(m_pView, 1);
+    pStatus->GetWidget()->removeEventFilter(&watch);
+    pArea->viewport()->removeEventFilter(&watch);
+    pArea->removeEventFilter(&watch);
+    ASSERT_EQ(m_pView->GetTreeCtrl().GetCount(), watch.m_nFinal);
+    CString strLoading;
+    AfxFormatString1(strLoading, IDS_LOADING_TREE, m_pDoc->GetTitle());
+    EXPECT_EQ(watch.m_text, strLoading.str());
+    EXPECT_EQ(watch.m_nCursor, int(Qt::WaitCursor));
+    EXPECT_FALSE(watch.m_bKeyWhileHalfBuilt);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back when the tree stands";
 
     // Another program deletes a tenth of the licences and takes a user off another; Reload in mode 2.
     std::vector<std::string> deleted;
