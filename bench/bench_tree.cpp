@@ -595,9 +595,40 @@ int BenchScales(const std::string& dir, const std::vector<int>& scales) {
     return 0;
 }
 
+// --make N DIR: the N-times file as DIR/benchNx.lcf, kept for profiling by hand.
+int MakeFile(const std::string& dir, int scale) {
+    std::vector<std::string> paths;
+    std::vector<BenchPlan> plans;
+    if (!MakeFiles(dir, {scale}, paths, plans))
+        return 1;
+    std::printf("%s\n", paths[0].c_str());
+    return 0;
+}
+
+// --build FILE MODE: the program opens the file and its tree view switches to MODE; the switch's time. For
+// a profiler run on a file --make made.
+int BuildOnce(int argc, char** argv, const char* pszPath, int nMode) {
+    QApplication qapp(argc, argv);
+    Program program(pszPath);
+    if (!program.Start() || !program.TreeView())
+        return 1;
+    Stopwatch watch;
+    if (nMode != 0 && !program.ChooseMode(program.TreeView(), nMode))
+        return 1;
+    std::printf("mode %d: %.0f ms, %u items\n", nMode, watch.Milliseconds(),
+                program.TreeView()->GetTreeCtrl().GetCount());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--build")
+        return BuildOnce(argc, argv, argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--make") {
+        IsolateEnvironment(argv[3]);
+        return MakeFile(argv[3], std::atoi(argv[2]));
+    }
     if (argc == 3 && std::string(argv[1]) == kStartupChild)
         return StartupChild(argc, argv, argv[2]);
     if (argc == 3 && std::string(argv[1]) == kMemoryChild)
@@ -626,7 +657,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: bench_tree [SCALE...]   (whole numbers 1 to 16; default 1 2 4)\n"
                                  "       bench_tree --scale N... (open, switch, reload and find of N-times files\n"
                                  "                                against their floors, N 1 to 64)\n"
-                                 "       bench_tree --startup    (only the start-up figure)\n");
+                                 "       bench_tree --startup    (only the start-up figure)\n"
+                                 "       bench_tree --make N DIR (keeps an N-times file in DIR)\n"
+                                 "       bench_tree --build FILE MODE (opens it, switches to MODE: for a profiler)\n");
             return 2;
         }
         scales.push_back(scale);

@@ -122,6 +122,10 @@ public:
     // Several items under one parent (all with the same hParent), each placed as InsertItem would place it
     // in this order, at the cost of one insertion; their handles go to phItems.
     void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems);
+    // Copies of the children of hFrom (text, images, item data; not their own children) become the children of
+    // hTo, which has none, in the same order: what inserting the same items again would give, without placing
+    // them again. The number of items copied; -1, with nothing done, when hTo has children.
+    int CopyChildItems(HTREEITEM hFrom, HTREEITEM hTo);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
 

@@ -69,6 +69,15 @@ void CTreeCtrl::InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM*
         std::fill(phItems, phItems + std::max(nCount, 0), nullptr);
 }
 
+int CTreeCtrl::CopyChildItems(HTREEITEM hFrom, HTREEITEM hTo) {
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* from = ItemOf(hFrom);
+    AfxTreeNode* to = ItemOf(hTo);
+    if (!t || !from || !to || !t->CopyChildren(from, to))
+        return -1;
+    return int(to->children.size());
+}
+
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
     AfxTreeWidget* t = TreeOf(this);
     if (!t)

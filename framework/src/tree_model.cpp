@@ -139,6 +139,15 @@ AfxTreeNode* AfxTreeModel::NewNode(const TVITEM& tv) {
     return node;
 }
 
+AfxTreeNode* AfxTreeModel::NewNodeLike(const AfxTreeNode* source) {
+    auto* node = new AfxTreeNode;
+    m_labels.AddUse(source->label);
+    node->label = source->label;
+    node->param = source->param;
+    node->state = source->state & (TVIS_BOLD | TVIS_CUT);
+    return node;
+}
+
 void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
     parent->rowsCounted = std::min(parent->rowsCounted, uint32_t(from));
 }

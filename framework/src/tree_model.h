@@ -31,6 +31,8 @@ public:
 
     // The label with this text and these images, one more item using it.
     uint32_t Use(std::string_view text, int image, int selectedImage);
+    // One more item using a label that is in use.
+    void AddUse(uint32_t id) { ++m_labels[id].uses; }
     void Release(uint32_t id);
     const Label& operator[](uint32_t id) const { return m_labels[id]; }
     // The number of label slots (some may be free: their uses are 0).
@@ -108,6 +110,8 @@ public:
     AfxTreeNode* NodeOf(const QModelIndex& index) const;
 
     AfxTreeNode* NewNode(const TVITEM& tv);
+    // A new node with the label, item data and look of another (not its children, place or selected look).
+    AfxTreeNode* NewNodeLike(const AfxTreeNode* source);
     // Puts a new node (from NewNode) at pos among the parent's children.
     void InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node);
     // New nodes as the whole list of children of a parent that has none, with one notification.

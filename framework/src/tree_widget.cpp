@@ -230,6 +230,18 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     ExpandAsMarked(parent);
 }
 
+bool AfxTreeWidget::CopyChildren(const AfxTreeNode* from, AfxTreeNode* to) {
+    if (!to->children.empty())
+        return false;
+    std::vector<AfxTreeNode*> copies;
+    copies.reserve(from->children.size());
+    for (const AfxTreeNode* child : from->children)
+        copies.push_back(m_model->NewNodeLike(child));
+    m_model->InsertAll(to, std::move(copies));
+    ExpandAsMarked(to);
+    return true;
+}
+
 HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     AfxTreeNode* parent = ParentOf(is.hParent);
     const TVITEM& tv = is.item;

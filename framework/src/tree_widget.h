@@ -40,6 +40,9 @@ public:
     // notification of the views when the parent had no children (else one by one).
     void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles);
     AfxTreeNode* FindSortedChild(AfxTreeNode* parent, std::string_view text) const;
+    // Copies of the children of one item, without their own children, as the children of another that has
+    // none, in the same order, with one notification; false (nothing done) when the target has children.
+    bool CopyChildren(const AfxTreeNode* from, AfxTreeNode* to);
     void Delete(AfxTreeNode* item);
     void DeleteAll();
     // Moves the caret with the notifications; false when the parent refused the change.

@@ -16,10 +16,10 @@
 
 // One build of the tree under way. In modes 1 and 2 a licence is listed under every infobase or user it
 // includes, and each of its occurrences shows the same members: they are read from the document once per
-// build and inserted from the rows kept here afterwards. A build that takes longer than 0.4 s shows the wait
-// cursor and says on the status bar what is being loaded, until it ends; from then on it lets the windows
-// paint now and then, with the user's input and close requests dropped, so that nothing reaches the tree
-// while it is half built.
+// build, and the later occurrences take copies of the first one's items. A build that takes longer than 0.4 s shows the
+// wait cursor and says on the status bar what is being loaded, until it ends; from then on it lets the windows paint
+// now and then, with the user's input and close requests dropped, so that nothing reaches the tree while it is half
+// built.
 class CLCFView::CBuildRows {
 public:
     CBuildRows(CLCFView* pView, CWaitCursor* pWait)
@@ -65,12 +65,12 @@ public:
 
     using Row = CEnumRow;
     using Rows = std::vector<CEnumRow>;
-    // The rows of (licence, child kind), or null when they are not read yet.
-    const Rows* Find(unsigned long dwLicense, int nChildKind) const {
-        auto it = m_rows.find({dwLicense, nChildKind});
-        return it == m_rows.end() ? nullptr : &it->second;
+    // The item of a licence whose members of a kind were read in this build and inserted under it, or null.
+    HTREEITEM Find(unsigned long dwLicense, int nChildKind) const {
+        auto it = m_items.find({dwLicense, nChildKind});
+        return it == m_items.end() ? nullptr : it->second;
     }
-    Rows& Add(unsigned long dwLicense, int nChildKind) { return m_rows[{dwLicense, nChildKind}]; }
+    void Add(unsigned long dwLicense, int nChildKind, HTREEITEM hItem) { m_items[{dwLicense, nChildKind}] = hItem; }
 
     // Whether the licences' members are kept (modes 1 and 2).
     bool m_bKeepRows = false;
@@ -93,7 +93,8 @@ private:
     bool m_bShown = false;
     // Input is dropped from the first paint on, until the build ends (after the status text went back).
     std::unique_ptr<CInputDiscardingWait> m_pInputWait;
-    std::map<std::pair<unsigned long, int>, Rows> m_rows;
+    // Nothing is deleted while the tree is built, so these items live until it ends.
+    std::map<std::pair<unsigned long, int>, HTREEITEM> m_items;
 };
 
 namespace {
@@ -209,13 +210,16 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         // Modes 1 and 2 list one kind of member under a licence; a licence met before in this build gives
         // its rows again, one met the first time is read and kept.
         const int nChildKind = m_nViewBy == LCFITEM_NFO ? LCFITEM_USER : LCFITEM_NFO;
-        if (const CBuildRows::Rows* pRows = m_pBuildRows->Find(dwID, nChildKind)) {
-            InsertEntryItems(hItem, *pRows);
+        if (HTREEITEM hFirst = m_pBuildRows->Find(dwID, nChildKind)) {
+            // The members as its first item shows them, copied.
+            const int nCopied = m_tree.CopyChildItems(hFirst, hItem);
+            if (nCopied > 0)
+                m_pBuildRows->Tick(unsigned(nCopied));
             return; // a licence's members are leaves
         }
         nResult = pDoc->LcfItemEnum(nKind, dwID, nChildKind, PopulateTreeCallback, lContext);
         if (nResult == 0)
-            m_pBuildRows->Add(dwID, nChildKind) = context.rows;
+            m_pBuildRows->Add(dwID, nChildKind, hItem);
     } else if (nKind == LCFITEM_LICENSE) {
         // A licence a hint inserts (under each user pasted onto it, in mode 2) shows the members the document
         // kept from its last walk of them, while they are unchanged.
