@@ -97,6 +97,14 @@ AfxTreeWidget::~AfxTreeWidget() {
     delete m_model; // while the view can still take note of it
 }
 
+void AfxTreeWidget::doItemsLayout() {
+    if (!updatesEnabled()) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QTreeView::doItemsLayout();
+}
+
 AfxTreeNode* AfxTreeWidget::FirstItem() const {
     const AfxTreeNode* root = m_model->Root();
     return root->children.empty() ? nullptr : root->children.front();

@@ -74,6 +74,11 @@ public:
         return m_model->NodeOf(indexAbove(m_model->IndexOf(item)));
     }
 
+    // While the tree does not redraw (a whole tree is being built) it lays out nothing: the layout waits, so
+    // that the items inserted meanwhile cost the view nothing, and is done once when the tree is asked for a
+    // place or paints again.
+    void doItemsLayout() override;
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
