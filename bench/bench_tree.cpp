@@ -238,9 +238,9 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
     }
     std::printf("\nfirst build: the program's start on the file until its first tree (mode 0) is built, which\n"
                 "meets every entry for the first time; (map): the catalogue maps' own binding of those entries,\n"
-                "replayed on fresh maps, and its share (it grows with the square of the catalogue: the maps keep\n"
-                "17 buckets). rebuild: PopulateTree of the whole tree in that mode, catalogues filled, best of %d.\n"
-                "SQL read: every licence with its users and infobases by plain SQL on the same file, best of %d;\n"
+                "replayed on fresh maps sized as the document sizes them, and its share. rebuild: PopulateTree of\n"
+                "the whole tree in that mode, catalogues filled, best of %d. SQL read: every licence with its\n"
+                "users and infobases by plain SQL in one read transaction, the fastest plan, best of %d;\n"
                 "vs SQL: rebuild / SQL read (modes 1 and 2 list each licence under every member of that kind, so\n"
                 "they hold and read some ten times the rows of the SQL read); RSS after the rebuild, and the\n"
                 "process's peak so far.\n",
