@@ -37,7 +37,7 @@ extern char** environ;
 namespace {
 constexpr int kBaseLicences = 500, kBaseUsers = 5000, kInfobases = 200;
 constexpr int kRepeats = 3;     // each tree is built this often; the best run counts
-constexpr int kStartPairs = 11; // start-up: this many paired runs of the program and its yardstick
+constexpr int kStartPairs = 21; // start-up: this many paired runs of the program and its yardstick
 constexpr const char* kStartupChild = "--startup-child";
 constexpr const char* kMemoryChild = "--memory-child";
 constexpr const char* kOpenChild = "--open-child";

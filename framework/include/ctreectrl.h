@@ -121,7 +121,9 @@ public:
                          HTREEITEM hInsertAfter = TVI_LAST);
     // Several items under one parent (all with the same hParent), each placed as InsertItem would place it
     // in this order, at the cost of one insertion; their handles go to phItems.
-    void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems);
+    // With phLikes, each item named there (or null) shows the text and images the new item has, which are
+    // then not looked up again; an item that shows others is not used.
+    void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems, const HTREEITEM* phLikes = nullptr);
     // Copies of the children of hFrom (text, images, item data; not their own children) become the children of
     // hTo, which has none, in the same order: what inserting the same items again would give, without placing
     // them again. The number of items copied; -1, with nothing done, when hTo has children.

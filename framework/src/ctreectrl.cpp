@@ -61,10 +61,10 @@ HTREEITEM CTreeCtrl::InsertItem(const char* lpszItem, int nImage, int nSelectedI
                       hInsertAfter);
 }
 
-void CTreeCtrl::InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems) {
+void CTreeCtrl::InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems, const HTREEITEM* phLikes) {
     AfxTreeWidget* t = TreeOf(this);
     if (t && pItems && phItems)
-        t->InsertBatch(pItems, nCount, phItems);
+        t->InsertBatch(pItems, nCount, phItems, phLikes);
     else if (phItems)
         std::fill(phItems, phItems + std::max(nCount, 0), nullptr);
 }

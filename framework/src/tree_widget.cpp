@@ -185,7 +185,7 @@ void AfxTreeWidget::ExpandAsMarked(AfxTreeNode* parent) {
         setExpanded(m_model->IndexOf(parent), true);
 }
 
-void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles) {
+void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles, const HTREEITEM* likes) {
     if (nCount <= 0)
         return;
     AfxTreeNode* parent = ParentOf(items[0].hParent);
@@ -212,7 +212,8 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     order.reserve(size_t(nCount));
     int nSorted = 0;
     for (int k = 0; k < nCount; ++k) {
-        order.push_back(m_model->NewNode(items[k].item));
+        const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
+        order.push_back(like ? m_model->NewNodeWithLabelOf(like, items[k].item) : m_model->NewNode(items[k].item));
         handles[k] = reinterpret_cast<HTREEITEM>(order.back());
         nSorted += items[k].hInsertAfter == TVI_SORT;
     }

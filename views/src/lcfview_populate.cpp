@@ -1,5 +1,6 @@
 // Building the tree from the document, eagerly and in full, depth first.
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,24 @@ public:
     }
     void Add(unsigned long dwLicense, int nChildKind, HTREEITEM hItem) { m_items[{dwLicense, nChildKind}] = hItem; }
 
+    // The first item this build inserted for an entry (licence, infobase or user): a later item of the same
+    // entry shows the same text, and takes that item's label instead of looking it up.
+    HTREEITEM Like(int nKind, unsigned long dwID) const {
+        if (nKind < 0 || nKind >= LCFITEM_FILE)
+            return nullptr;
+        const std::vector<HTREEITEM>& items = m_likes[nKind];
+        return dwID < items.size() ? items[dwID] : nullptr;
+    }
+    void NoteItem(int nKind, unsigned long dwID, HTREEITEM hItem) {
+        if (nKind < 0 || nKind >= LCFITEM_FILE || dwID > std::numeric_limits<DWORD>::max())
+            return;
+        std::vector<HTREEITEM>& items = m_likes[nKind];
+        if (dwID >= items.size())
+            items.resize(size_t(dwID) + 1, nullptr); // identifiers are handed out densely from 1
+        if (!items[dwID])
+            items[dwID] = hItem;
+    }
+
     // Whether the licences' members are kept (modes 1 and 2).
     bool m_bKeepRows = false;
 
@@ -95,6 +114,7 @@ private:
     std::unique_ptr<CInputDiscardingWait> m_pInputWait;
     // Nothing is deleted while the tree is built, so these items live until it ends.
     std::map<std::pair<unsigned long, int>, HTREEITEM> m_items;
+    std::vector<HTREEITEM> m_likes[LCFITEM_FILE];
 };
 
 namespace {
@@ -184,9 +204,18 @@ void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows)
         items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
     }
     std::vector<HTREEITEM> handles(items.size());
-    if (m_pBuildRows)
-        m_pBuildRows->Tick(unsigned(items.size()));
-    m_tree.InsertItems(items.data(), int(items.size()), handles.data());
+    if (!m_pBuildRows) {
+        m_tree.InsertItems(items.data(), int(items.size()), handles.data());
+        return;
+    }
+    m_pBuildRows->Tick(unsigned(items.size()));
+    std::vector<HTREEITEM> likes(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        likes[k] = m_pBuildRows->Like(rows[k].nKind, rows[k].dwID);
+    m_tree.InsertItems(items.data(), int(items.size()), handles.data(), likes.data());
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (!likes[k])
+            m_pBuildRows->NoteItem(rows[k].nKind, rows[k].dwID, handles[k]);
 }
 
 int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext) {
