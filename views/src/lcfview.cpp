@@ -65,7 +65,7 @@ void CLCFView::OnInitialUpdate() {
     ResizeControls(rectClient.right, rectClient.bottom, TRUE);
 
     // One image per kind, shared by the tree and the tabs.
-    m_imageList.Create(IDB_ITEMKINDS, kImageWidth, 0, kTransparent);
+    m_imageList.Create(IDB_ITEMKINDS, kImageWidth, 0, kTransparent, IDB_ITEMKINDS_LARGE);
     m_tree.SetImageList(&m_imageList, TVSIL_NORMAL);
     m_tabViewBy.SetImageList(&m_imageList);
 
