@@ -99,6 +99,21 @@ TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndS
     }
 }
 
+TEST_F(TreeReloadTest, ATreeWindowSmallerThanItsFormShowsNoScrollBars) {
+    Open();
+    auto* pViewArea = qobject_cast<QAbstractScrollArea*>(m_pView->GetWidget());
+    ASSERT_NE(pViewArea, nullptr);
+    QWidget* pFrame = Frame()->GetWidget();
+    for (const QSize size : {QSize(260, 180), QSize(pFrame->width() / 2, pFrame->height() - 40)}) {
+        pFrame->resize(size);
+        m_session.Pump();
+        EXPECT_FALSE(pViewArea->verticalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+        EXPECT_FALSE(pViewArea->horizontalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+        // The tree takes what the window has.
+        EXPECT_LE(TreeCtrl().GetWidget()->geometry().bottom(), pViewArea->viewport()->height());
+    }
+}
+
 TEST_F(TreeReloadTest, WhileThisDocumentHoldsChangesNoOtherProgramCanCommit) {
     Open();
     const std::string lcf = Quoted(m_pDoc->GetPathName().str());

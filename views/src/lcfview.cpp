@@ -59,6 +59,10 @@ void CLCFView::DoDataExchange(CDataExchange* pDX) {
 void CLCFView::OnInitialUpdate() {
     CBaseFormView::OnInitialUpdate();
     ResizeParentToFit(TRUE);
+    // The controls follow the window down to the smallest size ResizeControls keeps: only below that does
+    // the form scroll, so a small window (a notice bar above it, a small or scaled screen) shows no scroll bars.
+    const LONG lBaseUnits = GetDialogBaseUnits();
+    SetScrollSizes(MM_TEXT, CSize(10 * LOWORD(lBaseUnits), 8 * HIWORD(lBaseUnits)));
 
     CRect rectClient;
     GetClientRect(&rectClient);
