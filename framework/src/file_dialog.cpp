@@ -3,8 +3,10 @@
 #include "cframewnd.h"
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListView>
+#include <QScreen>
 #include <QTreeView>
 #include <algorithm>
 #include <cstring>
@@ -32,9 +34,12 @@ void FitColumnsToTheirTexts(QFileDialog& dlg) {
     const QFontMetrics metrics(dlg.font());
     if (auto* places = dlg.findChild<QListView*>(QStringLiteral("sidebar")))
         places->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) * 18);
-    const QSize hint = dlg.sizeHint();
-    dlg.resize(std::max(hint.width(), metrics.horizontalAdvance(QLatin1Char('x')) * 110),
-               std::max(hint.height(), metrics.height() * 28));
+    QSize size =
+        dlg.sizeHint().expandedTo(QSize(metrics.horizontalAdvance(QLatin1Char('x')) * 110, metrics.height() * 28));
+    // Never larger than the screen it opens on leaves room for: the whole dialog stays on it.
+    if (QScreen* screen = dlg.parentWidget() ? dlg.parentWidget()->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
 }
 
 } // namespace
