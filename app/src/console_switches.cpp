@@ -20,7 +20,7 @@ constexpr const char kUsage[] =
     "  /dde FILE        open FILE in the running tolvane, or in a new one when none runs (the desktop's\n"
     "                   way of opening a file)\n"
     "  /register        register this program for .lcf files in your home folder (desktop entry,\n"
-    "                   MIME type and icons) and exit\n"
+    "                   MIME type and icons; an installed tolvane keeps them) and exit\n"
     "  /unregister      remove that registration from your home folder and exit\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n"
