@@ -3,7 +3,8 @@
 # files it lists, its desktop entry and metainfo, the icon a software centre takes, lintian (no errors or
 # warnings, and every override in package/debian/tolvane.lintian-overrides used), an install with
 # cmake --install into a temporary prefix without the build tree, and the unpacked program answering
-# --help and --version without a display and starting offscreen on the sample.
+# --help and --version and doing /register and /unregister without a display, and starting offscreen on
+# the sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/package
@@ -105,6 +106,20 @@ for program in tolvane lcftool; do
   done
 done
 opens_sample "$tmp/root/usr/bin/tolvane" || fail "the unpacked program did not open the sample"
+
+# /register and /unregister, which ./run and the manual page name, work from a terminal without a display.
+reg="$tmp/register-home"
+register() {
+  local status
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$reg" XDG_CONFIG_HOME="$reg/config" \
+    XDG_DATA_HOME="$reg/data" XDG_DATA_DIRS="$reg/no-system-data" XDG_RUNTIME_DIR="$tmp" \
+    timeout 30 "$tmp/root/usr/bin/tolvane" "$1" >"$tmp/register.log" 2>&1 && status=0 || status=$?
+  [ $status -lt 124 ] || { cat "$tmp/register.log" >&2; fail "tolvane $1 ended with status $status"; }
+}
+register /register
+[ -f "$reg/data/applications/tolvane.desktop" ] || fail "tolvane /register wrote no desktop entry"
+register /unregister
+[ ! -e "$reg/data/applications/tolvane.desktop" ] || fail "tolvane /unregister left the desktop entry"
 
 # cmake --install into a temporary prefix, then the build tree out of reach: the installed tree runs alone.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
