@@ -264,6 +264,12 @@
 #define IDC_CURRENT_PASSWORD_LABEL 33400
 // Add User with a name that is not one of the file's users: "%1" the name; Yes makes the user, No goes back.
 #define IDS_CREATE_USER 1807
+// File > Report saved as CSV: the report dialog's button, the save dialog's filter and title, and the
+// failure ("%1" the file, "%2" why).
+#define IDC_REPORT_SAVECSV 33401
+#define IDS_CSV_FILTER 1808
+#define IDS_CSV_SAVE_TITLE 1809
+#define IDS_CSV_SAVE_FAILED 1810
 
 // ---- Help topic strings, by the help-context table ----
 #define IDS_HELPTOPIC_CONTENTS 2500
