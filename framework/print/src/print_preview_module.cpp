@@ -2,9 +2,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QString>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -12,17 +14,21 @@
 
 namespace {
 
-// The document laid out on the printer itself, with margins and a font in the printer's units: the pages
-// are the same whatever the screen's scale, the preview's and the printout's alike.
+// The document laid out on the printer itself, its font in points and its margins a length on paper: the
+// pages are the same whatever the screen's scale, the preview's and the printout's alike. Lengths in a
+// document are in the screen's logical pixels, which the layout scales to the printer's resolution.
 void PrintDocument(QTextDocument& document, QPrinter* printer) {
-    constexpr qreal kMarginInches = 2 / 2.54; // 2 cm, as the document's own print would leave
-    constexpr qreal kFontPoints = 10;
+    constexpr qreal kMarginInches = 2 / 2.54; // 2 cm, as the document's own print leaves
+    constexpr qreal kFontPoints = 9;
     QFont font = document.defaultFont();
-    font.setPointSizeF(kFontPoints);
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(kFontPoints);
     document.setDefaultFont(font);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal documentDpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
     document.documentLayout()->setPaintDevice(printer);
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setMargin(kMarginInches * printer->logicalDpiY());
+    frame.setMargin(kMarginInches * documentDpi);
     document.rootFrame()->setFrameFormat(frame);
     document.setPageSize(QSizeF(printer->width(), printer->height()));
     document.print(printer);
