@@ -40,7 +40,7 @@ TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         for (QToolButton* b : dialog->findChildren<QToolButton*>())
-            if (b->isVisible() && b->isEnabled()) // going to an earlier page is disabled on the first
+            if (b->isVisible() && b->isEnabled()) // going to another page is disabled with one page
                 buttons.insert(b);
         QApplication::setActiveWindow(dialog);
         for (int i = 0; i < 100 && reached.size() < buttons.size(); ++i) {
@@ -60,7 +60,7 @@ TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
         dialog->reject();
     });
     AfxPrintPreviewHtml(main, "Licences", "<h1>Licences</h1><p>Sales</p>");
-    EXPECT_GE(buttons.size(), 8u);
+    EXPECT_GE(buttons.size(), 7u);
     EXPECT_EQ(reached, buttons);
     EXPECT_TRUE(bPrintAsked);
 }
