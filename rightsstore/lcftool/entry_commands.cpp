@@ -464,6 +464,15 @@ int RunEntryCommand(int argc, char** argv) {
     if (argc < 3)
         return UsageError(nullptr, "\"" + std::string(kind) + "\" needs a second word.");
     const std::string_view action = argv[2];
+    if (action == "--help" || action == "-h") {
+        // "lcftool licence --help": the commands of that first word.
+        for (const EntryCommand& c : kEntryCommands)
+            if (c.kind == kind)
+                std::printf("Usage: lcftool %s %s %s\n", std::string(c.kind).c_str(), std::string(c.action).c_str(),
+                            std::string(c.synopsis).c_str());
+        std::printf("See \"lcftool %s COMMAND --help\" for each.\n", std::string(kind).c_str());
+        return 0;
+    }
     const EntryCommand* command = nullptr;
     for (const EntryCommand& c : kEntryCommands)
         if (c.kind == kind && c.action == action)

@@ -242,6 +242,9 @@ TEST_F(LcftoolEntriesTest, UsageErrorsExitWithStatus2AndEachCommandExplainsItsel
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_THAT(r.out, HasSubstr("Usage: lcftool " + words[0] + " " + words[1] + " FILE"));
     }
+    ToolResult kind = Run({"licence", "--help"});
+    EXPECT_EQ(kind.exitCode, 0);
+    EXPECT_THAT(kind.out, HasSubstr("Usage: lcftool licence set-text FILE NAME --text N=TEXT"));
     ToolResult all = Run({"--help"});
     EXPECT_THAT(all.out, HasSubstr("lcftool list licences|users|infobases FILE [--json]"));
 }
