@@ -48,9 +48,12 @@ void SaveReportCsv(CWnd* pParent, CLCFDoc* pDoc, const report::AssignmentReport&
     CString strFilter, strTitle;
     strFilter.LoadString(IDS_CSV_FILTER);
     strTitle.LoadString(IDS_CSV_SAVE_TITLE);
-    const std::string name = std::filesystem::path(pDoc->GetPathName().str()).stem().string() + ".csv";
+    // Beside the control file, named after it.
+    const std::filesystem::path file(pDoc->GetPathName().str());
+    const std::string name = file.stem().string() + ".csv", folder = file.parent_path().string();
     CFileDialog dlg(FALSE, "csv", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter, pParent);
     dlg.m_ofn.lpstrTitle = strTitle;
+    dlg.m_ofn.lpstrInitialDir = folder.c_str();
     dlg.m_nIDHelp = IDD_REPORT;
     if (dlg.DoModal() != IDOK)
         return;

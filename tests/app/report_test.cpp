@@ -92,7 +92,8 @@ TEST(ReportTest, SaveAsCsvWritesWhatLcftoolWritesWhereTheUserChooses) {
         ModalDialogHook previousDialog = AfxSetModalDialogHook([&](CDialog& dlg) {
             if (auto* pFile = dynamic_cast<CFileDialog*>(&dlg)) {
                 shown.push_back(std::string("file dialog ") + (pFile->m_bOpenFileDialog ? "open " : "save ") +
-                                pFile->GetPathName().str());
+                                pFile->GetPathName().str() + " in " +
+                                (pFile->m_ofn.lpstrInitialDir ? pFile->m_ofn.lpstrInitialDir : "?"));
                 pFile->SetSelectedFiles({chosen});
                 return;
             }
@@ -103,7 +104,8 @@ TEST(ReportTest, SaveAsCsvWritesWhatLcftoolWritesWhereTheUserChooses) {
         session.MainFrame()->SendMessage(WM_COMMAND, ID_FILE_REPORT);
         session.Pump();
         AfxSetModalDialogHook(previousDialog);
-        EXPECT_EQ(shown, (std::vector<std::string>{"report dialog", "file dialog save acme.csv"}));
+        EXPECT_EQ(shown, (std::vector<std::string>{"report dialog",
+                                                   "file dialog save acme.csv in " + session.m_env.dir.path()}));
         if (chosen == unwritable) {
             ASSERT_EQ(session.m_boxes.size(), 1u);
             EXPECT_NE(session.m_boxes[0].text.find(unwritable), std::string::npos) << session.m_boxes[0].text;
