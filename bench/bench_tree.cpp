@@ -605,15 +605,17 @@ int MakeFile(const std::string& dir, int scale) {
     return 0;
 }
 
-// --build FILE MODE: the program opens the file and its tree view switches to MODE; the switch's time. For
-// a profiler run on a file --make made.
+// --build FILE MODE: the program opens the file and its tree view switches to MODE (mode 0: builds its tree
+// again); the switch's time. For a profiler run on a file --make made.
 int BuildOnce(int argc, char** argv, const char* pszPath, int nMode) {
     QApplication qapp(argc, argv);
     Program program(pszPath);
     if (!program.Start() || !program.TreeView())
         return 1;
     Stopwatch watch;
-    if (nMode != 0 && !program.ChooseMode(program.TreeView(), nMode))
+    if (nMode == 0)
+        program.TreeView()->PopulateTree(); // mode 0 is built already: built again
+    else if (!program.ChooseMode(program.TreeView(), nMode))
         return 1;
     std::printf("mode %d: %.0f ms, %u items\n", nMode, watch.Milliseconds(),
                 program.TreeView()->GetTreeCtrl().GetCount());
