@@ -1,6 +1,7 @@
 // A wait inside a handler (for another program's answer) during which the program keeps painting and serving
-// its own DDE, but drops keyboard and mouse input and window-close requests, and holds its posted messages
-// until the wait ends: nothing the user does can run a command re-entrantly meanwhile. Waits nest; the
+// its own DDE, but drops keyboard and mouse input, drags from other programs and window-close requests, and
+// holds its posted messages and the files the shell asks it to open until the wait ends: nothing the user
+// does can run a command re-entrantly meanwhile. Waits nest; the
 // outermost one ends the holding. DDE calls made during the wait keep the windows painted too.
 #pragma once
 
