@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,8 +168,8 @@ protected:
     DWORD m_dwDataVersion = 0; // the store's data version at the open or the last reload
     BOOL m_bChangedElsewhere = FALSE;
     // The rows of LcfItemEnumKept by (licence, child kind), as the store's data version m_dwKeptVersion found
-    // the file.
-    std::map<std::pair<unsigned long, int>, std::vector<CKeptMember>> m_keptMembers;
+    // the file. Shared, so that a walk handing them on keeps them while its callback drops them.
+    std::map<std::pair<unsigned long, int>, std::shared_ptr<const std::vector<CKeptMember>>> m_keptMembers;
     DWORD m_dwKeptVersion = 0;
     unsigned m_nKeptDrops = 0; // counts the drops, so that a walk knows whether a change came in meanwhile
 
