@@ -73,6 +73,8 @@ public:
     BOOL OnOpenDocument(const char* pszPathName) override;
     // Commits and closes the store handle, then closes the document.
     void OnCloseDocument() override;
+    // The display is gone: commits and closes the store handle; failures go where boxes go without a display.
+    void OnDisplayLost() override;
 
     // Login and the file's settings. Each returns the store's result, 0 for success.
     int LcfLogin(int nLevel, const char* pszPassword);
@@ -189,6 +191,9 @@ protected:
     void OnEditReload();
 
 private:
+    // The close's step on the store: the one commit, asking to retry while the store still holds the changes,
+    // then the handle's close.
+    void CloseControlFile();
     // A further child frame with the template's view on this document, made visible.
     void OpenFurtherView(CDocTemplate* pTemplate);
 

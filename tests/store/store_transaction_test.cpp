@@ -2,7 +2,11 @@
 // through the commit, and a commit that meets a reader keeps them for another try.
 #include "store_test_support.h"
 
+#include <filesystem>
+#include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace storetest;
 
@@ -153,4 +157,46 @@ TEST_F(StoreTransactionTest, AChangeInsideAReadingTakesTheWriteTransaction) {
     ASSERT_EQ(RMX_EndReadLCF(handle), 0) << errorText();
     RM_CloseLCF(handle);
     EXPECT_EQ(licenceUsers(open(m_path), "Sales"), std::vector<std::string>{"alice"});
+}
+
+TEST_F(StoreTransactionTest, ACompanionPlantedAfterTheOpenIsRefusedBeforeAnyTransaction) {
+    const HLCF handle = openAsAdmin(m_path);
+    ASSERT_EQ(createLicence(handle, "Sales"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    struct Case {
+        const char* what;
+        const char* suffix;
+        std::function<void(const std::string&)> plant;
+    } const cases[] = {
+        {"a FIFO as the journal", "-journal", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a directory as the journal", "-journal",
+         [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
+        {"a FIFO as the write-ahead log", "-wal",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string companion = m_path + c.suffix;
+        c.plant(companion);
+        // A store that opened the FIFO would wait for a writer for ever: the alarm ends such a test.
+        ::alarm(60);
+        EXPECT_EQ(RM_AddUserA(handle, "Sales", "alice"), RM_E_FORMAT);
+        EXPECT_NE(errorText().find(companion + " is not a regular file"), std::string::npos) << errorText();
+        ASSERT_EQ(RMX_BeginReadLCF(handle), 0) << errorText();
+        EXPECT_TRUE(licenceUsers(handle, "Sales").empty());
+        EXPECT_NE(errorText().find(companion + " is not a regular file"), std::string::npos) << errorText();
+        ASSERT_EQ(RMX_EndReadLCF(handle), 0) << errorText();
+        // Reads outside a reading are transactions of their own.
+        EXPECT_TRUE(licences(handle).empty());
+        EXPECT_NE(errorText().find(companion + " is not a regular file"), std::string::npos) << errorText();
+        RMLICENSEA record = licenceRecord("Sales");
+        EXPECT_EQ(RM_ReadLicenseA(handle, "Sales", &record), RM_E_FORMAT);
+        EXPECT_EQ(RM_LCFLoginA(handle, 2, kLevel2Password), RM_E_FORMAT);
+        ::alarm(0);
+        std::filesystem::remove(companion);
+        ASSERT_EQ(RM_AddUserA(handle, "Sales", "alice"), 0) << errorText();
+        ASSERT_EQ(RM_RemoveUserA(handle, "Sales", "alice"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    }
+    RM_CloseLCF(handle);
 }
