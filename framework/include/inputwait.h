@@ -15,4 +15,6 @@ public:
 
     // Lets the program paint and serve DDE for about dwMilliseconds (0: once, without waiting).
     static void Pump(DWORD dwMilliseconds);
+    // True while a wait is open somewhere up the stack.
+    static bool IsWaiting();
 };

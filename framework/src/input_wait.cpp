@@ -29,6 +29,10 @@ CInputDiscardingWait::~CInputDiscardingWait() {
     }
 }
 
+bool CInputDiscardingWait::IsWaiting() {
+    return s_depth > 0;
+}
+
 void CInputDiscardingWait::Pump(DWORD dwMilliseconds) {
     if (!QCoreApplication::instance())
         return;
