@@ -149,7 +149,7 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     if (s_previousHandler)
         s_previousHandler(type, context, message);
     else
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     if (s_bDisplayLost || QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     // Qt's words before it ends the process; a failed connection counts as well, whatever Qt says.
