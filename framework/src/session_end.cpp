@@ -113,6 +113,15 @@ void FinishEnd() {
         return;
     }
     s_bClosed = CloseMainWindow();
+    if (!s_bClosed && s_bUnattended) {
+        // Nobody could have kept it open: whatever refused, the documents close and the window goes.
+        std::fprintf(stderr, "%s: a window refused to close; the program closes all the same.\n", AfxGetAppName());
+        if (CWinApp* app = AfxGetApp())
+            app->CloseAllDocuments(TRUE);
+        if (CWnd* pMain = AfxGetMainWnd())
+            pMain->DestroyWindow();
+        s_bClosed = TRUE;
+    }
     // Closed, the program ends with its loop; kept open (only someone who was asked can), it goes on.
     s_bEnding = false;
     s_bUnattended = false;
