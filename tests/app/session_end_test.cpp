@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "control_files.h"
 #include "rmapi.h"
 #include "test_dirs.h"
@@ -180,6 +182,24 @@ TEST_F(SessionEndTest, EachSignalClosesAsFileExitAndKeepsTheChange) {
         EXPECT_NE(errors.find(std::string(c.named) + " received"), std::string::npos) << errors;
         ExpectTheChangeSaved();
     }
+}
+
+// A save that fails while the program ends unattended is told on standard error, as the close's box would
+// tell it: another program keeps reading the file for longer than the commit waits for it.
+TEST_F(SessionEndTest, ASaveThatFailsAtTheEndIsToldOnStandardError) {
+    std::unique_ptr<Child> program = StartProgram("change");
+    ASSERT_TRUE(program->WaitForLine("ready")) << program->Lines() << ReadFile(m_errors);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM licence;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
+    EXPECT_EQ(program->Wait(), 0) << ReadFile(m_errors);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    const std::string errors = ReadFile(m_errors);
+    EXPECT_NE(errors.find("The changes to " + m_path + " could not be saved and are lost."), std::string::npos)
+        << errors;
+    EXPECT_EQ(CommittedUsers(m_path, "Sales"), (std::vector<std::string>{"alice", "carol"}));
 }
 
 // The display goes while the program runs, as at a desktop log-out: Qt's X layer ends the process, after
