@@ -159,7 +159,8 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         s_previousHandler(type, context, message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    if (s_bDisplayLost || QThread::currentThread() != QCoreApplication::instance()->thread())
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (s_bDisplayLost || !app || QThread::currentThread() != app->thread())
         return;
     // Qt's words before it ends the process; a failed connection counts as well, whatever Qt says.
     if (message.startsWith(QLatin1String("The X11 connection broke")) || XConnectionBroken())
