@@ -202,41 +202,48 @@ TEST_F(SessionEndTest, ASaveThatFailsAtTheEndIsToldOnStandardError) {
     EXPECT_EQ(CommittedUsers(m_path, "Sales"), (std::vector<std::string>{"alice", "carol"}));
 }
 
-// The display goes while the program runs, as at a desktop log-out: Qt's X layer ends the process, after
-// the documents have saved and closed their files.
+// The display goes while the program runs, as at a desktop log-out, also with the login dialog open: Qt's
+// X layer ends the process, after the documents have saved and closed their files.
 TEST_F(SessionEndTest, TheDisplayKilledUnderTheProgramKeepsTheChange) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    // Xvfb picks a free display and writes its number to the descriptor given.
-    int displayPipe[2];
-    ASSERT_EQ(pipe2(displayPipe, 0), 0);
-    const std::string fd = std::to_string(displayPipe[1]);
-    const pid_t server = fork();
-    if (server == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
+    for (const char* mode : {"change", "login"}) {
+        SCOPED_TRACE(mode);
+        const std::string dir = m_env.dir / (std::string("display-") + mode);
+        std::filesystem::create_directories(dir);
+        m_path = MakeAcmeControlFile(dir);
+        ASSERT_FALSE(m_path.empty());
+        // Xvfb picks a free display and writes its number to the descriptor given.
+        int displayPipe[2];
+        ASSERT_EQ(pipe2(displayPipe, 0), 0);
+        const std::string fd = std::to_string(displayPipe[1]);
+        const pid_t server = fork();
+        if (server == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            close(displayPipe[0]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(displayPipe[1]);
+        std::string display;
+        for (char c; read(displayPipe[0], &c, 1) == 1 && c != '\n';)
+            display += c;
         close(displayPipe[0]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(displayPipe[1]);
-    std::string display;
-    for (char c; read(displayPipe[0], &c, 1) == 1 && c != '\n';)
-        display += c;
-    close(displayPipe[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+        ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
 
-    std::unique_ptr<Child> program = StartProgram("change", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":" + display}});
-    const bool ready = program->WaitForLine("ready");
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    ASSERT_TRUE(ready) << program->Lines() << ReadFile(m_errors);
-    const int status = program->Wait();
-    const std::string errors = ReadFile(m_errors);
-    EXPECT_EQ(status, 1) << "Qt's X layer ends it, without a crash\n" << errors;
-    EXPECT_NE(errors.find("the display is gone"), std::string::npos) << errors;
-    ExpectTheChangeSaved();
+        std::unique_ptr<Child> program = StartProgram(mode, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":" + display}});
+        const bool ready = program->WaitForLine("ready");
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        ASSERT_TRUE(ready) << program->Lines() << ReadFile(m_errors);
+        const int status = program->Wait();
+        const std::string errors = ReadFile(m_errors);
+        EXPECT_EQ(status, 1) << "Qt's X layer ends it, without a crash\n" << errors;
+        EXPECT_NE(errors.find("the display is gone"), std::string::npos) << errors;
+        ExpectTheChangeSaved();
+    }
 }
 
 } // namespace
