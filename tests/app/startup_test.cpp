@@ -122,14 +122,15 @@ TEST(StartUp, WithoutAResourceLibraryOneBoxNamesTheLastLibraryTried) {
     FreeLibrary(hModule);
 }
 
-// A copy of a resource library whose resource table is damaged: the first bytes of the table's header, its
-// magic, are overwritten. The file stays a sound library that loads as data.
-void PlantDamagedLibrary(const std::string& from, const std::string& to) {
+// A copy of a resource library with its first `what` bytes replaced by as many X: with "QVRS", the magic of
+// its resource table, the table is damaged; with "QvrResources", the name of its table's symbol, it has no
+// table. The file stays a sound library that loads as data.
+void PlantDamagedLibrary(const std::string& from, const std::string& to, const std::string& what) {
     std::ifstream in(from, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = bytes.find("QVRS");
+    const size_t at = bytes.find(what);
     ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, 4, "XXXX");
+    bytes.replace(at, what.size(), std::string(what.size(), 'X'));
     std::ofstream(to, std::ios::binary) << bytes;
 }
 
@@ -138,16 +139,19 @@ void PlantDamagedLibrary(const std::string& from, const std::string& to) {
 TEST(StartUp, ALibraryWithADamagedResourceTableIsPassedOverOrNamed) {
     struct Case {
         const char* what;
+        const char* damage;
         bool english;
         bool started;
-    } const cases[] = {{"German damaged, English sound", true, true}, {"German damaged alone", false, false}};
+    } const cases[] = {{"German damaged, English sound", "QVRS", true, true},
+                       {"German damaged alone", "QVRS", false, false},
+                       {"German without a table alone", "QvrResources", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppSession session;
         const std::string bin = session.m_env.dir / "bin";
         std::filesystem::create_directories(bin);
         std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/libnetuser.so", bin + "/tolvane");
-        PlantDamagedLibrary(std::string(TOLVANE_BIN_DIR) + "/QvrDEU4.dll", bin + "/QvrDEU4.dll");
+        PlantDamagedLibrary(std::string(TOLVANE_BIN_DIR) + "/QvrDEU4.dll", bin + "/QvrDEU4.dll", c.damage);
         if (c.english)
             std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/QvrENU4.dll", bin + "/QvrENU4.dll");
         HMODULE hModule = LoadLibraryA((bin + "/tolvane").c_str());
