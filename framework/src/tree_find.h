@@ -48,6 +48,6 @@ private:
     uint32_t m_generation = 0;   // of the tree the prepared search belongs to (0: none)
     uint32_t m_stamp = 0;        // marks the counts kept in the items for the prepared search
     std::vector<char> m_matched; // by label
-    uint32_t m_madeSeen = 0;     // the labels made up to this serial were matched
+    uint64_t m_madeSeen = 0;     // the labels made up to this serial were matched
     long long m_total = 0;
 };

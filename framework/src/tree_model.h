@@ -28,7 +28,7 @@ public:
         int image = 0;
         int selectedImage = 0;
         uint32_t uses = 0;
-        uint32_t made = 0; // the serial of its making: a slot used again for another label takes a new one
+        uint64_t made = 0; // the serial of its making: a slot used again for another label takes a new one
     };
 
     // The label with this text and these images, one more item using it.
@@ -40,7 +40,7 @@ public:
     // The number of label slots (some may be free: their uses are 0).
     uint32_t Slots() const { return uint32_t(m_labels.size()); }
     // The serial of the label made last; it goes on through Clear.
-    uint32_t Made() const { return m_made; }
+    uint64_t Made() const { return m_made; }
     void Clear();
 
 private:
@@ -56,7 +56,7 @@ private:
     std::deque<Label> m_labels; // a deque: the index's keys point into the texts, which must not move
     std::vector<uint32_t> m_free;
     std::unordered_map<Key, uint32_t, KeyHash> m_index;
-    uint32_t m_made = 0;
+    uint64_t m_made = 0;
 };
 
 // In AfxTreeNode::childLabels: the child has children of its own.
