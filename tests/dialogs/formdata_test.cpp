@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -307,6 +308,29 @@ TEST_F(FormDataTest, TextBuffersTakeTheirCapacityLessOneByteAndNeverACharacterCu
             });
     EXPECT_EQ(std::string(szName), std::string(127, 'x'));
     EXPECT_TRUE(m_shown.empty());
+}
+
+TEST_F(FormDataTest, ABufferWithoutItsZeroIsShownWithoutACutCharacterOrLineBreak) {
+    const struct {
+        const char* name;
+        std::string bytes; // the buffer's 8 bytes
+        std::string shown;
+    } rows[] = {
+        {"CR LF across the last byte", "abcdef\r\n", "abcdef"},
+        {"CR LF within the buffer", std::string("abcde\r\n") + '\0', "abcde\r\n"},
+        {"a CR at the end alone", "abcdefg\r", "abcdefg"},
+        {"a character across the last byte", "abcdef\xC3\xA9", "abcdef"},
+        {"a character within the buffer", "abcde\xC3\xA9x", "abcde\xC3\xA9"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.bytes.size(), 8u) << row.name;
+        char buffer[8];
+        std::memcpy(buffer, row.bytes.data(), sizeof buffer);
+        CString shown;
+        RunForm([&](CDataExchange* pDX) { DDXV_String(pDX, kText, buffer, int(sizeof buffer)); },
+                [&](CDialog& dlg) { dlg.GetDlgItemText(kText, shown); });
+        EXPECT_EQ(shown.str(), row.shown) << row.name;
+    }
 }
 
 TEST_F(FormDataTest, CheckBoxGatedValuesStoreZeroWhenUncheckedAndShowTheirValueWhenNot) {
