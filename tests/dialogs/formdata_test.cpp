@@ -231,6 +231,25 @@ TEST_F(FormDataTest, TheLatestDateIsRefusedInEveryZoneAndTheDayBeforeIsNot) {
     }
 }
 
+TEST_F(FormDataTest, TheLatestDateMessageNamesTheLastDateThatIsAccepted) {
+    // 2/4/2036 is accepted and 2/5/2036 refused (above): the message names 4 February 2036 in each language.
+    const struct {
+        const char* library;
+        const char* accepted;
+        const char* refused;
+    } rows[] = {{"QvrENU4.dll", "4 February 2036", "5 February"}, {"QvrDEU4.dll", "4. Februar 2036", "5. Februar"}};
+    for (const auto& row : rows) {
+        HMODULE hLibrary =
+            LoadLibraryExA((std::string(TOLVANE_BIN_DIR "/") + row.library).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(hLibrary, nullptr) << row.library;
+        std::string text;
+        EXPECT_TRUE(LoadResString(hLibrary, IDS_DATE_TOO_LATE, text)) << row.library;
+        EXPECT_NE(text.find(row.accepted), std::string::npos) << row.library << ": " << text;
+        EXPECT_EQ(text.find(row.refused), std::string::npos) << row.library << ": " << text;
+        FreeLibrary(hLibrary);
+    }
+}
+
 TEST_F(FormDataTest, AFailingFieldShowsItsMessageTakesTheFocusWithItsTextSelectedAndStopsTheExchange) {
     ScopedZone zone("UTC");
     const struct {
