@@ -18,6 +18,8 @@ public:
     CString m_strPrompt;      // shown in static 1043 when not empty
     CString m_strValue;       // the answer, edit 1044
     BOOL m_bPassword = FALSE; // the answer is shown masked
+    CString m_strFileName;    // an infobase password's file, its name and its folder line
+    CString m_strFolder;
 
 protected:
     CStringDialog(UINT nIDTemplate, CWnd* pParent);
