@@ -124,6 +124,60 @@ TEST_F(StoreTextsTest, EveryRefusalOfTheStoreIsGivenInGerman) {
              "geändert; versuchen Sie es erneut, wenn dieses Programm sie gespeichert oder geschlossen hat."},
         {"a handle that is not open", [] { return RM_CommitLCF(999); }, RM_E_NOTFOUND,
          "Das Handle 999 einer Steuerdatei ist nicht offen."},
+        {"a walk that does not list every entry",
+         [&] { return RM_IterateLicensesA(reader, "S*", "", 0, 1, collectName, 0); }, RM_E_ARGUMENT,
+         "Der Speicher listet nur alle Einträge: Muster \"*\", Filter \"\", erster 0 und alle 1."},
+        {"a walk without a callback", [&] { return RM_IterateLicensesA(reader, "*", "", 0, 1, nullptr, 0); },
+         RM_E_ARGUMENT, "Für die Aufzählung wurde keine Rückruffunktion angegeben."},
+        {"a record of the wrong size",
+         [&] {
+             RMLICENSEA bad = licenceRecord("Bad");
+             bad.dwSize = 12;
+             return RM_CreateLicenseA(admin, &bad);
+         },
+         RM_E_ARGUMENT, "Das Größenfeld des Lizenzdatensatzes ist 12; es muss 1724 sein."},
+        {"a text that is not UTF-8",
+         [&] {
+             RMLICENSEA bad = licenceRecord("Bad", "\xFF");
+             return RM_CreateLicenseA(admin, &bad);
+         },
+         RM_E_ARGUMENT, "Text 1 der Lizenz \"Bad\" ist kein gültiger UTF-8-Text."},
+        {"a user name too long", [&] { return RM_AddUserA(admin, "Sales", std::string(130, 'u').c_str()); },
+         RM_E_ARGUMENT,
+         "Der Benutzername \"" + std::string(64, 'u') + "...\" ist 130 Byte lang; höchstens 128 Byte sind erlaubt."},
+        {"an infobase the source licence does not hold",
+         [&] {
+             EXPECT_EQ(createLicence(admin, "Empty"), 0) << errorText();
+             return RM_CopyLicenseInfobasesA(admin, "Sales", "Empty", &id);
+         },
+         RM_E_NOTFOUND,
+         "Die Infobase \"Ledger\" kann in " + lcf +
+             " nicht aus der Lizenz \"Empty\" in die Lizenz \"Sales\" übernommen werden: Die Lizenz \"Empty\" "
+             "enthält sie nicht."},
+        {"a path buffer too small",
+         [&] {
+             char small[4];
+             return RMX_GetInfobasePathA(admin, "Sales", &id, small, sizeof small);
+         },
+         RM_E_ARGUMENT,
+         "Der Pfad der Infobase \"Ledger\" ist " + std::to_string(nfo.size()) +
+             " Byte lang; ein Puffer von 4 Byte fasst ihn mit seinem abschließenden NUL nicht."},
+        {"an infobase file over a file", [&] { return RMX_CreateInfobaseFileA(nfo.c_str(), "T", "p"); }, RM_E_EXISTS,
+         "Die Infobase-Datei " + nfo + " gibt es schon; sie wird nicht überschrieben."},
+        {"an infobase file without a password",
+         [&] { return RMX_CreateInfobaseFileA(pathOf("new.nfo").c_str(), "T", ""); }, RM_E_ARGUMENT,
+         "Das Kennwort der neuen Infobase-Datei " + pathOf("new.nfo") + " darf nicht leer sein."},
+        {"a control file without passwords", [&] { return RMX_CreateLCFA(other.c_str(), "", "b"); }, RM_E_ARGUMENT,
+         "Die Kennwörter der neuen Steuerdatei " + other + " dürfen nicht leer sein."},
+        {"a reading that was not begun", [&] { return RMX_EndReadLCF(reader); }, RM_E_ARGUMENT,
+         "Ein Lesen von " + lcf + " wurde nicht begonnen und kann nicht enden."},
+        {"a header of the wrong size",
+         [&] {
+             RMLCFHEADER header{};
+             return RM_GetLCFHeader(reader, &header);
+         },
+         RM_E_ARGUMENT,
+         "Der Kopf von " + lcf + " kann nicht gelesen werden: Das Größenfeld des Kopfdatensatzes muss 36 sein."},
         {"an interface version of another store", [] { return RM_Initialize(8); }, RM_E_VERSION,
          "Der Rechtespeicher setzt die Schnittstellenversion 9 um, nicht die Version 8."},
     };
