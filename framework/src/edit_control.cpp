@@ -99,13 +99,14 @@ public:
         connect(this, &QLineEdit::textEdited, [this]() { m_bProgramText = false; });
     }
 
-    // The program's text, never cut by the limit and read back byte for byte until the user changes it.
+    // The program's text, never cut by the limit and read back byte for byte until the user changes it. A
+    // password edit keeps no copy of its own.
     void SetProgramText(const char* psz) {
         m_bSetting = true;
         setText(AfxQ(psz));
         m_bSetting = false;
-        m_programText = psz ? psz : "";
-        m_bProgramText = true;
+        m_bProgramText = echoMode() == QLineEdit::Normal;
+        m_programText = m_bProgramText && psz ? psz : "";
     }
     CString StoredText() const { return m_bProgramText ? CString(m_programText) : AfxC(text()); }
 

@@ -54,8 +54,6 @@
 #define IDC_LICENSE_TEXT4 1033
 #define IDC_PROMPT 1043
 #define IDC_VALUE 1044
-#define IDC_PROMPT_FILE 1550   // the infobase password prompt: the file's name
-#define IDC_PROMPT_FOLDER 1551 // and its folder
 #define IDC_LICENSE_TABS 1045
 #define IDC_LICENSE_PAGE0 1046
 #define IDC_ABOUT_TITLE 1112
@@ -206,7 +204,6 @@
 #define IDS_REMOVE_FROM 154         // the connecting words before the place the items are removed from
 #define IDS_ADDNFO_TITLE 160        // title of the add-infobase file dialog; the licence name follows directly
 #define IDS_NFO_PASSWORD_PROMPT 162 // the infobase file's name and folder follow on lines of their own
-#define IDS_NFO_PASSWORD_FOLDER 1550 // "%1": the folder of the infobase file
 #define IDS_USERNAME_PROMPT 164     // "%1": the licence name
 #define IDS_LICENSE_TAB0 167        // caption of the licence editor's first tab
 #define IDS_NEW_LICENSE_CAPTION 177 // child-frame caption part of a licence that is not yet created
@@ -254,6 +251,12 @@
 #define IDS_LEVEL_USERS 304
 #define IDS_LOADING_TREE 305 // "%1": the control file's title; on the status bar while a long build runs
 #define IDS_NFO_FILTER 310   // file-dialog filter: description|pattern|...|, ending with "|"
+
+// The infobase password prompt's lines under its question: the file's name, and its folder with the
+// string that words it ("%1": the folder).
+#define IDC_PROMPT_FILE 1550
+#define IDC_PROMPT_FOLDER 1551
+#define IDS_NFO_PASSWORD_FOLDER 1550
 
 // ---- Help topic strings, by the help-context table ----
 #define IDS_HELPTOPIC_CONTENTS 2500

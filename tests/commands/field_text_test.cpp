@@ -232,3 +232,24 @@ TEST_F(FieldTextTest, NotesKeepTheirLineBreaksAsStoredAndCountThemAsStored) {
     EXPECT_STREQ(saved.szText1, "Changed");
     EXPECT_EQ(std::string(saved.szText4), "ab\r\nc");
 }
+
+TEST_F(FieldTextTest, UndoTakesBackAPasteThatWasCutToFit) {
+    for (int nID : {IDC_LICENSE_TEXT4, IDC_LICENSE_TEXT3}) {
+        const std::string stored = Repeat('x', nID == IDC_LICENSE_TEXT4 ? 1020 : 252);
+        CLicenseView* pEditor = OpenSalesWith(nID, stored);
+        ASSERT_NE(pEditor, nullptr);
+        CWnd* pField = pEditor->GetDlgItem(nID);
+        QWidget* pEdit = pField->GetWidget();
+        pEdit->setFocus();
+        pField->SendMessage(EM_SETSEL, 0, 0);
+        QApplication::clipboard()->setText("ABCDEF");
+        QTest::keyClick(pEdit, Qt::Key_V, Qt::ControlModifier);
+        m_session.Pump();
+        EXPECT_EQ(FormText(pEditor, nID), "ABC" + stored) << nID;
+        QTest::keyClick(pEdit, Qt::Key_Z, Qt::ControlModifier);
+        m_session.Pump();
+        EXPECT_EQ(FormText(pEditor, nID), stored) << nID << ": one undo takes the whole paste back";
+        pEditor->GetParentFrame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        m_session.Pump();
+    }
+}
