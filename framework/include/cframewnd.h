@@ -46,6 +46,8 @@ public:
     // Presses a button as a person would (for tests and keyboard users).
     BOOL ClickButton(UINT nID);
     BOOL IsButtonEnabled(UINT nID) const;
+    // Gives the command's button this tool tip; null or empty gives it back the one of its string.
+    void SetButtonToolTip(UINT nID, const char* lpszTip);
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 };
 

@@ -1,4 +1,5 @@
 // Edit controls: single-line on QLineEdit, multi-line on QPlainTextEdit, with the system edit's messages.
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -95,8 +96,12 @@ class AfxLineEdit : public QLineEdit {
 public:
     explicit AfxLineEdit(QWidget* parent) : QLineEdit(parent) {
         setValidator(new ByteLimitValidator(this, this));
-        connect(this, &QLineEdit::textChanged, [this](const QString& s) { m_accepted = s; });
-        connect(this, &QLineEdit::textEdited, [this]() { m_bProgramText = false; });
+        // Any change but the program's own (typing, a completion taken) makes the shown text the edit's text.
+        connect(this, &QLineEdit::textChanged, [this](const QString& s) {
+            m_accepted = s;
+            if (!m_bSetting)
+                m_bProgramText = false;
+        });
     }
 
     // The program's text, never cut by the limit and read back byte for byte until the user changes it. A
@@ -506,6 +511,28 @@ bool AfxSetEditText(QWidget* w, const char* psz) {
     else
         return false;
     return true;
+}
+
+void AfxSetEditCompletions(CWnd* pEdit, const std::vector<CString>& completions) {
+    auto* line = pEdit ? qobject_cast<QLineEdit*>(pEdit->GetWidget()) : nullptr;
+    if (!line)
+        return;
+    if (QCompleter* old = line->completer()) {
+        line->setCompleter(nullptr);
+        old->deleteLater();
+    }
+    if (completions.empty())
+        return;
+    QStringList texts;
+    texts.reserve(qsizetype(completions.size()));
+    for (const CString& s : completions)
+        texts.append(AfxQ(s));
+    texts.sort(Qt::CaseInsensitive);
+    auto* completer = new QCompleter(texts, line);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    line->setCompleter(completer);
 }
 
 void AfxConnectEditNotifications(QWidget* w, HWND h) {

@@ -251,6 +251,25 @@
 #define IDS_LEVEL_USERS 304
 #define IDS_LOADING_TREE 305 // "%1": the control file's title; on the status bar while a long build runs
 #define IDS_NFO_FILTER 310   // file-dialog filter: description|pattern|...|, ending with "|"
+// The login level: the status-bar pane (its string is its widest text), its three texts, and the login
+// button's tool tip ("%1" the level's text).
+#define ID_INDICATOR_LEVEL 1800
+#define IDS_INDICATOR_LEVEL1 1801
+#define IDS_INDICATOR_LEVEL2 1802
+#define IDS_INDICATOR_READONLY 1803
+#define IDS_LOGIN_TIP 1804
+// The password dialog's label of the password that proves the change, and the label itself.
+#define IDS_PASSWORD_CURRENT_LEVEL1 1805
+#define IDS_PASSWORD_CURRENT_LEVEL2 1806
+#define IDC_CURRENT_PASSWORD_LABEL 33400
+// Add User with a name that is not one of the file's users: "%1" the name; Yes makes the user, No goes back.
+#define IDS_CREATE_USER 1807
+// File > Report saved as CSV: the report dialog's button, the save dialog's filter and title, and the
+// failure ("%1" the file, "%2" why).
+#define IDC_REPORT_SAVECSV 33401
+#define IDS_CSV_FILTER 1808
+#define IDS_CSV_SAVE_TITLE 1809
+#define IDS_CSV_SAVE_FAILED 1810
 
 // The infobase password prompt's lines under its question: the file's name, and its folder with the
 // string that words it ("%1": the folder).
@@ -289,6 +308,7 @@
 #define IDS_HELPTOPIC_LOGIN_DIALOG 2539
 #define IDS_HELPTOPIC_SETPASSWORD 2540
 #define IDS_HELPTOPIC_ADDNFO_DIALOG 2542
+#define IDS_HELPTOPIC_REPORT 2560 // File > Report, its dialog and the save dialog of its CSV
 
 // ---- Help ids that are not resources of their own ----
 #define IDH_ADDNFO_DIALOG 10160 // help id of the add-infobase file dialog

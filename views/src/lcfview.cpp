@@ -15,6 +15,7 @@ ON_NOTIFY(TVN_SELCHANGING, IDC_TREE, &CLCFView::OnSelchangingTree)
 ON_NOTIFY(TVN_SELCHANGED, IDC_TREE, &CLCFView::OnSelchangedTree)
 ON_NOTIFY(NM_CLICK, IDC_TREE, &CLCFView::OnClickTree)
 ON_NOTIFY(NM_DBLCLK, IDC_TREE, &CLCFView::OnDblclkTree)
+ON_NOTIFY(NM_RETURN, IDC_TREE, &CLCFView::OnReturnTree)
 ON_NOTIFY(TVN_KEYDOWN, IDC_TREE, &CLCFView::OnKeydownTree)
 ON_COMMAND(ID_EDIT_COPY, &CLCFView::OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CLCFView::OnUpdateEditCopyDelete)
@@ -147,6 +148,11 @@ void CLCFView::OnDblclkTree(NMHDR*, LRESULT* pResult) {
             PostMessage(WM_COMMAND, ID_LICENSE_EDIT, 0);
     }
     *pResult = 1; // a double-click never expands or collapses
+}
+
+// Enter on the selected item does what a double-click on it does.
+void CLCFView::OnReturnTree(NMHDR* pNMHDR, LRESULT* pResult) {
+    OnDblclkTree(pNMHDR, pResult);
 }
 
 void CLCFView::OnKeydownTree(NMHDR* pNMHDR, LRESULT* pResult) {
