@@ -105,10 +105,12 @@ public:
     }
 
     // The program's text, never cut by the limit and read back byte for byte until the user changes it. A
-    // password edit keeps no copy of its own.
+    // password edit keeps no copy of its own. As in the system's edit, the caret goes to the start, so that
+    // a text longer than the field shows its beginning.
     void SetProgramText(const char* psz) {
         m_bSetting = true;
         setText(AfxQ(psz));
+        setCursorPosition(0);
         m_bSetting = false;
         m_bProgramText = echoMode() == QLineEdit::Normal;
         m_programText = m_bProgramText && psz ? psz : "";

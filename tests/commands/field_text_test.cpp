@@ -2,6 +2,7 @@
 // left wherever the caret is, and what a field holds (its line breaks included) is written back as stored.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -252,4 +253,12 @@ TEST_F(FieldTextTest, UndoTakesBackAPasteThatWasCutToFit) {
         pEditor->GetParentFrame()->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
         m_session.Pump();
     }
+}
+
+TEST_F(FieldTextTest, AFieldLongerThanItsEditShowsItsBeginning) {
+    CLicenseView* pEditor = OpenSalesWith(IDC_LICENSE_TEXT3, "Hafenstraße 12, " + Repeat('a', 200));
+    ASSERT_NE(pEditor, nullptr);
+    auto* pAddress = qobject_cast<QLineEdit*>(pEditor->GetDlgItem(IDC_LICENSE_TEXT3)->GetWidget());
+    ASSERT_NE(pAddress, nullptr);
+    EXPECT_EQ(pAddress->cursorPosition(), 0) << "the caret, and with it the part shown, at the start";
 }
