@@ -1,5 +1,6 @@
 // Edit controls: single-line on QLineEdit, multi-line on QPlainTextEdit, with the system edit's messages.
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -128,6 +129,8 @@ public:
         return QStringView(m_accepted).right(input.size() - head) == QStringView(input).mid(head);
     }
     void Refuse(const QString& input) {
+        if (m_bInserting)
+            return; // what fits was measured to fit: nothing to hand on again
         if (!m_bRefused)
             QTimer::singleShot(0, this, [this]() { InsertWhatFits(); });
         m_refused = input;
@@ -151,8 +154,11 @@ public:
         const QStringView insertion = QStringView(refused).mid(head.size(), refused.size() - head.size() - tail.size());
         const qsizetype room = qsizetype(LimitOf(this)) - Utf8Bytes(head) - Utf8Bytes(tail);
         const qsizetype keep = FittingPrefix(insertion, room, [&](qsizetype i) { return CharBytes(insertion, i); });
-        if (keep > 0)
+        if (keep > 0) {
+            m_bInserting = true;
             insert(insertion.left(keep).toString());
+            m_bInserting = false;
+        }
     }
 
 protected:
@@ -174,6 +180,7 @@ private:
     QString m_accepted;
     QString m_refused;
     bool m_bRefused = false;
+    bool m_bInserting = false;
     bool m_bSetting = false;
     std::string m_programText;
     bool m_bProgramText = false;
@@ -356,6 +363,17 @@ private:
     }
 
 protected:
+    // Shift+Enter breaks the line as Enter does: the system's edit knows no other line break.
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ShiftModifier)) {
+            QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, e->text(), e->isAutoRepeat(),
+                            ushort(e->count()));
+            QPlainTextEdit::keyPressEvent(&plain);
+            e->setAccepted(plain.isAccepted());
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
     void focusInEvent(QFocusEvent* e) override {
         QPlainTextEdit::focusInEvent(e);
         AfxCommandParent(AfxHandleOf(this), EN_SETFOCUS);

@@ -208,6 +208,15 @@ TEST_F(FieldTextTest, NotesKeepTheirLineBreaksAsStoredAndCountThemAsStored) {
         {"typing into bare line feeds counts each as one byte", lf1000, atEnd(QString(30, u'y')),
          lf1000 + Repeat('y', 23)},
         {"a new line in a text of line feeds is a line feed", "a\nb", atEnd("\nc"), "a\nb\nc"},
+        {"Shift+Enter makes the same line break as Enter", "a\nb",
+         [](CLicenseView* pEditor) {
+             QWidget* pNotes = pEditor->GetDlgItem(IDC_LICENSE_TEXT4)->GetWidget();
+             pNotes->setFocus();
+             QTest::keyClick(pNotes, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(pNotes, Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClicks(pNotes, "c");
+         },
+         "a\nb\nc"},
         {"a new line in a text of mixed breaks is CR LF", "a\r\nb\nc", atEnd("\nd"), "a\r\nb\nc\r\nd"},
         {"deleting a line break keeps the others as they are", "a\nb\r\nc",
          [](CLicenseView* pEditor) {
