@@ -43,17 +43,20 @@ CompiledRow compile(const char* english) {
 }
 
 // Matches the text from `at` against part k and the pieces after it, filling the parts' texts; the search
-// only goes as deep as a row has parts.
-bool matchFrom(const CompiledRow& row, const std::string& text, size_t at, size_t k, std::vector<std::string>& got) {
+// only goes as deep as a row has parts, and tries at most `steps` places for them.
+bool matchFrom(const CompiledRow& row, const std::string& text, size_t at, size_t k, std::vector<std::string>& got,
+               size_t& steps) {
     if (k == row.parts.size())
         return at == text.size();
     const std::string& next = row.pieces[k + 1];
     for (size_t end = text.find(next, at + 1); end != std::string::npos; end = text.find(next, end + 1)) {
+        if (steps-- == 0)
+            return false; // a text built to make the search long stays as it is
         const std::string part = text.substr(at, end - at);
         if (!row.translated[k] && part.find(": ") != std::string::npos)
             return false; // a longer part would hold it as well
         got[k] = part;
-        if (matchFrom(row, text, end + next.size(), k + 1, got))
+        if (matchFrom(row, text, end + next.size(), k + 1, got, steps))
             return true;
     }
     return false;
@@ -66,7 +69,9 @@ bool matches(const CompiledRow& row, const std::string& text, std::vector<std::s
     got.assign(row.parts.size(), {});
     if (row.parts.empty())
         return text.size() == first.size();
-    return matchFrom(row, text, first.size(), 0, got);
+    // The store's own texts split after a few tries; the bound keeps a match linear in the text.
+    size_t steps = 64;
+    return matchFrom(row, text, first.size(), 0, got, steps);
 }
 
 struct CompiledTable {

@@ -27,7 +27,7 @@ TextTable germanTexts();
 
 // The text in the current language. A text the table does not hold stays as it is.
 std::string localisedText(const std::string& english);
-// The text in the language of the table; for tests.
+// The text in the language of the table.
 std::string translatedText(const std::string& english, TextTable table);
 
 } // namespace rightsstore
