@@ -61,6 +61,23 @@ const TextRow kGerman[] = {
     {"[1]: licence {2} does not include it.", "[1]: Die Lizenz {2} enthält sie nicht."},
     {"[1] The changes not yet saved to {2} were discarded.",
      "[1] Die noch nicht gespeicherten Änderungen an {2} wurden verworfen."},
+    {"[1] The changes not yet saved to {2} are lost: SQLite gave them up.",
+     "[1] Die noch nicht gespeicherten Änderungen an {2} sind verloren: SQLite hat sie aufgegeben."},
+    {"The changes to {1} could not be saved earlier and are lost: SQLite gave them up, so there is nothing left "
+     "to save.",
+     "Die Änderungen an {1} konnten vorher nicht gespeichert werden und sind verloren: SQLite hat sie aufgegeben, "
+     "es gibt also nichts mehr zu speichern."},
+    {"[1] They are kept, so saving can be tried again.",
+     "[1] Sie bleiben erhalten, das Speichern kann also noch einmal versucht werden."},
+    {"The changes to {1} could not be saved: the file could not grow to the {2} bytes they need (the disk may be "
+     "full). They are kept, so saving can be tried again after room has been made.",
+     "Die Änderungen an {1} konnten nicht gespeichert werden: Die Datei konnte nicht auf die {2} Byte wachsen, die "
+     "sie brauchen (der Datenträger ist vielleicht voll). Sie bleiben erhalten, das Speichern kann also noch einmal "
+     "versucht werden, sobald Platz geschaffen ist."},
+    {"[1]: {2} is not a regular file, and SQLite would use it as the file's {3} file. Move it out of the way.",
+     "[1]: {2} ist keine gewöhnliche Datei, und SQLite würde sie als {3}-Datei der Steuerdatei verwenden. "
+     "Verschieben Sie sie an einen anderen Ort."},
+    {"Control file {1} cannot be opened", "Die Steuerdatei {1} kann nicht geöffnet werden"},
     {"The changes to {1} could not be saved because other programs kept reading the file; they are kept, so saving "
      "can be tried again.",
      "Die Änderungen an {1} konnten nicht gespeichert werden, weil andere Programme die Datei fortwährend lasen; sie "
