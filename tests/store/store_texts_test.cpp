@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace storetest;
 
 namespace {
@@ -122,6 +124,16 @@ TEST_F(StoreTextsTest, EveryRefusalOfTheStoreIsGivenInGerman) {
          "Der Benutzer \"Bo\" kann in " + lcf +
              " nicht zur Lizenz \"Sales\" hinzugefügt werden: Die Datei wird gerade von einem anderen Programm "
              "geändert; versuchen Sie es erneut, wenn dieses Programm sie gespeichert oder geschlossen hat."},
+        {"a journal that is not a file",
+         [&] {
+             const std::string planted = newControlFile("planted.lcf");
+             EXPECT_EQ(::mkfifo((planted + "-journal").c_str(), 0600), 0);
+             return RM_OpenLCFA(planted.c_str(), &none);
+         },
+         RM_E_FORMAT,
+         "Die Steuerdatei " + pathOf("planted.lcf") + " kann nicht geöffnet werden: " + pathOf("planted.lcf") +
+             "-journal ist keine gewöhnliche Datei, und SQLite würde sie als journal-Datei der Steuerdatei "
+             "verwenden. Verschieben Sie sie an einen anderen Ort."},
         {"a handle that is not open", [] { return RM_CommitLCF(999); }, RM_E_NOTFOUND,
          "Das Handle 999 einer Steuerdatei ist nicht offen."},
         {"a walk that does not list every entry",
