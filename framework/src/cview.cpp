@@ -34,8 +34,37 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
     return 0;
 }
 
+namespace {
+
+// Whether the control can hold the focus once its window shows: it takes the focus by Tab, is enabled and
+// is not hidden.
+bool IsTabStop(const QWidget* w) {
+    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden() && w->window() &&
+           w->isVisibleTo(w->window());
+}
+
+// The form's first control in keyboard order that can hold the focus.
+QWidget* FirstTabStop(QWidget* form) {
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && IsTabStop(w))
+            return w;
+    return nullptr;
+}
+
+// The control of the form that holds, or last held, the focus, when it still can; else the first one.
+QWidget* FocusTarget(QWidget* form) {
+    QWidget* last = form->focusWidget();
+    return last && last != form && form->isAncestorOf(last) && IsTabStop(last) ? last : FirstTabStop(form);
+}
+
+} // namespace
+
 LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM) {
     OnInitialUpdate();
+    // Every form opens with a control focused: the one its initial update chose, else its first.
+    if (auto* area = qobject_cast<QScrollArea*>(GetWidget()); area && dynamic_cast<CFormView*>(this))
+        if (QWidget* target = FocusTarget(area); target && target != area->focusWidget())
+            target->setFocus(Qt::OtherFocusReason);
     return 0;
 }
 
@@ -78,6 +107,9 @@ void CView::PostNcDestroy() {
 class AfxScrollArea : public QScrollArea {
 public:
     explicit AfxScrollArea(QWidget* parent) : QScrollArea(parent) {
+        // The form itself is no stop of the keyboard: it has no name and shows no focus. The focus given to it
+        // goes on to its controls.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(false);
         auto* content = new QWidget(this);
@@ -88,6 +120,11 @@ public:
     CScrollView* View() const { return dynamic_cast<CScrollView*>(CWnd::FromHandlePermanent(AfxHandleOf(this))); }
 
 protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QScrollArea::focusInEvent(e);
+        if (QWidget* target = FocusTarget(this))
+            target->setFocus(e->reason());
+    }
     bool viewportEvent(QEvent* e) override {
         bool r = QScrollArea::viewportEvent(e);
         if (e->type() == QEvent::Resize)

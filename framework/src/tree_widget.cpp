@@ -329,12 +329,17 @@ void AfxTreeWidget::DeleteAll() {
     m_dragArmed = false;
     m_caretOnRelease = false;
     m_model->Clear();
-    // A tree emptied while it has the focus is mostly filled again at once: once that is done, a screen
-    // reader is told which of the new rows holds the focus.
+    // A tree emptied while it has the focus is mostly filled again at once (another mode, another file's
+    // state): once that is done, a screen reader is told of the tree, by its name as it stands then, and of the
+    // new row that holds the focus.
     if (hasFocus() && !m_refocusPending) {
         m_refocusPending = true;
         QTimer::singleShot(0, this, [this]() {
             m_refocusPending = false;
+            if (!hasFocus() || !AfxAccessibilityListening())
+                return;
+            QAccessibleEvent ev(this, QAccessible::Focus);
+            AfxSendAccessibilityEvent(&ev);
             NotifyFocus(FocusRow());
         });
     }

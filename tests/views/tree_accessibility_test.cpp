@@ -330,13 +330,14 @@ TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenames
     EXPECT_EQ(m_pView->GetViewBy(), 1);
     EXPECT_EQ(OurTree()->text(QAccessible::Name).toStdString(), "Infobases");
     EXPECT_EQ(Heard(QAccessible::NameChanged), (std::vector<std::string>{"Infobases"}));
-    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"acme.lcf"}));
+    // The tree, so that its new name is read, then the row within it.
+    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"Infobases (not a row)", "acme.lcf"}));
     EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1));
     Listen();
     Type(Qt::Key_PageUp, Qt::ControlModifier);
     m_session.Pump();
     EXPECT_EQ(Heard(QAccessible::NameChanged), (std::vector<std::string>{"Licences"}));
-    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"acme.lcf"}));
+    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"Licences (not a row)", "acme.lcf"}));
 }
 
 } // namespace
