@@ -36,17 +36,16 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
 
 namespace {
 
-// Whether the control can hold the focus once its window shows: it takes the focus by Tab, is enabled and
-// is not hidden.
-bool IsTabStop(const QWidget* w) {
-    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden() && w->window() &&
-           w->isVisibleTo(w->window());
+// Whether the control of the form can hold the focus once the form shows: it takes the focus by Tab, is
+// enabled and shows with the form.
+bool IsTabStop(const QWidget* w, const QWidget* form) {
+    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form);
 }
 
 // The form's first control in keyboard order that can hold the focus.
 QWidget* FirstTabStop(QWidget* form) {
     for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
-        if (form->isAncestorOf(w) && IsTabStop(w))
+        if (form->isAncestorOf(w) && IsTabStop(w, form))
             return w;
     return nullptr;
 }
@@ -54,7 +53,7 @@ QWidget* FirstTabStop(QWidget* form) {
 // The control of the form that holds, or last held, the focus, when it still can; else the first one.
 QWidget* FocusTarget(QWidget* form) {
     QWidget* last = form->focusWidget();
-    return last && last != form && form->isAncestorOf(last) && IsTabStop(last) ? last : FirstTabStop(form);
+    return last && last != form && form->isAncestorOf(last) && IsTabStop(last, form) ? last : FirstTabStop(form);
 }
 
 } // namespace
