@@ -395,9 +395,6 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     AfxSetTranslatesInput(m_hWnd, true);
     auto* area = static_cast<QMdiArea*>(client->GetWidget());
     auto* sub = static_cast<QMdiSubWindow*>(w);
-    // The frame is no stop of Tab (it would pass the focus straight on to its view and be read out after it);
-    // a click on it still gives its view the focus back.
-    sub->setFocusPolicy(Qt::ClickFocus);
     area->addSubWindow(sub);
     // A new child frame takes two thirds of the area; before the main window is laid out the area has no
     // size yet, so the main window's is used.
