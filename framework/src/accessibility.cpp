@@ -8,6 +8,11 @@
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
@@ -388,11 +393,38 @@ bool AfxAccessibilityListening() {
     return s_eventHook || QAccessible::isActive();
 }
 
+namespace {
+
+// Qt 6.4's bridge to the Linux accessibility bus passes on the changes of some states only (checked, enabled,
+// focused, selected, active): the change of a row's expanded state is sent here the way the bridge sends the
+// others, on the bridge's own connection, so that a screen reader says "expanded" or "collapsed".
+void SendExpandedOverAtSpi(QAccessibleInterface* iface) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!iface || !iface->isValid() || !bus.isConnected())
+        return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    application.endStructure();
+    signal.setArguments({QStringLiteral("expanded"), iface->state().expanded ? 1 : 0, 0,
+                         QVariant::fromValue(QDBusVariant(QVariant(0))), QVariant::fromValue(application)});
+    bus.send(signal);
+}
+
+} // namespace
+
 void AfxSendAccessibilityEvent(QAccessibleEvent* pEvent) {
     if (s_eventHook)
         s_eventHook(pEvent);
-    if (QAccessible::isActive())
-        QAccessible::updateAccessibility(pEvent);
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::updateAccessibility(pEvent);
+    if (pEvent->type() == QAccessible::StateChanged &&
+        static_cast<QAccessibleStateChangeEvent*>(pEvent)->changedStates().expanded)
+        SendExpandedOverAtSpi(pEvent->accessibleInterface());
 }
 
 AfxTreeItemAccessible::AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeNode* item) : m_tree(tree), m_item(item) {}
