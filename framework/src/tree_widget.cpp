@@ -65,6 +65,9 @@ size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const
     return size_t(place - children.begin());
 }
 
+// After a rebuild, how long the tree's own focus is told before its focused row's.
+constexpr int kRowFocusDelayMs = 300;
+
 } // namespace
 
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
@@ -330,8 +333,8 @@ void AfxTreeWidget::DeleteAll() {
     m_caretOnRelease = false;
     m_model->Clear();
     // A tree emptied while it has the focus is mostly filled again at once (another mode, another file's
-    // state): once that is done, a screen reader is told of the tree, by its name as it stands then, and of the
-    // new row that holds the focus.
+    // state): once that is done, a screen reader is told of the tree, by its name as it stands then, and a
+    // moment later of the new row that holds the focus (a reader drops a focus that another follows at once).
     if (hasFocus() && !m_refocusPending) {
         m_refocusPending = true;
         QTimer::singleShot(0, this, [this]() {
@@ -340,7 +343,10 @@ void AfxTreeWidget::DeleteAll() {
                 return;
             QAccessibleEvent ev(this, QAccessible::Focus);
             AfxSendAccessibilityEvent(&ev);
-            NotifyFocus(FocusRow());
+            QTimer::singleShot(kRowFocusDelayMs, this, [this]() {
+                if (!m_refocusPending)
+                    NotifyFocus(FocusRow());
+            });
         });
     }
 }

@@ -326,6 +326,7 @@ TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenames
     Type(Qt::Key_Down);
     Listen();
     Type(Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::qWait(500);
     m_session.Pump();
     EXPECT_EQ(m_pView->GetViewBy(), 1);
     EXPECT_EQ(OurTree()->text(QAccessible::Name).toStdString(), "Infobases");
@@ -335,6 +336,7 @@ TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenames
     EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1));
     Listen();
     Type(Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::qWait(500);
     m_session.Pump();
     EXPECT_EQ(Heard(QAccessible::NameChanged), (std::vector<std::string>{"Licences"}));
     EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"Licences (not a row)", "acme.lcf"}));
