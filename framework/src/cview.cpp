@@ -1,5 +1,6 @@
 #include "cview.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -119,6 +120,26 @@ public:
     CScrollView* View() const { return dynamic_cast<CScrollView*>(CWnd::FromHandlePermanent(AfxHandleOf(this))); }
 
 protected:
+    // Tab goes round the controls of the form's frame (the form's and, above it, the notice bar's), as a form's
+    // dialog manager takes it: the frame itself, which would only pass the focus on, is no stop.
+    bool focusNextPrevChild(bool next) override {
+        QWidget* scope = this;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            scope = w;
+            if (w->windowType() == Qt::SubWindow || w->isWindow())
+                break;
+        }
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !isAncestorOf(from))
+            return QScrollArea::focusNextPrevChild(next);
+        for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain())
+            if (w != scope && scope->isAncestorOf(w) && !w->focusProxy() && IsTabStop(w, scope)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        return true; // the focused control is the only stop
+    }
     void focusInEvent(QFocusEvent* e) override {
         QScrollArea::focusInEvent(e);
         if (QWidget* target = FocusTarget(this))
