@@ -112,3 +112,12 @@ TEST_F(FormFocusTest, WithoutALoginTheLicenceEditorsFieldsAreSkippedAndItOpensOn
     EXPECT_EQ(FocusedID(), IDC_LICENSE_TABS);
     EXPECT_EQ(TabRound(), (std::vector<std::string>{"Licence"}));
 }
+
+TEST_F(FormFocusTest, AfterTheLoginDialogTheFocusIsBackInTheTree) {
+    ASSERT_EQ(FocusedID(), IDC_TREE);
+    AnswerDialogs({[&](CDialog& d) { Click(d, IDCANCEL); }});
+    Press(ID_FILE_LOGIN);
+    m_session.Pump();
+    EXPECT_EQ(m_nDialogsShown, 1);
+    EXPECT_EQ(FocusedID(), IDC_TREE);
+}
