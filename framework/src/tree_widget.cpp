@@ -196,7 +196,15 @@ void AfxTreeWidget::NotifyExpanded(const QModelIndex& index) {
 
 void AfxTreeWidget::focusInEvent(QFocusEvent* e) {
     QTreeView::focusInEvent(e);
-    NotifyFocus(FocusRow());
+    // The toolkit tells of the tree's own focus after this handler: the focused row is told a moment after
+    // that, so that a screen reader reads the tree by its name and then the row, and keeps the row.
+    if (m_rowFocusPending)
+        return;
+    m_rowFocusPending = true;
+    QTimer::singleShot(kRowFocusDelayMs, this, [this]() {
+        m_rowFocusPending = false;
+        NotifyFocus(FocusRow());
+    });
 }
 
 void AfxTreeWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -103,6 +103,7 @@ private:
     mutable QHash<const AfxTreeNode*, int> m_visibleRowOf;
     mutable bool m_visibleRowsCounted = false;
     bool m_refocusPending = false;
+    bool m_rowFocusPending = false;
 
     AfxTreeModel* m_model;
     AfxTreeFind m_find;

@@ -310,10 +310,15 @@ TEST_F(TreeAccessibilityTest, OpeningOrClosingARowByKeyTellsThatItsExpandedState
 
 TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenamesTheTree) {
     Open();
+    m_pView->GetTreeCtrl().GetWidget()->clearFocus();
+    Listen();
     m_pView->GetTreeCtrl().SetFocus();
+    QTest::qWait(500);
     m_session.Pump();
     ASSERT_TRUE(m_pView->GetTreeCtrl().GetWidget()->hasFocus());
-    EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1)); // before any caret, the first row, where Down goes
+    // The tree taking the focus tells of its focused row: before any caret the first row, where Down goes.
+    EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1));
+    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"acme.lcf"}));
     Listen();
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_End, Qt::Key_Home})
         Type(key);
