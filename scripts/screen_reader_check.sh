@@ -37,38 +37,18 @@ pids+=($!)
 pids+=($!)
 sleep 1
 
-# Orca writes its log in blocks: a copy of its starter opens the log line-buffered. Its settings say that
-# speech goes only to the log.
+# Orca writes its log in blocks: a copy of its starter opens the log line-buffered. Speech is left off, so
+# what Orca would say goes only to the log and no speech server starts. Orca refuses to start while another
+# Orca of the same user runs (and is never replaced here): the check waits for one that is ending.
 sed "s/open(args.debug_file, 'w')/open(args.debug_file, 'w', buffering=1)/" "$(command -v orca)" > "$work/orca"
 chmod +x "$work/orca"
-prefs="$HOME/.local/share/orca"
-mkdir -p "$prefs"
 log="$work/orca.log"
-# (An Orca that ended a moment ago may still be known to the session: it is tried again then.)
-start_orca() {
-  for _ in 1 2 3; do
-    "$work/orca" --debug-file="$log" >"$work/orca.out" 2>&1 &
-    orca_pid=$!
-    pids+=("$orca_pid")
-    sleep 6
-    kill -0 "$orca_pid" 2>/dev/null && return
-    sleep 3
-  done
-  echo "screen_reader_check: Orca did not start: $(tail -2 "$work/orca.out")" >&2
-  exit 1
-}
-start_orca
-kill "$orca_pid"
-sleep 3
-/usr/bin/python3 - "$prefs/user-settings.conf" <<'EOF'
-import json, sys
-path = sys.argv[1]
-settings = json.load(open(path))
-settings["general"]["enableSpeech"] = False
-settings["profiles"]["default"]["enableSpeech"] = False
-json.dump(settings, open(path, "w"), indent=2)
-EOF
-start_orca
+for _ in $(seq 20); do pgrep -u "$(id -u)" -x orca >/dev/null || break; sleep 0.5; done
+"$work/orca" --disable speech --debug-file="$log" >"$work/orca.out" 2>&1 &
+orca_pid=$!
+pids+=("$orca_pid")
+sleep 6
+kill -0 "$orca_pid" 2>/dev/null || { echo "screen_reader_check: Orca did not start: $(tail -2 "$work/orca.out")" >&2; exit 1; }
 
 mkdir -p "$work/sample"
 cp "$build"/examples/*.lcf "$build"/examples/*.nfo "$work/sample/"
@@ -84,6 +64,10 @@ step() {
     local before
     before=$(grep -ac "" "$log")
     case $key in
+      sleep:*)
+        sleep "${key#sleep:}"
+        continue
+        ;;
       type:*) xdotool type --delay 150 "${key#type:}" ;;
       *) xdotool key "$key" ;;
     esac
@@ -93,13 +77,17 @@ step() {
     printf '  %-22s %s\n' "[$key]" "$said"
   done
 }
-window() { echo "== $1"; }
+# Each window starts after the last one has settled.
+window() {
+  sleep 2
+  echo "== $1"
+}
 
 # The menus' and buttons' mnemonics of the language.
 if [ "$locale_id" = 1031 ]; then
-  edit_licence=b settings=e report=r add_user=e no=n notes=m
+  file=d edit_licence=b settings=e report=r add_user=e no=n notes=m
 else
-  edit_licence=e settings=s report=r add_user=u no=n notes=o
+  file=f edit_licence=e settings=s report=r add_user=u no=n notes=o
 fi
 
 echo "== opening (English is 1033, German 1031: $locale_id)"
@@ -115,11 +103,11 @@ window "licence editor at level 1: one round of Tab, a change, the close questio
 step Home Down alt+l "$edit_licence" Tab Tab Tab Tab Tab Tab type:x control+F4 Tab Tab Escape alt+"$notes" alt+b \
   Escape Escape control+F4 alt+"$no"
 window "settings view"
-step alt+f "$settings" Tab Tab control+F4
+step alt+"$file" "$settings" Tab Tab control+F4
 window "find"
 step control+f Tab Tab Tab Tab Escape
 window "report"
-step alt+f "$report" Tab Tab Tab Escape
+step alt+"$file" "$report" Tab Tab Tab Escape
 window "add user"
 step Home Down alt+l "$add_user" Tab Tab Tab Escape
 window "add infobases and the infobase password"
