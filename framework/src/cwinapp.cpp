@@ -125,6 +125,7 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() {
+    StopShellServer();
     SaveStdProfileSettings();
     return 0;
 }

@@ -31,36 +31,87 @@ QString Escaped(const QString& s) {
     return s.toHtmlEscaped();
 }
 
-// One line of markup as rich text: links and `keys`, everything else escaped.
+// Appends text[from, to) with the characters that mean something in rich text written as references.
+void AppendEscaped(QString& out, const QString& text, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QLatin1String("&gt;");
+        else if (c == QLatin1Char('&'))
+            out += QLatin1String("&amp;");
+        else if (c == QLatin1Char('"'))
+            out += QLatin1String("&quot;");
+        else
+            out += c;
+    }
+}
+
+// The next position at or after `from` where `needle` starts, remembered between calls: while the callers'
+// `from` only grows, every character of the line is looked at once in all, whatever the line holds.
+class ForwardFind {
+public:
+    ForwardFind(const QString& text, QLatin1String needle) : m_text(text), m_needle(needle) {}
+    // -1 when there is none.
+    qsizetype From(qsizetype from) {
+        if (m_found == kNone)
+            return -1; // none after an earlier start: none after a later one either
+        if (m_found < from) {
+            m_found = m_text.indexOf(m_needle, from);
+            if (m_found < 0)
+                m_found = kNone;
+        }
+        return m_found == kNone ? -1 : m_found;
+    }
+
+private:
+    static constexpr qsizetype kNone = -2;
+    const QString& m_text;
+    QLatin1String m_needle;
+    qsizetype m_found = -1; // below every start: not looked for yet
+};
+
+// One line of markup as rich text: links and `keys`, everything else escaped. Linear in the line's length.
 QString InlineHtml(const QString& line, const QString& language) {
     QString out;
+    out.reserve(line.size() + line.size() / 4);
+    ForwardFind backtick(line, QLatin1String("`"));
+    ForwardFind labelEnd(line, QLatin1String("]("));
+    ForwardFind targetEnd(line, QLatin1String(")"));
+    qsizetype plain = 0; // start of the run of plain text not yet written
     qsizetype i = 0;
     while (i < line.size()) {
         const QChar c = line[i];
         if (c == QLatin1Char('`')) {
-            const qsizetype end = line.indexOf(QLatin1Char('`'), i + 1);
+            const qsizetype end = backtick.From(i + 1);
             if (end > i + 1) {
-                out += QLatin1String("<b>") + Escaped(line.mid(i + 1, end - i - 1)) + QLatin1String("</b>");
-                i = end + 1;
+                AppendEscaped(out, line, plain, i);
+                out += QLatin1String("<b>");
+                AppendEscaped(out, line, i + 1, end);
+                out += QLatin1String("</b>");
+                i = plain = end + 1;
                 continue;
             }
         } else if (c == QLatin1Char('[')) {
-            const qsizetype close = line.indexOf(QLatin1String("]("), i + 1);
-            const qsizetype end = close < 0 ? -1 : line.indexOf(QLatin1Char(')'), close + 2);
+            const qsizetype close = labelEnd.From(i + 1);
+            const qsizetype end = close < 0 ? -1 : targetEnd.From(close + 2);
             if (close > i + 1 && end > close + 2) {
                 QString target = line.mid(close + 2, end - close - 2).trimmed();
                 if (!target.contains(QLatin1Char('/')))
                     target = language + QLatin1Char('/') + target;
                 const QByteArray href = "topic:" + QUrl::toPercentEncoding(target, "/");
-                out += QLatin1String("<a href=\"") + QString::fromLatin1(href) + QLatin1String("\">") +
-                       Escaped(line.mid(i + 1, close - i - 1)) + QLatin1String("</a>");
-                i = end + 1;
+                AppendEscaped(out, line, plain, i);
+                out += QLatin1String("<a href=\"") + QString::fromLatin1(href) + QLatin1String("\">");
+                AppendEscaped(out, line, i + 1, close);
+                out += QLatin1String("</a>");
+                i = plain = end + 1;
                 continue;
             }
         }
-        out += Escaped(QString(c));
         ++i;
     }
+    AppendEscaped(out, line, plain, line.size());
     return out;
 }
 
