@@ -92,17 +92,20 @@ int main(int argc, char** argv) {
             const double markup = BestMs(3, [&] { html = TopicHtml(topic); });
             QString escaped;
             const double escape = BestMs(3, [&] { escaped = topic.body.toHtmlEscaped(); });
+            // Shown: the topic set and its first screen painted, as the reader's window shows it.
             TopicBrowser ours;
             ours.resize(620, 600);
+            ours.show();
             const double shown = BestMs(3, [&] {
                 ours.setHtml(html);
-                ours.document()->size(); // the layout, as showing it needs
+                ours.viewport()->grab();
             });
             QTextBrowser plain;
             plain.resize(620, 600);
+            plain.show();
             const double plainMs = BestMs(3, [&] {
                 plain.setHtml(html);
-                plain.document()->size();
+                plain.viewport()->grab();
             });
             const double total = markup + shown;
             if (scale == scales[0])

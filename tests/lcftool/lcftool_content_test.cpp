@@ -77,3 +77,41 @@ TEST(LcftoolContent, RefusesAndWritesNothing) {
         }
     }
 }
+
+// A list names files of its own folder only: run as root, it must not copy /etc/shadow into a public file.
+TEST(LcftoolContent, RefusesPathsOutsideTheListsFolder) {
+    const struct {
+        const char* what;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"an absolute path", "/etc/hostname", "is absolute"},
+        {"a path up and out", "../secret.txt", "leads out of the list's folder"},
+        {"a path down, then out", "sub/../../secret.txt", "leads out of the list's folder"},
+        {"a link to a file outside", "link.txt", "leads out of the list's folder"},
+        {"a link to a folder outside", "linked/secret.txt", "leads out of the list's folder"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "secret.txt", "secret");
+        WriteFile(dir / "src/a.txt", "# A\n");
+        WriteFile(dir / "src/sub/b.txt", "# B\n");
+        std::filesystem::create_symlink(dir / "secret.txt", dir / "src/link.txt");
+        std::filesystem::create_directory_symlink(dir.path(), dir / "src/linked");
+        WriteFile(dir / "src/topics.list", "en/a a.txt\nen/x " + c.path + "\n");
+        const std::string out = dir / "Help.NFL";
+        const ToolResult r = RunLcftool({"mkcontent", out, "--title", "T", "--list", dir / "src/topics.list"}, "pw\n");
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_THAT(r.err, HasSubstr("topics.list:2: the path")) << c.what;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+    }
+    // Inside the folder, through a link or a folder of its own, is fine.
+    TempDir dir;
+    WriteFile(dir / "src/sub/b.txt", "# B\n");
+    std::filesystem::create_symlink(dir / "src/sub/b.txt", dir / "src/inside.txt");
+    WriteFile(dir / "src/topics.list", "en/b sub/b.txt\nen/c inside.txt\nen/d sub/../sub/b.txt\n");
+    const ToolResult r =
+        RunLcftool({"mkcontent", dir / "Help.NFL", "--title", "T", "--list", dir / "src/topics.list"}, "pw\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}

@@ -201,7 +201,9 @@ TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
          R"({"name":"Sales","infobases":[{"path":"gone.nfo","password":"x"}]})",
          {"Sales", Path("gone.nfo")}},
         {"user twice in one licence", R"({"name":"Sales","users":["Bo","Bo"]})", {"Sales", "Bo"}},
-        {"user name with a control character", R"({"name":"Sales","users":["Bo\u0007"]})", {"Sales", "Bo?"}},
+        {"user name with a control character",
+         R"({"name":"Sales","users":["Bo\u0007"]})",
+         {"Sales", "user 1 \"Bo\\x07\""}},
         {"licence twice", R"({"name":"Good"})", {"Good"}},
         {"empty licence name", R"({"name":""})", {"\"\""}},
     };
@@ -211,6 +213,8 @@ TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
         ToolResult r = RunLcftool({"populate", lcf, content}, "admin-pw\n");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_FALSE(r.Crashed()) << r.err;
+        // The content file and the entry, by its place and its name.
+        EXPECT_THAT(r.err, HasSubstr("Content file \"" + content + "\", licence 2 "));
         for (const std::string& name : c.named)
             EXPECT_THAT(r.err, HasSubstr(name));
         EXPECT_THAT(r.err, Not(HasSubstr(kInfobasePassword)));
