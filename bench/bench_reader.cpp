@@ -81,6 +81,12 @@ int main(int argc, char** argv) {
     std::printf("%-14s %5s %10s | %10s %10s %6s | %10s %10s %6s | %6s %6s\n", "", "", "", "ms", "ms", "", "ms", "ms",
                 "", "ms", "share");
     for (const Shape& shape : shapes) {
+        // Arguments, when given, choose the shapes by the first word of their names.
+        bool chosen = argc < 2;
+        for (int a = 1; a < argc; ++a)
+            chosen = chosen || std::string(shape.name).rfind(argv[a], 0) == 0;
+        if (!chosen)
+            continue;
         double firstTotal = 0, lastTotal = 0;
         for (int scale : scales) {
             HelpTopic topic;
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%-14s growth exponent 1x..20x: %.2f\n\n", shape.name,
                     std::log(lastTotal / std::max(firstTotal, 0.001)) / std::log(20.0));
+        std::fflush(stdout);
     }
     return 0;
 }

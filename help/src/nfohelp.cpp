@@ -44,6 +44,13 @@ const HelpContextRow HelpContexts[] = {
     {Resource(135), IDS_HELPTOPIC_LOGIN_DIALOG},    // login dialog
     {Resource(133), IDS_HELPTOPIC_SETPASSWORD},     // password dialog
     {Resource(10160), IDS_HELPTOPIC_ADDNFO_DIALOG}, // file dialog of the add-infobase command
+    {Command(ID_EDIT_FIND), IDS_HELPTOPIC_FIND},            // find in the tree
+    {Command(ID_EDIT_FIND_NEXT), IDS_HELPTOPIC_FIND},       // find next
+    {Command(ID_EDIT_FIND_PREVIOUS), IDS_HELPTOPIC_FIND},   // find previous
+    {Resource(IDD_FIND), IDS_HELPTOPIC_FIND},               // the find dialog
+    {Command(ID_EDIT_RELOAD), IDS_HELPTOPIC_RELOAD},        // reload, also the notice bar's button
+    {Command(ID_FILE_REPORT), IDS_HELPTOPIC_REPORT},        // report
+    {Resource(IDD_REPORT), IDS_HELPTOPIC_REPORT},           // the report dialog
 };
 const size_t HelpContextCount = sizeof HelpContexts / sizeof HelpContexts[0];
 

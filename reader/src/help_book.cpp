@@ -172,21 +172,27 @@ QString LanguageOf(const QString& key) {
 }
 
 QString TopicHtml(const HelpTopic& topic, const QString& note) {
+    // A list item is a paragraph of its own that starts with a bullet and hangs under it: the rich-text
+    // document numbers the items of a real list by walking the list for each one, which takes the square of a
+    // long list's length to show.
+    static const QString kItemStart =
+        QString::fromUtf8("<p style=\"margin-top:2px; margin-bottom:2px; margin-left:22px; text-indent:-14px\">"
+                          "\u2022&nbsp;&nbsp;");
     QString html;
     if (!note.isEmpty())
         html += QLatin1String("<p><i>") + Escaped(note) + QLatin1String("</i></p>");
     html += QLatin1String("<h1>") + Escaped(topic.title) + QLatin1String("</h1>");
-    bool inList = false;
+    bool inItem = false;
     QString paragraph;
     const auto flush = [&]() {
         if (!paragraph.isEmpty())
             html += QLatin1String("<p>") + paragraph + QLatin1String("</p>");
         paragraph.clear();
     };
-    const auto endList = [&]() {
-        if (inList)
-            html += QLatin1String("</ul>");
-        inList = false;
+    const auto endItem = [&]() {
+        if (inItem)
+            html += QLatin1String("</p>");
+        inItem = false;
     };
     for (QString line : topic.body.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -194,30 +200,28 @@ QString TopicHtml(const HelpTopic& topic, const QString& note) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty()) {
             flush();
-            endList();
+            endItem();
         } else if (trimmed.startsWith(QLatin1String("## "))) {
             flush();
-            endList();
+            endItem();
             html += QLatin1String("<h2>") + InlineHtml(trimmed.mid(3), topic.language) + QLatin1String("</h2>");
         } else if (trimmed.startsWith(QLatin1String("- "))) {
             flush();
-            if (!inList)
-                html += QLatin1String("<ul>");
-            inList = true;
-            html += QLatin1String("<li>") + InlineHtml(trimmed.mid(2), topic.language) + QLatin1String("</li>");
-        } else if (inList && line.startsWith(QLatin1String("  "))) {
+            endItem();
+            html += kItemStart + InlineHtml(trimmed.mid(2), topic.language);
+            inItem = true;
+        } else if (inItem && line.startsWith(QLatin1String("  "))) {
             // A continued list item.
-            html.chop(5);
-            html += QLatin1Char(' ') + InlineHtml(trimmed, topic.language) + QLatin1String("</li>");
+            html += QLatin1Char(' ') + InlineHtml(trimmed, topic.language);
         } else {
-            endList();
+            endItem();
             if (!paragraph.isEmpty())
                 paragraph += QLatin1Char(' ');
             paragraph += InlineHtml(trimmed, topic.language);
         }
     }
     flush();
-    endList();
+    endItem();
     return html;
 }
 

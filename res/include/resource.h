@@ -283,6 +283,9 @@
 #define IDS_HELPTOPIC_LOGIN_DIALOG 2539
 #define IDS_HELPTOPIC_SETPASSWORD 2540
 #define IDS_HELPTOPIC_ADDNFO_DIALOG 2542
+#define IDS_HELPTOPIC_FIND 2543
+#define IDS_HELPTOPIC_RELOAD 2544
+#define IDS_HELPTOPIC_REPORT 2545
 
 // ---- Help ids that are not resources of their own ----
 #define IDH_ADDNFO_DIALOG 10160 // help id of the add-infobase file dialog

@@ -62,6 +62,13 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
         {Res(135), 2539},
         {Res(133), 2540},
         {Res(10160), 2542},
+        {Cmd(ID_EDIT_FIND), 2543},
+        {Cmd(ID_EDIT_FIND_NEXT), 2543},
+        {Cmd(ID_EDIT_FIND_PREVIOUS), 2543},
+        {Res(IDD_FIND), 2543},
+        {Cmd(ID_EDIT_RELOAD), 2544},
+        {Cmd(ID_FILE_REPORT), 2545},
+        {Res(IDD_REPORT), 2545},
         // Every control of a form shares the form's topic.
         {FormControl(149, IDC_LICENSE_NAME), 2538},
         {FormControl(132, 0xFFFF), 2537},
@@ -83,7 +90,7 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
     // The table's own examples.
     EXPECT_EQ(HelpContexts[0].dwContext, 0x1E143u);
     EXPECT_EQ(HelpContexts[20].dwContext, 0x27004u);
-    EXPECT_EQ(HelpContextCount, 30u);
+    EXPECT_EQ(HelpContextCount, 37u);
 }
 
 TEST(HelpTable, HelpCommandsGiveTheirValues) {
