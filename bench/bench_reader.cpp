@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
         {"list items", 1000, &ListItems},
         {"prose lines", 5500, &Prose},
     };
+    // BENCH_DIVISOR=N runs every shape at a N-th of its size, for a quick look.
+    const int divisor = std::max(1, qEnvironmentVariableIntValue("BENCH_DIVISOR"));
     const int scales[] = {1, 4, 10, 20};
     std::printf("%-14s %5s %10s | %10s %10s %6s | %10s %10s %6s | %6s %6s\n", "shape", "scale", "bytes", "markup",
                 "escape", "ratio", "shown", "plain", "ratio", "total", "markup");
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
             topic.key = QStringLiteral("en/bench");
             topic.language = QStringLiteral("en");
             topic.title = QStringLiteral("Bench");
-            topic.body = shape.make(shape.base * scale);
+            topic.body = shape.make(shape.base * scale / divisor);
             QString html;
             const double markup = BestMs(3, [&] { html = TopicHtml(topic); });
             QString escaped;
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
                 ours.viewport()->grab();
             });
             QTextBrowser plain;
+            plain.setWordWrapMode(ours.wordWrapMode());
             plain.resize(620, 600);
             plain.show();
             const double plainMs = BestMs(3, [&] {

@@ -32,9 +32,20 @@ QString Escaped(const QString& s) {
 }
 
 // Appends text[from, to) with the characters that mean something in rich text written as references.
-void AppendEscaped(QString& out, const QString& text, qsizetype from, qsizetype to) {
+// `run` counts the characters since the last blank: a word longer than kWordMax gets a zero-width space, a
+// place where the line may break, since the rich-text layout takes the square of a word's length to break
+// it into lines.
+constexpr int kWordMax = 64;
+
+void AppendEscaped(QString& out, const QString& text, qsizetype from, qsizetype to, int& run) {
     for (qsizetype i = from; i < to; ++i) {
         const QChar c = text[i];
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kWordMax && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
         if (c == QLatin1Char('<'))
             out += QLatin1String("&lt;");
         else if (c == QLatin1Char('>'))
@@ -81,14 +92,15 @@ QString InlineHtml(const QString& line, const QString& language) {
     ForwardFind targetEnd(line, QLatin1String(")"));
     qsizetype plain = 0; // start of the run of plain text not yet written
     qsizetype i = 0;
+    int run = 0;
     while (i < line.size()) {
         const QChar c = line[i];
         if (c == QLatin1Char('`')) {
             const qsizetype end = backtick.From(i + 1);
             if (end > i + 1) {
-                AppendEscaped(out, line, plain, i);
+                AppendEscaped(out, line, plain, i, run);
                 out += QLatin1String("<b>");
-                AppendEscaped(out, line, i + 1, end);
+                AppendEscaped(out, line, i + 1, end, run);
                 out += QLatin1String("</b>");
                 i = plain = end + 1;
                 continue;
@@ -101,9 +113,9 @@ QString InlineHtml(const QString& line, const QString& language) {
                 if (!target.contains(QLatin1Char('/')))
                     target = language + QLatin1Char('/') + target;
                 const QByteArray href = "topic:" + QUrl::toPercentEncoding(target, "/");
-                AppendEscaped(out, line, plain, i);
+                AppendEscaped(out, line, plain, i, run);
                 out += QLatin1String("<a href=\"") + QString::fromLatin1(href) + QLatin1String("\">");
-                AppendEscaped(out, line, i + 1, close);
+                AppendEscaped(out, line, i + 1, close, run);
                 out += QLatin1String("</a>");
                 i = plain = end + 1;
                 continue;
@@ -111,7 +123,7 @@ QString InlineHtml(const QString& line, const QString& language) {
         }
         ++i;
     }
-    AppendEscaped(out, line, plain, line.size());
+    AppendEscaped(out, line, plain, line.size(), run);
     return out;
 }
 
