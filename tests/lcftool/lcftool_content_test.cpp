@@ -115,3 +115,33 @@ TEST(LcftoolContent, RefusesPathsOutsideTheListsFolder) {
         RunLcftool({"mkcontent", dir / "Help.NFL", "--title", "T", "--list", dir / "src/topics.list"}, "pw\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
+
+// The same sources and password make the same bytes (the build's Help.NFL does not change from build to build),
+// and the password still opens the file as an infobase of a licence.
+TEST(LcftoolContent, TheSameSourcesMakeTheSameFile) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "# A\nText");
+    WriteFile(dir / "topics.list", "en/a a.txt\n");
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = dir / ("Help" + std::to_string(i) + ".NFL");
+        const ToolResult r = RunLcftool({"mkcontent", out, "--title", "T", "--list", dir / "topics.list"}, "pw\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        bytes[i] = test_env::ReadFile(out);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    WriteFile(dir / "a.txt", "# A\nOther text");
+    ASSERT_EQ(
+        RunLcftool({"mkcontent", dir / "Other.NFL", "--title", "T", "--list", dir / "topics.list"}, "pw\n").exitCode,
+        0);
+    EXPECT_NE(test_env::ReadFile(dir / "Other.NFL"), bytes[0]) << "other content, another file and identity";
+
+    const std::string lcf = dir / "x.lcf";
+    ASSERT_EQ(RunLcftool({"create", lcf}, "admin-pw\nusers-pw\n").exitCode, 0);
+    ASSERT_EQ(RunLcftool({"populate", lcf, dir / "c.json"}, "admin-pw\n").exitCode, 1); // no content file yet
+    WriteFile(dir / "c.json", R"({"licences":[{"name":"Help","infobases":[{"path":"Help0.NFL","password":"pw"}]}]})");
+    const ToolResult added = RunLcftool({"populate", lcf, dir / "c.json"}, "admin-pw\n");
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    WriteFile(dir / "w.json", R"({"licences":[{"name":"Wrong","infobases":[{"path":"Help0.NFL","password":"px"}]}]})");
+    EXPECT_EQ(RunLcftool({"populate", lcf, dir / "w.json"}, "admin-pw\n").exitCode, 1) << "a wrong password is refused";
+}
