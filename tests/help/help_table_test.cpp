@@ -67,8 +67,9 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
         {Cmd(ID_EDIT_FIND_PREVIOUS), 2543},
         {Res(IDD_FIND), 2543},
         {Cmd(ID_EDIT_RELOAD), 2544},
-        {Cmd(ID_FILE_REPORT), 2545},
-        {Res(IDD_REPORT), 2545},
+        {Cmd(33394), 2560},
+        {Res(391), 2560},
+        {HID_BASE_PROMPT + 1807, 2516},
         // Every control of a form shares the form's topic.
         {FormControl(149, IDC_LICENSE_NAME), 2538},
         {FormControl(132, 0xFFFF), 2537},
@@ -90,7 +91,7 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
     // The table's own examples.
     EXPECT_EQ(HelpContexts[0].dwContext, 0x1E143u);
     EXPECT_EQ(HelpContexts[20].dwContext, 0x27004u);
-    EXPECT_EQ(HelpContextCount, 37u);
+    EXPECT_EQ(HelpContextCount, 38u);
 }
 
 TEST(HelpTable, HelpCommandsGiveTheirValues) {
