@@ -437,3 +437,39 @@ TEST_F(LcftoolTest, DamagedFilesAreReportedClearlyAndLeftAsTheyAre) {
 }
 
 } // namespace
+
+// A stored name holding a NUL byte (only an edit of the database makes one): dump and report show that entry
+// with the NUL escaped and go on with the rest, instead of failing for the whole file.
+TEST_F(LcftoolTest, ANameWithANulByteIsShownEscaped) {
+    const std::string lcf = MakeControlFile();
+    MakeInfobase("ledger.nfo", "Ledger");
+    const std::string content =
+        Write("content.json", R"({"licences":[{"name":"Sales","users":["Anna","Bo"],)"
+                              R"("infobases":[{"path":"ledger.nfo","password":")" +
+                                  std::string(kInfobasePassword) + R"("}]},{"name":"Other"}]})");
+    ASSERT_EQ(RunLcftool({"populate", lcf, content}, "admin-pw\n").exitCode, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(lcf.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE licence SET name = 'Sa' || char(0) || 'les' WHERE name = 'Sales';"
+                           "UPDATE licence_user SET user_name = 'B' || char(0) || 'o' WHERE user_name = 'Bo';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    const ToolResult dumped = RunLcftool({"dump", lcf});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    const json dump = json::parse(dumped.out);
+    ASSERT_EQ(dump["licences"].size(), 2u) << dump.dump();
+    EXPECT_EQ(dump["licences"][0]["name"], "Sa\\x00les");
+    EXPECT_EQ(dump["licences"][0]["users"], (json{"Anna", "B\\x00o"}));
+    EXPECT_EQ(dump["licences"][0]["infobases"].size(), 1u);
+    EXPECT_EQ(dump["licences"][1]["name"], "Other");
+    for (const char* by : {"licence", "user", "infobase"}) {
+        const ToolResult r = RunLcftool({"report", lcf, "--by", by, "--format", "csv"});
+        EXPECT_EQ(r.exitCode, 0) << by << ": " << r.err;
+        EXPECT_THAT(r.out, HasSubstr("\"Sa\\x00les\"")) << by;
+        EXPECT_EQ(r.out.find('\0'), std::string::npos) << by;
+    }
+}
