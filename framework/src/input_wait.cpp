@@ -29,6 +29,15 @@ CInputDiscardingWait::~CInputDiscardingWait() {
     }
 }
 
+void CInputDiscardingWait::PaintPending() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+bool CInputDiscardingWait::IsWaiting() {
+    return s_depth > 0;
+}
+
 void CInputDiscardingWait::Pump(DWORD dwMilliseconds) {
     if (!QCoreApplication::instance())
         return;

@@ -73,19 +73,22 @@ int checkHeader(const std::string& path, sqlite3* db) {
     return RM_OK;
 }
 
-// SQLite opens the journal and its other companions by name. A FIFO, a device or a directory there would make
-// it block or fail obscurely, so each must be absent or a regular file before SQLite touches the file.
-int checkCompanions(const std::string& path, const std::string& shown) {
+} // namespace
+
+int checkCompanions(const std::string& path, const std::string& refused) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         struct stat info {};
         if (::lstat((path + suffix).c_str(), &info) != 0 || S_ISREG(info.st_mode))
             continue;
-        return fail(RM_E_FORMAT, "Control file " + shown + " cannot be opened: " + shown + suffix +
-                                     " is not a regular file, and SQLite would use it as the file's " + (suffix + 1) +
-                                     " file. Move it out of the way.");
+        const std::string companion = shownPath(path + suffix);
+        return fail(RM_E_FORMAT, refused + ": " + companion +
+                                     " is not a regular file, and SQLite would use it as the " + "file's " +
+                                     (suffix + 1) + " file. Move it out of the way.");
     }
     return RM_OK;
 }
+
+namespace {
 
 int readInteger(sqlite3* db, const char* sql, int64_t& value, const std::string& action) {
     sqlite3_stmt* statement = nullptr;
@@ -168,7 +171,7 @@ int connectControlFile(const std::string& path, Access access, bool quickCheck, 
         return fail(RM_E_FORMAT, shown + " is not a regular file, so it is not a control file.");
     out.device = info.st_dev;
     out.inode = info.st_ino;
-    if (int rc = checkCompanions(path, shown))
+    if (int rc = checkCompanions(path, "Control file " + shown + " cannot be opened"))
         return rc;
 
     ConnectionGuard guard;
@@ -181,9 +184,11 @@ int connectControlFile(const std::string& path, Access access, bool quickCheck, 
     // that mode already), dirty pages kept in memory until the commit (a spill would take the exclusive lock
     // and keep readers out), references enforced. A read-only connection refuses every change; it still
     // rolls back what a dead program left in a hot journal, the one write a reader makes.
+    // The pages read stay in the connection's cache, up to 64 MiB, so that walks over a large file's entries
+    // (a tree's build asks for every user's licences) read each page from the file once.
     const std::initializer_list<const char*> readWrite = {"PRAGMA journal_mode = DELETE", "PRAGMA cache_spill = OFF",
-                                                          "PRAGMA foreign_keys = ON"};
-    const std::initializer_list<const char*> readOnly = {"PRAGMA query_only = ON"};
+                                                          "PRAGMA foreign_keys = ON", "PRAGMA cache_size = -65536"};
+    const std::initializer_list<const char*> readOnly = {"PRAGMA query_only = ON", "PRAGMA cache_size = -65536"};
     for (const char* pragma : access == Access::ReadOnly ? readOnly : readWrite)
         if (int rc = execute(guard.db, pragma); rc != SQLITE_OK)
             return sqlFailure(guard.db, rc, "Control file " + shown + " could not be opened");
