@@ -12,13 +12,16 @@ using namespace storetest;
 
 namespace {
 
-// Every row of the file, in a fixed order, as text; a verifier is salted afresh for each hashing, so of the
-// passwords only the verifier's salt-free parameters are compared (logins check the rest).
-std::string fileRows(const std::string& path) {
+// Every row of the file, in a fixed order, as text. A verifier is salted afresh at each hashing: between two
+// sessions that each set a password, only whether a level's verifier changed can be compared.
+std::string fileRows(const std::string& path, const std::string& base = {}) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const std::string attach = "ATTACH '" + (base.empty() ? path : base) + "' AS base";
+    sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
     std::string rows;
-    for (const char* sql : {"SELECT level, substr(password_hash, 1, 30) FROM access_level ORDER BY level",
+    for (const char* sql : {"SELECT level, password_hash = (SELECT password_hash FROM base.access_level AS b WHERE b.level = "
+                            "access_level.level) FROM access_level ORDER BY level",
                             "SELECT id, name, hex(record) FROM licence ORDER BY id",
                             "SELECT licence_id, user_name FROM licence_user ORDER BY 1, 2",
                             "SELECT licence_id, hex(identity), title, path FROM licence_infobase ORDER BY 1, 2"}) {
@@ -98,7 +101,7 @@ protected:
         after(handle, path);
         EXPECT_EQ(RM_CommitLCF(handle), 0) << errorText();
         RM_CloseLCF(handle);
-        return fileRows(path);
+        return fileRows(path, m_base);
     }
 
     std::string m_base;
@@ -135,7 +138,7 @@ TEST_F(StoreStepsTest, EachChangeUndoneLeavesTheFileAsBeforeAndRedoneAsTheChange
         {"detach infobase", [&](HLCF h) { return RM_RemoveInfobaseA(h, "Sales", &m_id); }},
         {"level-2 password", [](HLCF h) { return RM_SetLCFPasswordA(h, 2, kLevel2Password, "new secret"); }},
     };
-    const std::string before = fileRows(m_base);
+    const std::string before = fileRows(m_base, m_base);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
