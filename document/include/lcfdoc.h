@@ -16,6 +16,7 @@
 #include "lcfhint.h"
 #include "lcfitem.h"
 #include "rmapi.h"
+#include "rmsteps.h"
 
 class CCmdUI;
 class CDocTemplate;
@@ -139,6 +140,28 @@ public:
     void CheckChangedElsewhere();
     BOOL IsChangedElsewhere() const { return m_bChangedElsewhere; }
 
+    // One user command is one step of the file's changes, however many store calls it makes: a command
+    // brackets its calls with a scope (scopes nest; a change outside every scope is a step of its own).
+    class CStepScope {
+    public:
+        explicit CStepScope(CLCFDoc* pDoc) : m_pDoc(pDoc) { m_pDoc->BeginStep(); }
+        ~CStepScope() { m_pDoc->EndStep(); }
+        CStepScope(const CStepScope&) = delete;
+        CStepScope& operator=(const CStepScope&) = delete;
+
+    private:
+        CLCFDoc* m_pDoc;
+    };
+    void BeginStep();
+    void EndStep();
+    // The steps held, oldest first: the first GetStepsDone() can be undone, the rest redone (next first).
+    const std::vector<CString>& GetStepNames() const { return m_stepNames; }
+    int GetStepsDone() const { return m_nStepsDone; }
+    // Undoes steps until nDone are left; FALSE when one was refused (its error was shown).
+    BOOL UndoSteps(int nDone);
+    // The status bar's text: how many changes are held, saved when the file closes; empty when none.
+    CString GetChangesText() const;
+
     // The identifier of the active entry of a kind in the active view of the main frame's active child
     // frame; 0 when there is none or that view is not one of the program's form views.
     unsigned long GetActiveID(int nKind);
@@ -186,8 +209,45 @@ protected:
     // Edit > Reload: every view rebuilt from the store (hint LCFHINT_RELOAD), licence editors re-read or
     // closed as after hints 6 and 3.
     void OnEditReload();
+    // Edit > Undo and Redo of the file's steps, Edit > Changes, File > Discard Changes.
+    void OnEditUndoStep();
+    void OnUpdateEditUndoStep(CCmdUI* pCmdUI);
+    void OnEditRedoStep();
+    void OnUpdateEditRedoStep(CCmdUI* pCmdUI);
+    void OnEditChanges();
+    void OnUpdateEditChanges(CCmdUI* pCmdUI);
+    void OnFileDiscard();
+    void OnUpdateFileDiscard(CCmdUI* pCmdUI);
 
 private:
+    // A row of a step as the store reported it, with the identifiers of its entries.
+    struct CStepRow {
+        int nChange;
+        int nRow;
+        unsigned long dwLicense;
+        unsigned long dwMember; // a user or infobase
+        CString strMember;
+        int nLevel;
+    };
+    static int CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange);
+    std::vector<CStepRow> StepRows(int nStep);
+    CString NameStep(const std::vector<CStepRow>& rows);
+    // Tells every view what the undo or redo changed, with the hints its command would have sent.
+    void SendStepHints(const std::vector<CStepRow>& rows);
+    BOOL EntryInFile(int nKind, unsigned long dwEntry);
+    // Takes in what the store holds; when it lost the session's transaction the lists empty and the views
+    // are read again.
+    void SyncSteps();
+    // Every view read again from the store, licence editors re-read or closed (Reload, a lost session).
+    void ReloadViews();
+    int m_nStepDepth = 0;
+    std::vector<CString> m_stepNames;
+    int m_nStepsDone = 0;
+    DWORD m_dwStepsLost = 0;
+    DWORD m_dwUndoLevel = 0; // the login the last step needs (1 or 2), 0 when none
+    DWORD m_dwRedoLevel = 0;
+    DWORD m_dwPasswordSteps = 0;
+
     // A further child frame with the template's view on this document, made visible.
     void OpenFurtherView(CDocTemplate* pTemplate);
     // The stored names of the file's users, in the store's order.

@@ -42,17 +42,18 @@ typedef int (*RMXSTEPPROC)(long lContext, const RMXSTEPCHANGEA* pChange);
 
 // What a file's session holds.
 typedef struct tagRMXSTEPS {
-    uint32_t dwSize;       // caller sets sizeof(RMXSTEPS)
-    uint32_t dwUndo;       // steps that can be undone, the oldest first
-    uint32_t dwRedo;       // steps that can be redone
-    uint32_t dwUndoLevel;  // the login the last step needs: 1 (level 1) or 2 (level 1 or 2); 0 when none
-    uint32_t dwRedoLevel;  // likewise for the next redo
-    uint32_t dwLocked;     // 1 while the session holds the file's write lock
-    uint32_t dwLost;       // counts the times SQLite gave up the session's transaction (every step went)
-    uint32_t dwPasswords;  // how many of the steps that can be undone change a password
+    uint32_t dwSize;      // caller sets sizeof(RMXSTEPS)
+    uint32_t dwUndo;      // steps that can be undone, the oldest first
+    uint32_t dwRedo;      // steps that can be redone
+    uint32_t dwUndoLevel; // the login the last step needs: 1 (level 1) or 2 (level 1 or 2); 0 when none
+    uint32_t dwRedoLevel; // likewise for the next redo
+    uint32_t dwLocked;    // 1 while the session holds the file's write lock
+    uint32_t dwLost;      // counts the times SQLite gave up the session's transaction (every step went)
+    uint32_t dwPasswords; // how many of the steps that can be undone change a password
 } RMXSTEPS;
 
-// Begins recording a step; RM_E_ARGUMENT when one is being recorded.
+// Begins recording a step; RM_E_ARGUMENT when one is being recorded. RMX_BeginStepLCF, RMX_EndStepLCF and
+// RMX_GetLCFSteps keep the text of the last failure when they succeed (the bracketed change's error).
 RMAPI int RMX_BeginStepLCF(HLCF hLCF);
 // Ends the step; *pbKept (may be NULL) is 1 when it changed something and is kept, 0 when it changed nothing.
 RMAPI int RMX_EndStepLCF(HLCF hLCF, int* pbKept);

@@ -6,18 +6,33 @@
 
 using namespace rightsstore;
 
+namespace {
+
+// The bracket of a step and the look at the steps leave the text of the last failure as it was when they
+// succeed, so that a caller can show the error of the change they bracket after the bracket has closed.
+template <class Body> int keepingError(HLCF hLCF, Body&& body) {
+    const char* before = lastErrorText();
+    const std::string kept = before ? before : "";
+    const int rc = fileCall(hLCF, body);
+    if (rc == RM_OK && !kept.empty())
+        fail(RM_OK, kept);
+    return rc;
+}
+
+} // namespace
+
 extern "C" {
 
 RMAPI int RMX_BeginStepLCF(HLCF hLCF) {
-    return fileCall(hLCF, [&](ControlFile& file) { return file.beginStep(); });
+    return keepingError(hLCF, [&](ControlFile& file) { return file.beginStep(); });
 }
 
 RMAPI int RMX_EndStepLCF(HLCF hLCF, int* pbKept) {
-    return fileCall(hLCF, [&](ControlFile& file) { return file.endStep(pbKept); });
+    return keepingError(hLCF, [&](ControlFile& file) { return file.endStep(pbKept); });
 }
 
 RMAPI int RMX_GetLCFSteps(HLCF hLCF, RMXSTEPS* pSteps) {
-    return fileCall(hLCF, [&](ControlFile& file) { return file.steps(pSteps); });
+    return keepingError(hLCF, [&](ControlFile& file) { return file.steps(pSteps); });
 }
 
 RMAPI int RMX_IterateStepChangesA(HLCF hLCF, uint32_t nStep, RMXSTEPPROC pfn, long lContext) {

@@ -53,7 +53,8 @@ TEST(StartUp, WithoutAFileShowsTheMainWindowWithNoDocument) {
     auto* pStatusBar = dynamic_cast<CStatusBar*>(pMain->GetDlgItem(AFX_IDW_STATUS_BAR));
     ASSERT_NE(pStatusBar, nullptr);
     ASSERT_EQ(pStatusBar->GetCount(), 5);
-    const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_LEVEL, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    const UINT expected[] = {ID_SEPARATOR,      ID_INDICATOR_LEVEL, ID_INDICATOR_CHANGES,
+                             ID_INDICATOR_CAPS, ID_INDICATOR_NUM,   ID_INDICATOR_SCRL};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pStatusBar->GetItemID(i), expected[i]) << "pane " << i;
 
