@@ -1,0 +1,114 @@
+// Undo and redo of the tree's commands with Ctrl+Z and Ctrl+Y: after each, the tree is what a fresh build of
+// its mode shows, and the file after the close is the original (undone) or the command's own (redone).
+#include <functional>
+
+#include "lcfdoc.h"
+#include "mainfrm.h"
+#include "msgbox.h"
+#include "resource.h"
+#include "tree_edit_fixture.h"
+
+namespace {
+
+class TreeUndoTest;
+
+struct UndoCase {
+    const char* what;
+    int nMode;
+    std::function<void(TreeUndoTest&)> command;
+    const char* step; // the Undo item's text
+    const char* file; // the file after the command and the close
+};
+
+void PrintTo(const UndoCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class TreeUndoTest : public TreeEditTest, public ::testing::WithParamInterface<UndoCase> {
+public:
+    // The tree as a fresh build of its mode shows the file now.
+    std::string Fresh() {
+        m_pView->GetDocument()->UpdateAllViews(nullptr, LCFHINT_RELOAD, nullptr);
+        return Shown();
+    }
+    std::string UndoText() {
+        CLCFDoc* pDoc = m_pView->GetDocument();
+        return pDoc->GetStepsDone() > 0 ? pDoc->GetStepNames()[size_t(pDoc->GetStepsDone() - 1)].str() : "";
+    }
+    void Press(UINT nID) {
+        m_pView->SetFocus();
+        Type(nID == ID_EDIT_UNDO_STEP ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+    }
+    void Delete(const std::vector<std::string>& path) {
+        Click(Item(path));
+        Type(Qt::Key_Delete);
+    }
+    void DragTo(const std::vector<std::string>& from, const std::vector<std::string>& to, bool bCtrl = false) {
+        Drag(Item(from), Item(to), bCtrl);
+    }
+};
+
+TEST_P(TreeUndoTest, UndoneTheFileIsAsBeforeRedoneAsAfterTheCommand) {
+    const UndoCase& c = GetParam();
+    OpenLogged();
+    Login(1);
+    ChooseMode(m_pView, c.nMode);
+    const std::string before = Shown();
+    m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
+    c.command(*this);
+    const std::string done = Shown();
+    ASSERT_NE(done, before);
+    EXPECT_EQ(UndoText(), c.step);
+    EXPECT_EQ(Fresh(), done);
+
+    Press(ID_EDIT_UNDO_STEP);
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(Fresh(), before);
+    EXPECT_EQ(m_pView->GetDocument()->GetStepsDone(), 0);
+
+    Press(ID_EDIT_REDO_STEP);
+    EXPECT_EQ(Shown(), done);
+    EXPECT_EQ(Fresh(), done);
+    EXPECT_EQ(FileAfterClose().text, c.file);
+}
+
+TEST_P(TreeUndoTest, UndoneTheClosedFileIsTheOriginal) {
+    const UndoCase& c = GetParam();
+    OpenLogged();
+    Login(1);
+    ChooseMode(m_pView, c.nMode);
+    m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
+    c.command(*this);
+    Press(ID_EDIT_UNDO_STEP);
+    EXPECT_EQ(FileAfterClose().text, kAcmeFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TreeUndoTest,
+    ::testing::Values(
+        UndoCase{"delete a licence", 0, [](TreeUndoTest& test) { test.Delete({"Warehouse"}); },
+                 "Delete licence Warehouse", "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob}"},
+        UndoCase{"delete a user from the file, by user", 2, [](TreeUndoTest& test) { test.Delete({"alice"}); },
+                 "Delete alice", "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
+        UndoCase{"delete an infobase from the file, by infobase", 1, [](TreeUndoTest& test) { test.Delete({"Stock"}); },
+                 "Delete Stock", "Sales{Ledger;alice,carol} Accounting{Ledger;alice,bob} Warehouse{;bob}"},
+        UndoCase{"detach a user from one licence", 0,
+                 [](TreeUndoTest& test) {
+                     test.Delete({"Accounting", "alice"});
+                 },
+                 "Detach alice from Accounting",
+                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
+        UndoCase{"move a user by drag", 0,
+                 [](TreeUndoTest& test) {
+                     test.DragTo({"Sales", "carol"}, {"Warehouse"});
+                 },
+                 "Move carol to Warehouse",
+                 "Sales{Ledger;alice} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob,carol}"},
+        UndoCase{"copy an infobase by drag with Ctrl", 0,
+                 [](TreeUndoTest& test) {
+                     test.DragTo({"Accounting", " Stock"}, {"Sales"}, true);
+                 },
+                 "Attach Stock to Sales",
+                 "Sales{Ledger,Stock;alice,carol} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}"}));
+
+} // namespace
