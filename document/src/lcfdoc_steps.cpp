@@ -168,10 +168,13 @@ CString CLCFDoc::NameStep(const std::vector<CStepRow>& rows) {
     if (!attached.empty())
         return Formatted2(IDS_STEP_ATTACH, what(attached), where(attached));
     if (!detached.empty()) {
-        // Detached from every licence: the entry left the file, as a delete does.
-        bool bAllGone = true;
+        // Detached from every licence: the entry left the file, as a delete does (one walk per entry).
+        std::set<std::pair<int, unsigned long>> members;
         for (const CStepRow* p : detached)
-            bAllGone = bAllGone && !EntryInFile(p->nRow == RMXROW_USER ? LCFITEM_USER : LCFITEM_NFO, p->dwMember);
+            members.insert({p->nRow == RMXROW_USER ? LCFITEM_USER : LCFITEM_NFO, p->dwMember});
+        bool bAllGone = true;
+        for (const auto& [nKind, dwMember] : members)
+            bAllGone = bAllGone && !EntryInFile(nKind, dwMember);
         return bAllGone ? Formatted1(IDS_STEP_DELETE, what(detached))
                         : Formatted2(IDS_STEP_DETACH, what(detached), where(detached));
     }
