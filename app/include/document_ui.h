@@ -14,6 +14,7 @@ public:
                     const std::vector<CString>& names) override;
     void RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) override;
     BOOL ConfirmLicenseOverTyping(CLCFDoc* pDoc, unsigned long dwLicense) override;
+    void RunChanges(CWnd* pParent, CLCFDoc* pDoc) override;
 };
 
 // The one instance, handed to CLCFDoc::SetUI at start-up.

@@ -3,6 +3,7 @@
 #include "addinfobase.h"
 #include "baseformview.h"
 #include "cdialog.h"
+#include "changesdialog.h"
 #include "lcfdoc.h"
 #include "lcflogin.h"
 #include "licenseview.h"
@@ -50,6 +51,11 @@ int CTolvaneDocUI::AskUserName(CWnd* pParent, CString& rUserName, const char* ps
 
 void CTolvaneDocUI::RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) {
     CAddInfobase dlg(pParent, pDoc, dwLicense);
+    dlg.DoModal();
+}
+
+void CTolvaneDocUI::RunChanges(CWnd* pParent, CLCFDoc* pDoc) {
+    CChangesDialog dlg(pParent, pDoc);
     dlg.DoModal();
 }
 

@@ -2,6 +2,7 @@
 // changed; undo and redo through the store, told to every view with the hints the commands themselves send;
 // discarding them all.
 #include <set>
+#include <string>
 
 #include "cdialog.h"
 #include "cframewnd.h"
@@ -298,7 +299,11 @@ static void UpdateStepItem(CCmdUI* pCmdUI, const CString& strStep, DWORD dwNeeds
         return;
     }
     const BOOL bAllowed = dwNeeds == 1 ? (dwAccess & LCFACCESS_ADMIN) != 0 : (dwAccess & 3) != 0;
-    pCmdUI->SetText(Formatted1(bAllowed ? nIDS : dwNeeds == 1 ? nIDSLevel1 : nIDSLogin, strStep));
+    // A "&" of a name is shown, not taken as the item's mnemonic.
+    std::string escaped;
+    for (const char* p = strStep; *p; ++p)
+        escaped += *p == '&' ? std::string("&&") : std::string(1, *p);
+    pCmdUI->SetText(Formatted1(bAllowed ? nIDS : dwNeeds == 1 ? nIDSLevel1 : nIDSLogin, escaped.c_str()));
     pCmdUI->Enable(bAllowed);
 }
 
