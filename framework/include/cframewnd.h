@@ -41,7 +41,9 @@ class CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
 public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
-    BOOL LoadToolBar(UINT nIDResource);
+    // The buttons of toolbar resource nIDResource with the pictures of the bitmap of the same number; on a
+    // scaled screen those of bitmap nIDLargeBitmap, drawn twice as large, when the library has it.
+    BOOL LoadToolBar(UINT nIDResource, UINT nIDLargeBitmap = 0);
     int GetCount() const;
     // Presses a button as a person would (for tests and keyboard users).
     BOOL ClickButton(UINT nID);

@@ -119,13 +119,13 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return TRUE;
 }
 
-BOOL CToolBar::LoadToolBar(UINT nIDResource) {
+BOOL CToolBar::LoadToolBar(UINT nIDResource, UINT nIDLargeBitmap) {
     QToolBar* bar = BarOf(this);
     ToolBarTemplate tb;
     if (!bar || !LoadToolBarTemplate(AfxGetResourceHandle(), nIDResource, tb))
         return FALSE;
     CImageList images;
-    images.Create(nIDResource, tb.buttonWidth, 0, CLR_NONE);
+    images.Create(nIDResource, tb.buttonWidth, 0, CLR_NONE, nIDLargeBitmap);
     // A bitmap that names its own transparent colour keeps it; Create used the resource's flag.
     bar->setIconSize(QSize(tb.buttonWidth, tb.buttonHeight));
     bar->clear();

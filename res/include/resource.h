@@ -37,6 +37,9 @@
 
 // ---- Bitmaps ----
 #define IDB_ITEMKINDS 130 // 16-pixel images by item kind: licence, infobase, user, control file; green is transparent
+// The same pictures drawn twice as large, for screens scaled by two.
+#define IDB_MAINTOOLBAR_LARGE 1700 // 32-pixel images of the buttons of toolbar 100
+#define IDB_ITEMKINDS_LARGE 1701   // 32-pixel images of bitmap 130; green is transparent
 
 // ---- Controls ----
 #define IDC_TREE 1000

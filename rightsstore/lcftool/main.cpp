@@ -43,6 +43,7 @@ constexpr const char kUsage[] =
     "  lcftool list licences|users|infobases FILE [--json]\n"
     "                                         print the names, one a line\n"
     "  lcftool COMMAND --help                 explain one command\n"
+    "  lcftool --version                      show the version\n"
     "Passwords are read one per line from standard input (without echo on a terminal), never\n"
     "from the command line.\n";
 
@@ -233,6 +234,10 @@ int Main(int argc, char** argv) {
     const std::string_view name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::printf("lcftool %s\n", LCFTOOL_VERSION);
         return 0;
     }
     if (IsEntryCommand(name))

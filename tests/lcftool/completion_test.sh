@@ -26,6 +26,7 @@ expect() {
 }
 expect "populate passwd" lcftool p
 expect "report" lcftool rep
+expect "--help --version" lcftool --
 expect "--help --licence --user --infobase" lcftool attach a.lcf --
 expect "--by" lcftool report a.lcf --b
 expect "licence" lcftool report a.lcf --by l

@@ -60,13 +60,17 @@ void CLCFView::DoDataExchange(CDataExchange* pDX) {
 void CLCFView::OnInitialUpdate() {
     CBaseFormView::OnInitialUpdate();
     ResizeParentToFit(TRUE);
+    // The controls follow the window down to the smallest size ResizeControls keeps: only below that does
+    // the form scroll, so a small window (a notice bar above it, a small or scaled screen) shows no scroll bars.
+    const LONG lBaseUnits = GetDialogBaseUnits();
+    SetScrollSizes(MM_TEXT, CSize(10 * LOWORD(lBaseUnits), 8 * HIWORD(lBaseUnits)));
 
     CRect rectClient;
     GetClientRect(&rectClient);
     ResizeControls(rectClient.right, rectClient.bottom, TRUE);
 
     // One image per kind, shared by the tree and the tabs.
-    m_imageList.Create(IDB_ITEMKINDS, kImageWidth, 0, kTransparent);
+    m_imageList.Create(IDB_ITEMKINDS, kImageWidth, 0, kTransparent, IDB_ITEMKINDS_LARGE);
     m_tree.SetImageList(&m_imageList, TVSIL_NORMAL);
     m_tabViewBy.SetImageList(&m_imageList);
 
