@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,9 @@ public:
     int GetStepsDone() const { return m_nStepsDone; }
     // Undoes steps until nDone are left; FALSE when one was refused (its error was shown).
     BOOL UndoSteps(int nDone);
+    // While an undo or a redo tells the views what it changed: each licence's place in the store's order
+    // (read once for the whole step); null at every other time.
+    const std::unordered_map<unsigned long, size_t>* LicenceOrderOfStep();
     // The status bar's text: how many changes are held, saved when the file closes; empty when none.
     CString GetChangesText() const;
 
@@ -226,6 +230,9 @@ private:
     // Every view read again from the store, licence editors re-read or closed (Reload, a lost session).
     void ReloadViews();
     int m_nStepDepth = 0;
+    BOOL m_bSendingStepHints = FALSE;
+    std::unordered_map<unsigned long, size_t> m_licenceOrder; // read by LicenceOrderOfStep, emptied after
+    BOOL m_bLicenceOrderRead = FALSE;
     std::vector<CString> m_stepNames;
     int m_nStepsDone = 0;
     DWORD m_dwStepsLost = 0;

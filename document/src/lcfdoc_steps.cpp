@@ -169,13 +169,17 @@ CString CLCFDoc::NameStep(const std::vector<CStepRow>& rows) {
     if (!attached.empty())
         return Formatted2(IDS_STEP_ATTACH, what(attached), where(attached));
     if (!detached.empty()) {
-        // Detached from every licence: the entry left the file, as a delete does (one walk per entry).
+        // From one licence it is a detach; from several, when the entries left the file, a delete (one walk
+        // per entry).
+        std::set<unsigned long> licences;
         std::set<std::pair<int, unsigned long>> members;
-        for (const CStepRow* p : detached)
+        for (const CStepRow* p : detached) {
+            licences.insert(p->dwLicense);
             members.insert({p->nRow == RMXROW_USER ? LCFITEM_USER : LCFITEM_NFO, p->dwMember});
-        bool bAllGone = true;
-        for (const auto& [nKind, dwMember] : members)
-            bAllGone = bAllGone && !EntryInFile(nKind, dwMember);
+        }
+        bool bAllGone = licences.size() > 1;
+        for (auto it = members.begin(); bAllGone && it != members.end(); ++it)
+            bAllGone = !EntryInFile(it->first, it->second);
         return bAllGone ? Formatted1(IDS_STEP_DELETE, what(detached))
                         : Formatted2(IDS_STEP_DETACH, what(detached), where(detached));
     }
@@ -195,9 +199,34 @@ BOOL CLCFDoc::EntryInFile(int nKind, unsigned long dwEntry) {
     return bFound;
 }
 
+static int CollectLicenceOrder(const char*, int, unsigned long dwID, long lContext) {
+    auto* pOrder = reinterpret_cast<std::unordered_map<unsigned long, size_t>*>(lContext);
+    pOrder->emplace(dwID, pOrder->size());
+    return 1;
+}
+
+const std::unordered_map<unsigned long, size_t>* CLCFDoc::LicenceOrderOfStep() {
+    if (!m_bSendingStepHints)
+        return nullptr;
+    if (!m_bLicenceOrderRead) {
+        m_bLicenceOrderRead = TRUE;
+        LcfItemEnum(LCFITEM_FILE, 0, LCFITEM_LICENSE, CollectLicenceOrder, reinterpret_cast<long>(&m_licenceOrder));
+    }
+    return &m_licenceOrder;
+}
+
 void CLCFDoc::SendStepHints(const std::vector<CStepRow>& rows) {
     // Nothing read before the undo or redo is used after it.
     ForgetKeptMembers();
+    struct Sending {
+        CLCFDoc* pDoc;
+        explicit Sending(CLCFDoc* p) : pDoc(p) { pDoc->m_bSendingStepHints = TRUE; }
+        ~Sending() {
+            pDoc->m_bSendingStepHints = FALSE;
+            pDoc->m_bLicenceOrderRead = FALSE;
+            pDoc->m_licenceOrder.clear();
+        }
+    } sending(this);
     std::set<unsigned long> licencesGone;
     for (const CStepRow& row : rows)
         if (row.nRow == RMXROW_LICENSE && row.nChange == RMXCHANGE_DELETE)

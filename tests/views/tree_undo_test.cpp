@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UndoCase{"delete a licence", 0, [](TreeUndoTest& test) { test.Delete({"Warehouse"}); },
                  "Delete licence Warehouse", "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob}"},
+        UndoCase{"delete the first licence with its members", 0, [](TreeUndoTest& test) { test.Delete({"Sales"}); },
+                 "Delete licence Sales", "Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}"},
         UndoCase{"delete a user from the file, by user", 2, [](TreeUndoTest& test) { test.Delete({"alice"}); },
                  "Delete alice", "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
         UndoCase{"delete an infobase from the file, by infobase", 1, [](TreeUndoTest& test) { test.Delete({"Stock"}); },
