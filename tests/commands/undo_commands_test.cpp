@@ -246,3 +246,19 @@ TEST_F(UndoCommandTest, ChangesListsTheStepsAndUndoesToTheChosenOne) {
     Press(ID_EDIT_UNDO_STEP);
     EXPECT_EQ(TreeShown(), before);
 }
+
+TEST_F(UndoCommandTest, AReloadAfterAnotherProgramsCommitDropsTheRedoSteps) {
+    LogIn(1);
+    DeleteSelected({"Warehouse"});
+    Press(ID_EDIT_UNDO_STEP);
+    EXPECT_TRUE(ButtonEnabled(ID_EDIT_REDO_STEP));
+    EXPECT_EQ(RunOtherProgram(m_path, {"delete", "Accounting"}), 0);
+    m_session.m_boxes.clear();
+    Command(ID_EDIT_RELOAD);
+    EXPECT_TRUE(m_session.m_boxes.empty());
+    EXPECT_FALSE(ButtonEnabled(ID_EDIT_REDO_STEP));
+    EXPECT_TRUE(m_pDoc->GetStepNames().empty());
+    EXPECT_EQ(TreeShown().find("Accounting"), std::string::npos) << "the reload shows the other program's change";
+    m_session.End();
+    EXPECT_EQ(LicencesInFile(m_path), (std::vector<std::string>{"Sales", "Warehouse"}));
+}
