@@ -1,5 +1,6 @@
 // Undo and redo of the tree's commands with Ctrl+Z and Ctrl+Y: after each, the tree is what a fresh build of
 // its mode shows, and the file after the close is the original (undone) or the command's own (redone).
+#include <cstdio>
 #include <functional>
 
 #include "lcfdoc.h"
@@ -9,6 +10,19 @@
 #include "tree_edit_fixture.h"
 
 namespace {
+
+// What `lcftool dump` prints of the file: every licence with its texts, users and infobases.
+std::string Dump(const std::string& path) {
+    const std::string command = std::string(TOLVANE_BIN_DIR) + "/lcftool dump '" + path + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 class TreeUndoTest;
 
@@ -77,10 +91,13 @@ TEST_P(TreeUndoTest, UndoneTheClosedFileIsTheOriginal) {
     OpenLogged();
     Login(1);
     ChooseMode(m_pView, c.nMode);
+    const std::string original = Dump(Path());
+    ASSERT_NE(original.find("\"licences\""), std::string::npos) << original;
     m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
     c.command(*this);
     Press(ID_EDIT_UNDO_STEP);
     EXPECT_EQ(FileAfterClose().text, kAcmeFile);
+    EXPECT_EQ(Dump(Path()), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(
