@@ -239,6 +239,7 @@ private:
     DWORD m_dwUndoLevel = 0; // the login the last step needs (1 or 2), 0 when none
     DWORD m_dwRedoLevel = 0;
     DWORD m_dwPasswordSteps = 0;
+    DWORD m_dwAllLevel = 0; // the login that undoing every step needs
 
     // A further child frame with the template's view on this document, made visible.
     void OpenFurtherView(CDocTemplate* pTemplate);

@@ -69,6 +69,7 @@ void CLCFDoc::SyncSteps() {
     m_dwUndoLevel = steps.dwUndoLevel;
     m_dwRedoLevel = steps.dwRedoLevel;
     m_dwPasswordSteps = steps.dwPasswords;
+    m_dwAllLevel = steps.dwAllLevel;
     if (steps.dwLost != m_dwStepsLost) {
         // SQLite gave up the session's transaction: no step is held, and the views show the file as it is,
         // read again once the command that met the failure has ended.
@@ -390,5 +391,7 @@ void CLCFDoc::OnFileDiscard() {
 }
 
 void CLCFDoc::OnUpdateFileDiscard(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_nStepsDone > 0);
+    // Discarding undoes every step: it needs the login each of them needs.
+    const BOOL bAllowed = m_dwAllLevel == 1 ? (m_dwAccessMask & LCFACCESS_ADMIN) != 0 : (m_dwAccessMask & 3) != 0;
+    pCmdUI->Enable(m_nStepsDone > 0 && bAllowed);
 }

@@ -50,6 +50,7 @@ typedef struct tagRMXSTEPS {
     uint32_t dwLocked;    // 1 while the session holds the file's write lock
     uint32_t dwLost;      // counts the times SQLite gave up the session's transaction (every step went)
     uint32_t dwPasswords; // how many of the steps that can be undone change a password
+    uint32_t dwAllLevel;  // the login that undoing every step needs (a discard): 1, 2, or 0 when none
 } RMXSTEPS;
 
 // Begins recording a step; RM_E_ARGUMENT when one is being recorded. RMX_BeginStepLCF, RMX_EndStepLCF and
@@ -64,7 +65,8 @@ RMAPI int RMX_IterateStepChangesA(HLCF hLCF, uint32_t nStep, RMXSTEPPROC pfn, lo
 // changed them. A refusal changes nothing.
 RMAPI int RMX_UndoLCF(HLCF hLCF, RMXSTEPPROC pfn, long lContext);
 RMAPI int RMX_RedoLCF(HLCF hLCF, RMXSTEPPROC pfn, long lContext);
-// Drops every change of the session, also those made outside a step, and releases the write lock.
+// Drops every change of the session, also those made outside a step, and releases the write lock; needs the
+// login that undoing every held step needs.
 RMAPI int RMX_DiscardLCF(HLCF hLCF);
 // Drops the steps that could be redone (the file was read again after another program's commit).
 RMAPI int RMX_DropRedoLCF(HLCF hLCF);

@@ -117,8 +117,10 @@ int ControlFile::steps(RMXSTEPS* out) const {
     out->dwRedoLevel = m_redo.empty() ? 0 : (m_redo.back().needsLevel1 ? 1 : 2);
     out->dwLocked = m_inTransaction ? 1 : 0;
     out->dwLost = m_lostCount;
-    for (const Step& step : m_undo)
+    for (const Step& step : m_undo) {
         out->dwPasswords += step.changesPassword ? 1 : 0;
+        out->dwAllLevel = step.needsLevel1 ? 1 : out->dwAllLevel == 0 ? 2 : out->dwAllLevel;
+    }
     return RM_OK;
 }
 
@@ -182,8 +184,9 @@ int ControlFile::readStepRows(const void* changeset, int size, std::vector<StepR
             return v;
         };
         Pending item{};
-        item.row.change = op == SQLITE_INSERT ? RMXCHANGE_INSERT : op == SQLITE_DELETE ? RMXCHANGE_DELETE
-                                                                                        : RMXCHANGE_UPDATE;
+        item.row.change = op == SQLITE_INSERT   ? RMXCHANGE_INSERT
+                          : op == SQLITE_DELETE ? RMXCHANGE_DELETE
+                                                : RMXCHANGE_UPDATE;
         const std::string_view name = table ? table : "";
         if (name == "licence") {
             item.row.row = RMXROW_LICENSE;
@@ -339,8 +342,12 @@ void ControlFile::releaseWhenNoStep() {
 }
 
 int ControlFile::discard() {
+    const std::string refused = "The changes to " + m_path + " cannot be discarded";
     if (m_session)
-        return fail(RM_E_ARGUMENT, "The changes to " + m_path + " cannot be discarded while a step is recorded.");
+        return fail(RM_E_ARGUMENT, refused + " while a step is recorded.");
+    for (const Step& step : m_undo)
+        if (int rc = stepAccess(step, refused))
+            return rc;
     if (m_inTransaction && !sqlite3_get_autocommit(m_db)) {
         const int rc = execute(m_db, "ROLLBACK");
         if (rc != SQLITE_OK && !sqlite3_get_autocommit(m_db))

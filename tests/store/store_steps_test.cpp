@@ -20,11 +20,12 @@ std::string fileRows(const std::string& path, const std::string& base = {}) {
     const std::string attach = "ATTACH '" + (base.empty() ? path : base) + "' AS base";
     sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
     std::string rows;
-    for (const char* sql : {"SELECT level, password_hash = (SELECT password_hash FROM base.access_level AS b WHERE b.level = "
-                            "access_level.level) FROM access_level ORDER BY level",
-                            "SELECT id, name, hex(record) FROM licence ORDER BY id",
-                            "SELECT licence_id, user_name FROM licence_user ORDER BY 1, 2",
-                            "SELECT licence_id, hex(identity), title, path FROM licence_infobase ORDER BY 1, 2"}) {
+    for (const char* sql :
+         {"SELECT level, password_hash = (SELECT password_hash FROM base.access_level AS b WHERE b.level = "
+          "access_level.level) FROM access_level ORDER BY level",
+          "SELECT id, name, hex(record) FROM licence ORDER BY id",
+          "SELECT licence_id, user_name FROM licence_user ORDER BY 1, 2",
+          "SELECT licence_id, hex(identity), title, path FROM licence_infobase ORDER BY 1, 2"}) {
         sqlite3_exec(
             db, sql,
             [](void* context, int columns, char** values, char**) {
@@ -275,7 +276,11 @@ TEST_F(StoreStepsTest, ARedoAfterAnotherProgramsCommitIsDroppedAndDiscardRelease
     ASSERT_EQ(RM_SetLCFPasswordA(handle, 2, kLevel2Password, "other secret"), 0) << errorText();
     ASSERT_EQ(RMX_EndStepLCF(handle, nullptr), 0);
     EXPECT_EQ(stepsOf(handle).dwPasswords, 1u);
+    EXPECT_EQ(stepsOf(handle).dwAllLevel, 2u);
     EXPECT_FALSE(lockFree(m_base));
+    RM_LCFLogout(handle);
+    EXPECT_EQ(RMX_DiscardLCF(handle), RM_E_ACCESS) << "discarding needs the steps' login";
+    ASSERT_EQ(RM_LCFLoginA(handle, 1, kLevel1Password), 0) << errorText();
     ASSERT_EQ(RMX_DiscardLCF(handle), 0) << errorText();
     EXPECT_TRUE(lockFree(m_base));
     EXPECT_EQ(stepsOf(handle).dwUndo, 0u);
