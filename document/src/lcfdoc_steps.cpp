@@ -372,7 +372,9 @@ CString CLCFDoc::GetChangesText() const {
 void CLCFDoc::OnFileDiscard() {
     if (m_nStepsDone == 0 || m_nStepDepth != 0)
         return;
-    CString strQuestion = Formatted2(IDS_DISCARD_QUESTION, Number(size_t(m_nStepsDone)), GetPathName());
+    CString strQuestion = m_nStepsDone == 1
+                              ? Formatted1(IDS_DISCARD_QUESTION_ONE, GetPathName())
+                              : Formatted2(IDS_DISCARD_QUESTION, Number(size_t(m_nStepsDone)), GetPathName());
     if (m_dwPasswordSteps > 0) {
         CString strPassword;
         strPassword.LoadString(IDS_DISCARD_PASSWORD);

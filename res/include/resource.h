@@ -347,6 +347,7 @@
 #define IDD_CHANGES 2129          // Edit > Changes: the list of steps with Undo to Here
 #define IDC_CHANGES_LIST 2130
 #define IDC_CHANGES_UNDO_TO 2131
+#define IDS_DISCARD_QUESTION_ONE 2132 // "%1" the file: one change held
 #define IDS_HELPTOPIC_UNDO 2580
 #define IDS_HELPTOPIC_REDO 2581
 #define IDS_HELPTOPIC_CHANGES 2582
