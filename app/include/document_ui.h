@@ -14,6 +14,7 @@ public:
                     const std::vector<CString>& names) override;
     void RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) override;
     BOOL ConfirmLicenseOverTyping(CLCFDoc* pDoc, unsigned long dwLicense) override;
+    BOOL HoldsTyping(CLCFDoc* pDoc) override;
     void RunChanges(CWnd* pParent, CLCFDoc* pDoc) override;
 };
 

@@ -59,6 +59,13 @@ void CTolvaneDocUI::RunChanges(CWnd* pParent, CLCFDoc* pDoc) {
     dlg.DoModal();
 }
 
+BOOL CTolvaneDocUI::HoldsTyping(CLCFDoc* pDoc) {
+    for (POSITION pos = pDoc->GetFirstViewPosition(); pos;)
+        if (auto* pEditor = DYNAMIC_DOWNCAST(CLicenseView, pDoc->GetNextView(pos)); pEditor && pEditor->m_bModified)
+            return TRUE;
+    return FALSE;
+}
+
 BOOL CTolvaneDocUI::ConfirmLicenseOverTyping(CLCFDoc* pDoc, unsigned long dwLicense) {
     for (POSITION pos = pDoc->GetFirstViewPosition(); pos;) {
         auto* pEditor = DYNAMIC_DOWNCAST(CLicenseView, pDoc->GetNextView(pos));

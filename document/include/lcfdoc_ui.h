@@ -35,6 +35,8 @@ public:
     // Before an undo or redo changes a licence: FALSE when an editor of it holds unsaved typing and the
     // user, asked, keeps it.
     virtual BOOL ConfirmLicenseOverTyping(CLCFDoc*, unsigned long) { return TRUE; }
+    // Whether any licence editor of the document holds unsaved typing (so that asking may be needed at all).
+    virtual BOOL HoldsTyping(CLCFDoc*) { return FALSE; }
     // Runs the list of the document's changes (Edit > Changes) modally.
     virtual void RunChanges(CWnd*, CLCFDoc*) {}
 };

@@ -247,11 +247,12 @@ void CLCFDoc::SendStepHints(const std::vector<CStepRow>& rows) {
         }
     std::set<std::pair<int, unsigned long>> entriesGone;
     for (const CStepRow& row : rows) {
-        if (!isMember(row) || row.nChange != RMXCHANGE_DELETE)
+        // The members of a deleted licence go with its hint, as the delete command itself sends it.
+        if (!isMember(row) || row.nChange != RMXCHANGE_DELETE || licencesGone.count(row.dwLicense))
             continue;
         if (!EntryInFile(kindOf(row), row.dwMember))
             entriesGone.insert({kindOf(row), row.dwMember});
-        else if (!licencesGone.count(row.dwLicense)) {
+        else {
             CLCFDocUpdate update(LCFITEM_LICENSE, row.dwLicense, kindOf(row), row.dwMember);
             UpdateAllViews(nullptr, LCFHINT_ITEM_REMOVE, &update);
         }
@@ -275,7 +276,7 @@ void CLCFDoc::OnEditUndoStep() {
     if (m_nStepsDone == 0 || m_nStepDepth != 0)
         return;
     // A licence editor holding unsaved typing over a licence the undo changes asks first.
-    if (s_pUI)
+    if (s_pUI && s_pUI->HoldsTyping(this))
         for (const CStepRow& row : StepRows(m_nStepsDone - 1))
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
                 return;
@@ -293,7 +294,7 @@ void CLCFDoc::OnEditUndoStep() {
 void CLCFDoc::OnEditRedoStep() {
     if (m_nStepsDone >= int(m_stepNames.size()) || m_nStepDepth != 0)
         return;
-    if (s_pUI)
+    if (s_pUI && s_pUI->HoldsTyping(this))
         for (const CStepRow& row : StepRows(m_nStepsDone))
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
                 return;
