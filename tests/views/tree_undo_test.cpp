@@ -32,6 +32,9 @@ struct UndoCase {
     std::function<void(TreeUndoTest&)> command;
     const char* step; // the Undo item's text
     const char* file; // the file after the command and the close
+    // A second window in this mode follows too (-1: none). The views follow a hint 4 or 5 at the first item
+    // of its parent only, also for the command itself: the cases that meet that have no second window.
+    int nSecondMode = -1;
 };
 
 void PrintTo(const UndoCase& c, std::ostream* os) {
@@ -40,11 +43,27 @@ void PrintTo(const UndoCase& c, std::ostream* os) {
 
 class TreeUndoTest : public TreeEditTest, public ::testing::WithParamInterface<UndoCase> {
 public:
-    // The tree as a fresh build of its mode shows the file now.
+    // A second window of the file, in another mode; the first stays active for the commands.
+    void OpenSecondView(int nMode) {
+        CLCFView* pFirst = m_pView;
+        m_pOther = OpenAnotherTreeView();
+        ASSERT_NE(m_pOther, nullptr);
+        ChooseMode(m_pOther, nMode);
+        m_session.MainFrame()->MDIActivate(pFirst->GetParentFrame());
+        m_session.Pump();
+        m_pView = pFirst;
+    }
+    // Both trees against a fresh build of their modes (the rebuild is the reference); the first's text.
     std::string Fresh() {
+        const std::string first = Shown(), second = m_pOther ? Shown(m_pOther) : "";
         m_pView->GetDocument()->UpdateAllViews(nullptr, LCFHINT_RELOAD, nullptr);
+        EXPECT_EQ(first, Shown()) << "the view by mode " << GetParam().nMode;
+        if (m_pOther) {
+            EXPECT_EQ(second, Shown(m_pOther)) << "the second view";
+        }
         return Shown();
     }
+    CLCFView* m_pOther = nullptr;
     std::string UndoText() {
         CLCFDoc* pDoc = m_pView->GetDocument();
         return pDoc->GetStepsDone() > 0 ? pDoc->GetStepNames()[size_t(pDoc->GetStepsDone() - 1)].str() : "";
@@ -67,6 +86,8 @@ TEST_P(TreeUndoTest, UndoneTheFileIsAsBeforeRedoneAsAfterTheCommand) {
     OpenLogged();
     Login(1);
     ChooseMode(m_pView, c.nMode);
+    if (c.nSecondMode >= 0)
+        OpenSecondView(c.nSecondMode);
     const std::string before = Shown();
     m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
     c.command(*this);
@@ -76,12 +97,10 @@ TEST_P(TreeUndoTest, UndoneTheFileIsAsBeforeRedoneAsAfterTheCommand) {
     EXPECT_EQ(Fresh(), done);
 
     Press(ID_EDIT_UNDO_STEP);
-    EXPECT_EQ(Shown(), before);
     EXPECT_EQ(Fresh(), before);
     EXPECT_EQ(m_pView->GetDocument()->GetStepsDone(), 0);
 
     Press(ID_EDIT_REDO_STEP);
-    EXPECT_EQ(Shown(), done);
     EXPECT_EQ(Fresh(), done);
     EXPECT_EQ(FileAfterClose().text, c.file);
 }
@@ -96,6 +115,11 @@ TEST_P(TreeUndoTest, UndoneTheClosedFileIsTheOriginal) {
     m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
     c.command(*this);
     Press(ID_EDIT_UNDO_STEP);
+    // Ctrl+Shift+Z redoes as Ctrl+Y does; undone again, the file is as it was opened.
+    m_pView->SetFocus();
+    Type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_pView->GetDocument()->GetStepsDone(), 1);
+    Press(ID_EDIT_UNDO_STEP);
     EXPECT_EQ(FileAfterClose().text, kAcmeFile);
     EXPECT_EQ(Dump(Path()), original);
 }
@@ -104,11 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, TreeUndoTest,
     ::testing::Values(
         UndoCase{"delete a licence", 0, [](TreeUndoTest& test) { test.Delete({"Warehouse"}); },
-                 "Delete licence Warehouse", "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob}"},
+                 "Delete licence Warehouse", "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;alice,bob}", 1},
         UndoCase{"delete the first licence with its members", 0, [](TreeUndoTest& test) { test.Delete({"Sales"}); },
-                 "Delete licence Sales", "Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}"},
+                 "Delete licence Sales", "Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}", 1},
         UndoCase{"delete a user from the file, by user", 2, [](TreeUndoTest& test) { test.Delete({"alice"}); },
-                 "Delete alice", "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
+                 "Delete alice", "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}", 0},
         UndoCase{"delete an infobase from the file, by infobase", 1, [](TreeUndoTest& test) { test.Delete({"Stock"}); },
                  "Delete Stock", "Sales{Ledger;alice,carol} Accounting{Ledger;alice,bob} Warehouse{;bob}"},
         UndoCase{"detach a user from one licence", 0,
