@@ -262,3 +262,25 @@ TEST_F(UndoCommandTest, AReloadAfterAnotherProgramsCommitDropsTheRedoSteps) {
     m_session.End();
     EXPECT_EQ(LicencesInFile(m_path), (std::vector<std::string>{"Sales", "Warehouse"}));
 }
+
+TEST_F(UndoCommandTest, UndoingANewLicenceClosesItsEditorAndRedoBringsItBackWithItsGuest) {
+    LogIn(1);
+    Activate(m_pView->GetParentFrame());
+    Press(ID_LICENSE_NEW);
+    auto* pNew = m_session.ActiveViewAs<CLicenseView>();
+    ASSERT_NE(pNew, nullptr);
+    TypeInForm(pNew, IDC_LICENSE_NAME, "Depot");
+    ClickInForm(pNew, IDC_LICENSE_SAVE);
+    EXPECT_EQ(Item(ID_EDIT_UNDO_STEP).m_strText, "&Undo Create licence Depot\tCtrl+Z");
+    const std::string created = TreeShown();
+
+    CLicenseView* pEditor = OpenEditor("Depot");
+    ASSERT_NE(pEditor, nullptr);
+    Press(ID_EDIT_UNDO_STEP);
+    EXPECT_FALSE(IsOpen(pEditor)) << "the licence is gone, so is its editor";
+    EXPECT_EQ(TreeShown().find("Depot"), std::string::npos);
+    Press(ID_EDIT_REDO_STEP);
+    EXPECT_EQ(TreeShown(), created);
+    m_session.End();
+    EXPECT_EQ(UsersInFileAfterClose("Depot").size(), 1u) << "the licence came back with its default user";
+}
