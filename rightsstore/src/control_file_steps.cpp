@@ -325,6 +325,8 @@ int ControlFile::redo(RMXSTEPPROC pfn, long context) {
         }
         return rc;
     }
+    // The transaction holds a change again: a later refused change keeps it.
+    m_changed = true;
     m_undo.push_back(std::move(m_redo.back()));
     m_redo.pop_back();
     return walkStepRows(rows, pfn, context);
@@ -336,6 +338,7 @@ void ControlFile::releaseWhenNoStep() {
     // Every held change was undone: the file is as before the session's first change.
     execute(m_db, "ROLLBACK");
     m_inTransaction = false;
+    m_changed = false;
     uint32_t version = 0;
     m_releasedVersion = dataVersion(&version) == RM_OK ? version : 0;
     clearLastError();
@@ -354,7 +357,7 @@ int ControlFile::discard() {
             return failed(rc, "The changes to " + m_path + " could not be discarded");
     }
     m_inTransaction = false;
-    m_unrecordedChange = false;
+    m_changed = false;
     dropSteps();
     return RM_OK;
 }

@@ -124,7 +124,7 @@ TEST_F(UndoCommandTest, ALevelOneStepOnTopWaitsForLevelOneAndTheMenuSaysWhy) {
     Press(ID_EDIT_UNDO_STEP);
     EXPECT_EQ(TreeShown(), before);
     EXPECT_EQ(ChangesPane(), "");
-    EXPECT_EQ(Item(ID_EDIT_REDO_STEP).m_strText, "&Redo Delete licence Warehouse\tCtrl+Y");
+    EXPECT_EQ(Item(ID_EDIT_REDO_STEP).m_strText, "R&edo Delete licence Warehouse\tCtrl+Y");
     // Undone to the file as opened: another program may save it now, and a redo then is dropped, with a reason.
     EXPECT_EQ(RunOtherProgram(m_path, {"texts", "Sales", "Acme", "", "", ""}), 0);
     m_session.m_boxes.clear();
@@ -179,8 +179,12 @@ TEST_F(UndoCommandTest, AnEditorFollowsTheUndoAsksOverItsTypingAndClosesWhenItsL
     pEditor = OpenEditor("Sales");
     ASSERT_NE(pEditor, nullptr);
     EXPECT_EQ(FormText(pEditor, IDC_LICENSE_TEXT1), "Acme Ltd");
-    pEditor->SetFocus();
-    QTest::keyClick(pEditor->GetWidget(), Qt::Key_Z, Qt::ControlModifier);
+    // The focus on the page tabs, as a click on one puts it there: no text field has it.
+    CWnd* pTabs = pEditor->GetDlgItem(IDC_LICENSE_TABS);
+    ASSERT_NE(pTabs, nullptr);
+    pTabs->GetWidget()->setFocus();
+    m_session.Pump();
+    QTest::keyClick(pTabs->GetWidget(), Qt::Key_Z, Qt::ControlModifier);
     m_session.Pump();
     EXPECT_EQ(m_pDoc->GetStepsDone(), 0);
     EXPECT_EQ(FormText(pEditor, IDC_LICENSE_TEXT1), original);
