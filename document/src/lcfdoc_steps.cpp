@@ -19,11 +19,6 @@ int FindAny(long lContext, const char*) {
     return 0;
 }
 
-int FindAnyNfo(long lContext, const char*) {
-    *reinterpret_cast<BOOL*>(lContext) = TRUE;
-    return 0;
-}
-
 CString Formatted1(UINT nIDS, const char* psz1) {
     CString text;
     AfxFormatString1(text, nIDS, psz1);
@@ -195,7 +190,7 @@ BOOL CLCFDoc::EntryInFile(int nKind, unsigned long dwEntry) {
         RM_IterateUserLicensesA(m_hLCF, UserName(dwEntry), FindAny, reinterpret_cast<long>(&bFound));
     else if (nKind == LCFITEM_NFO) {
         const CNfoRef ref = NfoRef(dwEntry);
-        RM_IterateInfobaseLicensesA(m_hLCF, &ref.m_id, FindAnyNfo, reinterpret_cast<long>(&bFound));
+        RM_IterateInfobaseLicensesA(m_hLCF, &ref.m_id, FindAny, reinterpret_cast<long>(&bFound));
     }
     return bFound;
 }

@@ -350,7 +350,6 @@
 #define IDS_DISCARD_QUESTION 2124 // "%1" how many, "%2" the file
 #define IDS_DISCARD_PASSWORD 2125 // added to the question when a password change is among them
 #define IDS_UNDO_OVER_TYPING 2126 // "%1" the licence whose editor holds unsaved typing
-#define IDS_CHANGES_LOST 2127     // the store lost the session: "%1" the file
 #define IDS_CHANGES_UNDONE 2128   // list: a step that was undone, "%1" the step
 #define IDD_CHANGES 2129          // Edit > Changes: the list of steps with Undo to Here
 #define IDC_CHANGES_LIST 2130

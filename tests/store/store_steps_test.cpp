@@ -1,6 +1,7 @@
 // Steps of a session: each change done, undone and redone leaves the file as the change alone (or no change)
 // would; undo and redo need the change's login; the lock goes when no step is held and a redo takes it again;
 // one writing commit per session.
+#include "faulty_vfs.h"
 #include "rmsteps.h"
 #include "store_test_support.h"
 
@@ -310,4 +311,31 @@ TEST_F(StoreStepsTest, ASessionOfStepsUndoneAndRedoneCommitsOnce) {
     RMX_SetCommitHook(nullptr);
     EXPECT_EQ(s_commits, 1);
     EXPECT_EQ(licenceUsers(open(m_base), "Sales"), (std::vector<std::string>{"U1", "U2"}));
+}
+
+TEST_F(StoreStepsTest, ATransactionSQLiteGaveUpTakesEveryStepWithIt) {
+    struct Reset {
+        ~Reset() { faultyvfs::SetFault(faultyvfs::Fault::None); }
+    } reset;
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    const HLCF handle = openAsAdmin(m_base);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(RMX_BeginStepLCF(handle), 0);
+        ASSERT_EQ(createLicence(handle, "Step " + std::to_string(i)), 0) << errorText();
+        ASSERT_EQ(RMX_EndStepLCF(handle, nullptr), 0);
+    }
+    ASSERT_EQ(RMX_UndoLCF(handle, nullptr, 0), 0) << errorText();
+    EXPECT_EQ(stepsOf(handle).dwRedo, 1u);
+    faultyvfs::SetFault(faultyvfs::Fault::WriteError);
+    EXPECT_EQ(RM_CommitLCF(handle), RM_E_LOST);
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    const RMXSTEPS steps = stepsOf(handle);
+    EXPECT_EQ(steps.dwUndo, 0u);
+    EXPECT_EQ(steps.dwRedo, 0u);
+    EXPECT_EQ(steps.dwLost, 1u) << "the document learns of the loss from this count";
+    EXPECT_EQ(steps.dwLocked, 0u);
+    EXPECT_EQ(RMX_UndoLCF(handle, nullptr, 0), RM_E_NOTFOUND);
+    EXPECT_EQ(RMX_RedoLCF(handle, nullptr, 0), RM_E_NOTFOUND);
+    RM_CloseLCF(handle);
+    EXPECT_EQ(licences(open(m_base)), (std::vector<std::string>{"Payroll", "Sales"}));
 }
