@@ -189,6 +189,18 @@ TEST_F(UndoCommandTest, AnEditorFollowsTheUndoAsksOverItsTypingAndClosesWhenItsL
     EXPECT_EQ(m_pDoc->GetStepsDone(), 0);
     EXPECT_EQ(FormText(pEditor, IDC_LICENSE_TEXT1), original);
 
+    // Ctrl+Z in a text field undoes its typing, not the file's change.
+    const int nStepsHeld = int(m_pDoc->GetStepNames().size());
+    TypeInForm(pEditor, IDC_LICENSE_TEXT3, "slip");
+    QWidget* pText3 = pEditor->GetDlgItem(IDC_LICENSE_TEXT3)->GetWidget();
+    pText3->setFocus();
+    m_session.Pump();
+    QTest::keyClick(pText3, Qt::Key_Z, Qt::ControlModifier);
+    m_session.Pump();
+    EXPECT_NE(FormText(pEditor, IDC_LICENSE_TEXT3), "slip");
+    EXPECT_EQ(int(m_pDoc->GetStepNames().size()), nStepsHeld);
+    EXPECT_EQ(m_pDoc->GetStepsDone(), 0);
+
     // Typing not saved: the redo asks, naming the licence; No keeps the typing and the step.
     TypeInForm(pEditor, IDC_LICENSE_TEXT2, "typed");
     m_session.m_boxes.clear();
