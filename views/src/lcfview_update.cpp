@@ -180,3 +180,20 @@ void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, i
     if (bClipboardLosesItem)
         m_copyBuf.DropItems();
 }
+
+HTREEITEM CLCFView::LicencePlace(HTREEITEM hParent, unsigned long dwLicense) {
+    // Only an undo or a redo brings a licence back between others; every other new licence is the newest.
+    const std::unordered_map<unsigned long, size_t>* pOrder = GetDocument()->LicenceOrderOfStep();
+    if (!pOrder)
+        return TVI_LAST;
+    const auto mine = pOrder->find(dwLicense);
+    if (mine == pOrder->end())
+        return TVI_LAST;
+    HTREEITEM hAfter = TVI_FIRST;
+    for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h)) {
+        const auto found = pOrder->find(TreeItemID(h));
+        if (TreeItemKind(h) == LCFITEM_LICENSE && found != pOrder->end() && found->second < mine->second)
+            hAfter = h;
+    }
+    return hAfter;
+}
