@@ -132,6 +132,9 @@ void CLCFView::InsertAndPopulateTree(HTREEITEM hParent, const char* pszName, int
             CLCFDoc::DisplayLastError();
             return;
         }
+        // A user shows the name its enumeration hands on (a guest's display name), as a build shows it.
+        if (nKind == LCFITEM_USER)
+            strName = CLCFDoc::UserShownName(strName);
         pszName = strName;
     }
     if (HTREEITEM hItem = InsertEntryItem(hParent, pszName, nKind, dwID))
@@ -144,6 +147,18 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
     if (m_pBuildRows)
         m_pBuildRows->Tick();
     return m_tree.InsertItem(&is);
+}
+
+HTREEITEM CLCFView::InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
+                                         HTREEITEM hInsertAfter) {
+    const CString strText = EntryText(m_nViewBy, nKind, pszName);
+    TVINSERTSTRUCT is = EntryInsert(hParent, strText, nKind, dwID);
+    is.hInsertAfter = hInsertAfter;
+    return m_tree.InsertItem(&is);
+}
+
+CString CLCFView::EntryItemText(int nKind, const char* pszName) const {
+    return EntryText(m_nViewBy, nKind, pszName);
 }
 
 void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows) {
