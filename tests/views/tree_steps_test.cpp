@@ -79,7 +79,7 @@ std::string Describe(const Step& step) {
     return out.str();
 }
 
-constexpr int kViews = 3;
+constexpr int kViews = 4;
 const char* const kUserNames[] = {"dave", "erin", "guest 13", "Guest", "alice", "Zoe", "zoe", "Anna Berg"};
 
 std::vector<LicenceSpec> StepLicences() {
@@ -434,6 +434,9 @@ std::vector<Step> RandomSteps(unsigned nSeed, int nCount) {
     std::vector<Step> steps;
     for (int i = 0; i < nCount; ++i)
         steps.push_back({Op(op(random)), int(random() % kViews), unsigned(random() % 1000), unsigned(random() % 1000)});
+    // Another program can commit only before this one changes the file: half the runs begin with it.
+    if (!steps.empty() && random() % 2)
+        steps.front().op = kOtherProgram;
     return steps;
 }
 
