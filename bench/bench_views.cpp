@@ -32,7 +32,7 @@ namespace {
 constexpr int kInfobases = 200;
 constexpr int kPasted = 1000;
 constexpr int kBigUsers = 5000;
-constexpr int kRepeats = 3; // the best of this many rounds counts
+int kRepeats = 3; // the best of this many rounds counts (BENCH_VIEWS_ROUNDS)
 constexpr const char* kSourceLicence = "Pasted users";
 constexpr const char* kBigLicence = "Big licence";
 
@@ -134,8 +134,10 @@ double ViewPaste(CLCFView* pView, const BenchFile& file) {
         const CLCFView::CopyBuf& clipboard = pView->GetClipboard();
         const std::set<DWORD> pasted(clipboard.m_pIDs, clipboard.m_pIDs + clipboard.m_nCount);
         tree.SelectItem(hTarget);
+        // Timed until the program waits for input again, every view laid out.
         Stopwatch paste;
         pView->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+        QApplication::processEvents();
         best = Best(best, paste.Milliseconds());
         if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
                 return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
@@ -217,9 +219,24 @@ int Bench(int nScale, const BenchFile& file) {
     // (a) the paste, alone and with a view in each mode.
     const double direct = DirectPaste(pDoc->m_hLCF, file);
     const double alone = ViewPaste(pView, file);
+    // One further view, in each mode in turn; then one in each mode at once.
+    double oneView[3] = {-1, -1, -1};
     std::vector<CLCFView*> others;
     UINT nItems = 0;
     for (int nMode = 0; nMode < 3; ++nMode) {
+        CLCFView* pOther = others.empty() ? OpenView(program, pDoc, nMode) : others[0];
+        if (!pOther || !program.ChooseMode(pOther, nMode))
+            return 1;
+        if (others.empty())
+            others.push_back(pOther);
+        dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
+        program.Pump();
+        oneView[nMode] = ViewPaste(pView, file);
+    }
+    if (!program.ChooseMode(others[0], 0))
+        return 1;
+    nItems += others[0]->GetTreeCtrl().GetCount();
+    for (int nMode = 1; nMode < 3; ++nMode) {
         CLCFView* pOther = OpenView(program, pDoc, nMode);
         if (!pOther)
             return 1;
@@ -229,7 +246,7 @@ int Bench(int nScale, const BenchFile& file) {
     dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
     program.Pump();
     const double withViews = ViewPaste(pView, file);
-    if (direct < 0 || alone < 0 || withViews < 0 || nOtherBoxes) {
+    if (direct < 0 || alone < 0 || withViews < 0 || *std::min_element(oneView, oneView + 3) < 0 || nOtherBoxes) {
         std::fprintf(stderr, "bench_views: a paste round failed: %s\n", RM_GetErrorA());
         return 1;
     }
@@ -248,6 +265,7 @@ int Bench(int nScale, const BenchFile& file) {
         CLCFDocUpdate update(LCFITEM_LICENSE, DWORD(dwBig), LCFITEM_NFO, DWORD(dwNfo));
         Stopwatch add;
         pByUser->OnUpdate(nullptr, LCFHINT_ITEM_ADD, &update);
+        QApplication::processEvents();
         attach = Best(attach, add.Milliseconds());
         if (ListingsWith(pByUser, dwBig, dwNfo) != kBigUsers) {
             std::fprintf(stderr, "bench_views: the view by user does not list the infobase under every user\n");
@@ -257,6 +275,7 @@ int Bench(int nScale, const BenchFile& file) {
             return 1;
         Stopwatch remove;
         pByUser->OnUpdate(nullptr, LCFHINT_ITEM_REMOVE, &update);
+        QApplication::processEvents();
         detach = Best(detach, remove.Milliseconds());
         if (ListingsWith(pByUser, dwBig, dwNfo) != 0)
             return 1;
@@ -270,6 +289,9 @@ int Bench(int nScale, const BenchFile& file) {
     std::printf("  (a) paste of %d users: store calls %8.1f ms | view by licence alone %8.1f ms (%5.2fx the store) "
                 "| with a view in each mode %8.1f ms (%5.2fx the store) | with / alone %5.2f (aim <= 3)\n",
                 kPasted, direct, alone, alone / direct, withViews, withViews / direct, withViews / alone);
+    std::printf("      one further view: in mode 0 %8.1f ms (%5.2fx alone), in mode 1 %8.1f ms (%5.2fx), in mode 2 "
+                "%8.1f ms (%5.2fx)\n",
+                oneView[0], oneView[0] / alone, oneView[1], oneView[1] / alone, oneView[2], oneView[2] / alone);
     std::printf("  (b) an infobase attached to a licence of %d users, the view by user: %6.1f ms (aim < 100 ms), "
                 "%5.2fx the plain update %6.1f ms; detached again %6.1f ms (%5.2fx)\n",
                 kBigUsers, attach, attach / plain, plain, detach, detach / plain);
@@ -292,6 +314,8 @@ int main(int argc, char** argv) {
     }
     if (scales.empty())
         scales = {1, 10};
+    if (const char* pszRounds = std::getenv("BENCH_VIEWS_ROUNDS"); pszRounds && std::atoi(pszRounds) > 0)
+        kRepeats = std::atoi(pszRounds);
     char templ[] = "/tmp/tolvane-bench-views-XXXXXX";
     if (!mkdtemp(templ)) {
         std::perror("bench_views: mkdtemp");

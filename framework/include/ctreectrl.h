@@ -122,6 +122,9 @@ public:
     void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
+    // Many insertions and deletions follow: the tree lays its rows out once, when the program next waits for
+    // input, rather than finding each changed item's row among the shown ones as it goes.
+    void DeferRowLayout();
 
     // Navigation.
     HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;

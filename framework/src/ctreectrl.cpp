@@ -31,6 +31,11 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return TRUE;
 }
 
+void CTreeCtrl::DeferRowLayout() {
+    if (AfxTreeWidget* t = TreeOf(this))
+        t->DeferRowLayout();
+}
+
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct) {
     AfxTreeWidget* t = TreeOf(this);
     return t && lpInsertStruct ? t->Insert(*lpInsertStruct) : nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "baseformview.h"
@@ -135,6 +136,12 @@ protected:
         int nKind;
         unsigned long dwID;
     };
+    // The items that list a licence, by licence, as ListingsOf last found them; dropped whenever a licence
+    // item or an item above one comes or goes, and on every build.
+    std::unordered_map<unsigned long, std::vector<HTREEITEM>> m_listings;
+    // The file's order of licences as LicenceOrder last read it; empty until needed after a licence came or
+    // went, or the file was read again.
+    std::unordered_map<unsigned long, size_t> m_licenceOrder;
     // The parent of the entries a delete command is deleting, or null once a change removed it.
     HTREEITEM m_hDeleteParent = nullptr;
     // The view itself moves the caret (after a delete): a plain selection whatever keys are held.
@@ -153,15 +160,20 @@ protected:
     void ApplyNewLicence(unsigned long dwLicense);
     void ApplyDelete(int nKind, unsigned long dwID, BOOL bPurge);
     void ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, unsigned long dwMember, BOOL bPurge);
+    // The items that list the licence: the one at the top in the view by licence, else one under each of its
+    // infobases or users.
+    const std::vector<HTREEITEM>& ListingsOf(unsigned long dwLicense);
     // The rows of a walk through the document, in its order; false (the error shown) when it failed.
     bool WalkRows(int nKind, unsigned long dwID, int nChildKind, std::vector<CEnumRow>& rows);
     // The rows a build reads for the children of an item, in the build's order.
     bool BuildRowsOf(HTREEITEM hItem, std::vector<CEnumRow>& rows);
-    // The child of hParent that stands for the entry, or null; a user is found by its name among sorted
-    // children.
-    HTREEITEM FindEntryChild(HTREEITEM hParent, int nKind, unsigned long dwID) const;
+    // The child of hParent that stands for the user shown under this text, or null.
+    HTREEITEM FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const;
     // Inserts an entry under hParent at the place a build gives it, with its subtree.
     HTREEITEM InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row);
+    // A licence's place in the file's order of licences (the walk of them all), which lists the licences of an
+    // infobase or a user too; false when the file does not list it.
+    bool LicenceOrder(unsigned long dwLicense, size_t& nOrder);
     // Removes a top-level item of the view-by kind that is left without licences (its entry has left the file).
     void RemoveIfEmptyTop(HTREEITEM hTop, BOOL bPurge);
     // In the view by infobase an infobase is listed under the first of its licences' titles: after a change of

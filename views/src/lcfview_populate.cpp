@@ -109,6 +109,7 @@ void CLCFView::PopulateTree() {
     m_nSelected = 0;
     m_hCaretByPress = nullptr;
     m_copyBuf.DropItems();
+    m_listings.clear();
 
     // The tree paints once, when it is complete; its walks read the file in one transaction. Whatever the
     // hints insert afterwards is read after it, never kept from before.

@@ -5,6 +5,7 @@
 // so that the tree stays what a build gives while the items that stay keep their state (open branches, the
 // selection, the scroll position). Only a delete, whose entry the file no longer knows, looks through the
 // upper levels of the tree for it.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@ void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
             ApplyUpdate(lHint, *pUpdate, FALSE);
         return;
     case LCFHINT_RELOAD:
+        m_licenceOrder.clear();
         RebuildKeepingState();
         return;
     default:
@@ -37,14 +39,19 @@ void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 void CLCFView::ApplyUpdate(long lHint, const CLCFDocUpdate& update, BOOL bOwnChange) {
     if (!m_tree.GetRootItem())
         return;
-    // The walks of one change read the file in one transaction.
+    // The walks of one change read the file in one transaction, and the tree lays its rows out once after a
+    // run of changes (a paste of many entries), not after each.
     CLCFDoc::CReadScope reading(GetDocument());
+    m_tree.DeferRowLayout();
     switch (lHint) {
     case LCFHINT_LICENSE_NEW:
+        m_licenceOrder.clear();
         if (update.m_nType1 == LCFITEM_LICENSE)
             ApplyNewLicence(update.m_dwID1);
         return;
     case LCFHINT_ITEM_DELETE:
+        if (update.m_nType1 == LCFITEM_LICENSE)
+            m_licenceOrder.clear();
         ApplyDelete(update.m_nType1, update.m_dwID1, TRUE);
         return;
     case LCFHINT_ITEM_ADD:
@@ -112,33 +119,73 @@ bool CLCFView::BuildRowsOf(HTREEITEM hItem, std::vector<CEnumRow>& rows) {
     return true; // a leaf
 }
 
-HTREEITEM CLCFView::FindEntryChild(HTREEITEM hParent, int nKind, unsigned long dwID) const {
-    if (nKind == LCFITEM_USER && TreeItemKind(hParent) != LCFITEM_FILE) {
-        const std::vector<HTREEITEM> found = FindSortedUser(hParent, dwID);
-        return found.empty() ? nullptr : found.front();
+HTREEITEM CLCFView::FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const {
+    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText);
+         h && AfxCompareTextNoCase(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h))
+        if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == dwUser)
+            return h;
+    return nullptr;
+}
+
+bool CLCFView::LicenceOrder(unsigned long dwLicense, size_t& nOrder) {
+    auto it = m_licenceOrder.find(dwLicense);
+    if (it == m_licenceOrder.end()) {
+        // Read again: a licence this view has not placed yet.
+        std::vector<CEnumRow> rows;
+        if (!WalkRows(LCFITEM_FILE, 0, LCFITEM_LICENSE, rows))
+            return false;
+        m_licenceOrder.clear();
+        for (size_t i = 0; i < rows.size(); ++i)
+            m_licenceOrder.emplace(rows[i].dwID, i);
+        it = m_licenceOrder.find(dwLicense);
+        if (it == m_licenceOrder.end())
+            return false;
     }
-    return m_tree.FindChildItem(hParent, nKind, dwID);
+    nOrder = it->second;
+    return true;
+}
+
+const std::vector<HTREEITEM>& CLCFView::ListingsOf(unsigned long dwLicense) {
+    if (auto it = m_listings.find(dwLicense); it != m_listings.end())
+        return it->second;
+    std::vector<HTREEITEM> listings;
+    HTREEITEM hRoot = m_tree.GetRootItem();
+    if (m_nViewBy == LCFITEM_LICENSE) {
+        if (HTREEITEM h = m_tree.FindChildItem(hRoot, LCFITEM_LICENSE, dwLicense))
+            listings.push_back(h);
+        return m_listings[dwLicense] = std::move(listings);
+    }
+    // Under each of the licence's entries of the view-by kind, which are listed at the top.
+    std::vector<CEnumRow> owners;
+    WalkRows(LCFITEM_LICENSE, dwLicense, m_nViewBy, owners);
+    for (const CEnumRow& owner : owners) {
+        HTREEITEM hTop = nullptr;
+        if (owner.nKind == LCFITEM_USER) {
+            hTop = FindUserChild(hRoot, owner.dwID, EntryItemText(LCFITEM_USER, owner.name.c_str()));
+        } else {
+            // Listed under the first of its licences' titles, most often this licence's one too.
+            hTop = m_tree.FindSortedChild(hRoot, owner.name.c_str());
+            if (!hTop || TreeItemKind(hTop) != owner.nKind || TreeItemID(hTop) != owner.dwID)
+                hTop = m_tree.FindChildItem(hRoot, owner.nKind, owner.dwID);
+        }
+        if (HTREEITEM hLicence = hTop ? m_tree.FindChildItem(hTop, LCFITEM_LICENSE, dwLicense) : nullptr)
+            listings.push_back(hLicence);
+    }
+    return m_listings[dwLicense] = std::move(listings);
 }
 
 HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
     HTREEITEM hAfter = TVI_SORT;
     if (row.nKind == LCFITEM_LICENSE) {
-        // Licences stand in the order of the walk that lists them under this parent.
+        // Licences stand in the file's order wherever they are listed: after the last one before it.
         hAfter = TVI_LAST;
-        std::vector<CEnumRow> rows;
-        if (BuildRowsOf(hParent, rows)) {
-            std::unordered_map<unsigned long, size_t> rank;
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].nKind == LCFITEM_LICENSE)
-                    rank.emplace(rows[i].dwID, i);
-            if (auto mine = rank.find(row.dwID); mine != rank.end()) {
-                hAfter = TVI_FIRST;
-                for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h)) {
-                    auto other = rank.find(TreeItemID(h));
-                    if (TreeItemKind(h) == LCFITEM_LICENSE && other != rank.end() && other->second > mine->second)
-                        break;
-                    hAfter = h;
-                }
+        size_t nMine = 0, nOther = 0;
+        if (LicenceOrder(row.dwID, nMine)) {
+            hAfter = TVI_FIRST;
+            for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h)) {
+                if (TreeItemKind(h) == LCFITEM_LICENSE && LicenceOrder(TreeItemID(h), nOther) && nOther > nMine)
+                    break;
+                hAfter = h;
             }
         }
     } else {
@@ -164,8 +211,29 @@ HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
         }
     }
     HTREEITEM hItem = InsertEntryItemAfter(hParent, row.name.c_str(), row.nKind, row.dwID, hAfter);
-    if (hItem)
+    if (!hItem)
+        return nullptr;
+    if (row.nKind != LCFITEM_LICENSE) {
         PopulateSubtree(hItem);
+        // An entry new at the top lists its licences: listings of them the view may know already.
+        if (hParent == m_tree.GetRootItem() && m_nViewBy != LCFITEM_LICENSE)
+            for (HTREEITEM h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h))
+                if (auto it = m_listings.find(TreeItemID(h)); it != m_listings.end())
+                    it->second.push_back(h);
+        return hItem;
+    }
+    // Every listing of a licence shows the same members: a further one takes them from another.
+    auto it = m_listings.find(row.dwID);
+    if (it != m_listings.end() && !it->second.empty() && m_nViewBy != LCFITEM_LICENSE) {
+        std::vector<CEnumRow> rows;
+        for (HTREEITEM h = m_tree.GetChildItem(it->second.front()); h; h = m_tree.GetNextSiblingItem(h))
+            rows.push_back({m_tree.GetItemText(h).str(), TreeItemKind(h), TreeItemID(h)});
+        InsertEntryItems(hItem, rows);
+    } else {
+        PopulateSubtree(hItem);
+    }
+    if (it != m_listings.end())
+        it->second.push_back(hItem);
     return hItem;
 }
 
@@ -270,32 +338,48 @@ void CLCFView::ApplyDelete(int nKind, unsigned long dwID, BOOL bPurge) {
         return;
     // A member under every licence that listed it: the licences are at the top in the view by licence, one
     // level down in the other view.
+    CString strUser;
+    if (nKind == LCFITEM_USER) {
+        GetDocument()->LcfItemReadName(LCFITEM_USER, dwID, &strUser);
+        strUser = CLCFDoc::UserShownName(strUser);
+    }
+    auto removeUnder = [&](HTREEITEM hLicence) {
+        HTREEITEM h = nKind == LCFITEM_USER ? FindUserChild(hLicence, dwID, strUser)
+                                            : m_tree.FindChildItem(hLicence, nKind, dwID);
+        if (h)
+            CleanDeleteItem(h, nKind, dwID, bPurge);
+    };
     for (HTREEITEM hTop = m_tree.GetChildItem(hRoot); hTop; hTop = m_tree.GetNextSiblingItem(hTop)) {
         if (m_nViewBy == LCFITEM_LICENSE) {
-            if (HTREEITEM h = FindEntryChild(hTop, nKind, dwID))
-                CleanDeleteItem(h, nKind, dwID, bPurge);
+            removeUnder(hTop);
             continue;
         }
         for (HTREEITEM hLicence = m_tree.GetChildItem(hTop); hLicence; hLicence = m_tree.GetNextSiblingItem(hLicence))
-            if (HTREEITEM h = FindEntryChild(hLicence, nKind, dwID))
-                CleanDeleteItem(h, nKind, dwID, bPurge);
+            removeUnder(hLicence);
     }
 }
 
 void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, unsigned long dwMember, BOOL bPurge) {
     CLCFDoc* pDoc = GetDocument();
     HTREEITEM hRoot = m_tree.GetRootItem();
-    CString strLicence;
-    pDoc->LcfItemReadName(LCFITEM_LICENSE, dwLicense, &strLicence);
-    const CEnumRow licenceRow{strLicence.str(), LCFITEM_LICENSE, dwLicense};
+    // The licence as a build lists it under its infobases or users, when it goes under one.
+    auto licenceRow = [&] {
+        CString strLicence;
+        pDoc->LcfItemReadName(LCFITEM_LICENSE, dwLicense, &strLicence);
+        return CEnumRow{strLicence.str(), LCFITEM_LICENSE, dwLicense};
+    };
 
+    // A user is listed under the name its walks hand on, everywhere.
+    CString strUser;
+    if (nKind == LCFITEM_USER) {
+        pDoc->LcfItemReadName(LCFITEM_USER, dwMember, &strUser);
+        strUser = CLCFDoc::UserShownName(strUser);
+    }
     // The member as a build lists it under the licence: a user under its shown name, an infobase under the
     // title this licence gives it.
     auto memberRow = [&](CEnumRow& row) {
         if (nKind == LCFITEM_USER) {
-            CString strName;
-            pDoc->LcfItemReadName(LCFITEM_USER, dwMember, &strName);
-            row = {CLCFDoc::UserShownName(strName).str(), LCFITEM_USER, dwMember};
+            row = {strUser.str(), LCFITEM_USER, dwMember};
             return true;
         }
         std::vector<CEnumRow> rows;
@@ -309,8 +393,21 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
         return false; // not attached after all
     };
     // Under one listing of the licence: the member added or removed.
+    auto findMember = [&](HTREEITEM hParent) {
+        return nKind == LCFITEM_USER ? FindUserChild(hParent, dwMember, strUser)
+                                     : m_tree.FindChildItem(hParent, nKind, dwMember);
+    };
     auto underLicence = [&](HTREEITEM hLicence, const CEnumRow* pRow) {
-        HTREEITEM hFound = FindEntryChild(hLicence, nKind, dwMember);
+        if (bAdd && pRow && nKind == LCFITEM_USER) {
+            // Found among the sorted members by its text; with none of that text it takes its sorted place.
+            HTREEITEM hEqual = m_tree.FindSortedChild(hLicence, strUser);
+            if (!hEqual)
+                InsertEntryItemAfter(hLicence, strUser, LCFITEM_USER, dwMember, TVI_SORT);
+            else if (!FindUserChild(hLicence, dwMember, strUser))
+                InsertAtBuildPlace(hLicence, *pRow);
+            return;
+        }
+        HTREEITEM hFound = findMember(hLicence);
         if (bAdd && !hFound && pRow)
             InsertAtBuildPlace(hLicence, *pRow);
         else if (!bAdd && hFound)
@@ -318,10 +415,11 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
     };
 
     if (m_nViewBy == LCFITEM_LICENSE) {
-        HTREEITEM hLicence = m_tree.FindChildItem(hRoot, LCFITEM_LICENSE, dwLicense);
+        const std::vector<HTREEITEM>& listings = ListingsOf(dwLicense);
+        HTREEITEM hLicence = listings.empty() ? nullptr : listings.front();
         if (!hLicence) {
             if (bAdd)
-                InsertAtBuildPlace(hRoot, licenceRow);
+                InsertAtBuildPlace(hRoot, licenceRow());
             return;
         }
         CEnumRow row;
@@ -332,12 +430,8 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
     if (nKind == m_nViewBy) {
         // The member is listed at the top, with the licence among its licences.
         std::vector<HTREEITEM> tops;
-        if (nKind == LCFITEM_USER)
-            tops = FindSortedUser(hRoot, dwMember);
-        else
-            for (HTREEITEM h = m_tree.FindChildItem(hRoot, nKind, dwMember); h;
-                 h = m_tree.FindChildItem(hRoot, nKind, dwMember, h))
-                tops.push_back(h);
+        if (HTREEITEM h = findMember(hRoot))
+            tops.push_back(h);
         if (bAdd && tops.empty()) {
             // New to the file: it joins the top with its licences.
             CEnumRow row;
@@ -356,7 +450,7 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
         for (HTREEITEM hTop : tops) {
             HTREEITEM hLicence = m_tree.FindChildItem(hTop, LCFITEM_LICENSE, dwLicense);
             if (bAdd && !hLicence)
-                InsertAtBuildPlace(hTop, licenceRow);
+                InsertAtBuildPlace(hTop, licenceRow());
             else if (!bAdd && hLicence) {
                 CleanDeleteItem(hLicence, LCFITEM_LICENSE, dwLicense, bPurge);
                 RemoveIfEmptyTop(hTop, bPurge);
@@ -369,9 +463,6 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
 
     // The member is listed under every listing of the licence, one under each of the licence's entries of the
     // view-by kind.
-    std::vector<CEnumRow> owners;
-    if (!WalkRows(LCFITEM_LICENSE, dwLicense, m_nViewBy, owners))
-        return;
     CEnumRow row;
     const CEnumRow* pRow = nullptr;
     if (bAdd) {
@@ -379,31 +470,21 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
             return;
         pRow = &row;
     }
-    for (const CEnumRow& owner : owners) {
-        std::vector<HTREEITEM> tops;
-        if (owner.nKind == LCFITEM_USER) {
-            // Found by the name the walk gave, among the sorted top level.
-            const CString strText = EntryItemText(LCFITEM_USER, owner.name.c_str());
-            for (HTREEITEM h = m_tree.FindSortedChild(hRoot, strText);
-                 h && AfxCompareTextNoCase(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h))
-                if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == owner.dwID)
-                    tops.push_back(h);
-        } else if (HTREEITEM h = m_tree.FindChildItem(hRoot, owner.nKind, owner.dwID)) {
-            tops.push_back(h); // listed at the top under the first of its titles, not this licence's
-        }
-        for (HTREEITEM hTop : tops) {
-            if (HTREEITEM hLicence = m_tree.FindChildItem(hTop, LCFITEM_LICENSE, dwLicense))
-                underLicence(hLicence, pRow);
-            else if (bAdd)
-                InsertAtBuildPlace(hTop, licenceRow); // with its members, the new one among them
-        }
-    }
+    for (HTREEITEM hLicence : std::vector<HTREEITEM>(ListingsOf(dwLicense)))
+        underLicence(hLicence, pRow);
 }
 
 void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge) {
     // A leaf holds nothing but itself, so a handle lies within it only when it is the leaf: that spares
     // walking every kept handle's ancestors for each of many deleted members.
     const bool bLeaf = !m_tree.ItemHasChildren(hItem);
+    // A licence's listing leaves its list; an entry with licences under it takes several listings along.
+    if (nKind == LCFITEM_LICENSE) {
+        if (auto it = m_listings.find(dwID); it != m_listings.end())
+            it->second.erase(std::remove(it->second.begin(), it->second.end(), hItem), it->second.end());
+    } else if (!bLeaf) {
+        m_listings.clear();
+    }
     auto within = [&](HTREEITEM h) { return bLeaf ? h == hItem : bool(IsItemWithin(h, hItem)); };
     // The selection loses the item: a sibling of the anchor that was selected leaves the count, and a
     // selection inside the removed branch ends.
