@@ -122,9 +122,11 @@ public:
     void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
-    // Many insertions and deletions follow: the tree lays its rows out once, when the program next waits for
-    // input, rather than finding each changed item's row among the shown ones as it goes.
-    void DeferRowLayout();
+    // An item together with its children (all under it, each placed as InsertItem would place it in this
+    // order), told to the views as one new row: they need not look for a row that gains its first children.
+    // The children's handles go to phChildren.
+    HTREEITEM InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
+                                     HTREEITEM* phChildren);
 
     // Navigation.
     HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;

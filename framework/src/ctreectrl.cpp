@@ -31,9 +31,10 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return TRUE;
 }
 
-void CTreeCtrl::DeferRowLayout() {
-    if (AfxTreeWidget* t = TreeOf(this))
-        t->DeferRowLayout();
+HTREEITEM CTreeCtrl::InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
+                                            HTREEITEM* phChildren) {
+    AfxTreeWidget* t = TreeOf(this);
+    return t && pItem ? t->InsertWithChildren(*pItem, pChildren, nChildren, phChildren) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct) {

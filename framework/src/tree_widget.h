@@ -42,9 +42,9 @@ public:
     AfxTreeNode* FindSortedChild(AfxTreeNode* parent, std::string_view text) const;
     void Delete(AfxTreeNode* item);
     void DeleteAll();
-    // The rows are laid out again as a whole at the next turn of the event loop; until then the view takes in
-    // the model's changes without looking for their rows.
-    void DeferRowLayout() { scheduleDelayedItemsLayout(); }
+    // An item with its children, one notification for the item (children placed as one by one, unselected).
+    HTREEITEM InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
+                                 HTREEITEM* handles);
     // Moves the caret with the notifications; false when the parent refused the change.
     bool MoveCaret(AfxTreeNode* item, UINT action);
     AfxTreeNode* Caret() const { return m_caret; }

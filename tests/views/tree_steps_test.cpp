@@ -3,7 +3,7 @@
 // Infobases, another program's commit and Reload. After every step every view's whole tree must be what a
 // build of its mode shows, and each view's item model must pass Qt's model checks.
 //
-// TOLVANE_TREE_STEPS sets the number of steps (default 1,200), TOLVANE_TREE_SEED the first seed. A failing
+// TOLVANE_TREE_STEPS sets the number of steps (default 2,000), TOLVANE_TREE_SEED the first seed. A failing
 // sequence is shrunk to a short one that still fails and printed with its seed.
 #include <gtest/gtest.h>
 
@@ -484,7 +484,7 @@ int EnvNumber(const char* pszName, int nDefault) {
 
 TEST(TreeStepsTest, EveryViewShowsWhatABuildOfItsModeShowsAfterEveryStep) {
     ASSERT_FALSE(TheTemplate().path.empty());
-    const int nSteps = EnvNumber("TOLVANE_TREE_STEPS", 1200);
+    const int nSteps = EnvNumber("TOLVANE_TREE_STEPS", 2000);
     const unsigned nFirstSeed = unsigned(EnvNumber("TOLVANE_TREE_SEED", 1));
     // Runs of a few hundred steps, each on a fresh copy of the file with a seed of its own.
     constexpr int kRunLength = 200;

@@ -165,8 +165,9 @@ protected:
     const std::vector<HTREEITEM>& ListingsOf(unsigned long dwLicense);
     // The rows of a walk through the document, in its order; false (the error shown) when it failed.
     bool WalkRows(int nKind, unsigned long dwID, int nChildKind, std::vector<CEnumRow>& rows);
-    // The rows a build reads for the children of an item, in the build's order.
+    // The rows a build reads for the children of an item, in the build's order; those of a licence.
     bool BuildRowsOf(HTREEITEM hItem, std::vector<CEnumRow>& rows);
+    bool LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows);
     // The child of hParent that stands for the user shown under this text, or null.
     HTREEITEM FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const;
     // Inserts an entry under hParent at the place a build gives it, with its subtree.
@@ -186,6 +187,9 @@ protected:
     // The same after a given sibling (or TVI_FIRST, TVI_LAST, TVI_SORT).
     HTREEITEM InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
                                    HTREEITEM hInsertAfter);
+    // A licence with its members (leaves in this mode), in one insertion.
+    HTREEITEM InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
+                                     const std::vector<CEnumRow>& members);
     // The text an entry shows in this mode.
     CString EntryItemText(int nKind, const char* pszName) const;
     // The same for entries an enumeration gave, under one parent in one batch.

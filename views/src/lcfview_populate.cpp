@@ -158,6 +158,22 @@ HTREEITEM CLCFView::InsertEntryItemAfter(HTREEITEM hParent, const char* pszName,
     return m_tree.InsertItem(&is);
 }
 
+HTREEITEM CLCFView::InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
+                                           const std::vector<CEnumRow>& members) {
+    const CString strText = EntryText(m_nViewBy, row.nKind, row.name.c_str());
+    TVINSERTSTRUCT is = EntryInsert(hParent, strText, row.nKind, row.dwID);
+    is.hInsertAfter = hInsertAfter;
+    std::vector<CString> texts;
+    std::vector<TVINSERTSTRUCT> items;
+    texts.reserve(members.size());
+    items.reserve(members.size());
+    for (const CEnumRow& member : members) {
+        texts.push_back(EntryText(m_nViewBy, member.nKind, member.name.c_str()));
+        items.push_back(EntryInsert(nullptr, texts.back(), member.nKind, member.dwID));
+    }
+    return m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), nullptr);
+}
+
 CString CLCFView::EntryItemText(int nKind, const char* pszName) const {
     return EntryText(m_nViewBy, nKind, pszName);
 }

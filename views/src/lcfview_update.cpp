@@ -39,10 +39,8 @@ void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 void CLCFView::ApplyUpdate(long lHint, const CLCFDocUpdate& update, BOOL bOwnChange) {
     if (!m_tree.GetRootItem())
         return;
-    // The walks of one change read the file in one transaction, and the tree lays its rows out once after a
-    // run of changes (a paste of many entries), not after each.
+    // The walks of one change read the file in one transaction.
     CLCFDoc::CReadScope reading(GetDocument());
-    m_tree.DeferRowLayout();
     switch (lHint) {
     case LCFHINT_LICENSE_NEW:
         m_licenceOrder.clear();
@@ -102,21 +100,25 @@ bool CLCFView::BuildRowsOf(HTREEITEM hItem, std::vector<CEnumRow>& rows) {
     const unsigned long dwID = TreeItemID(hItem);
     if (nKind == LCFITEM_FILE)
         return WalkRows(LCFITEM_FILE, 0, m_nViewBy, rows);
-    if (nKind == LCFITEM_LICENSE) {
-        // As a build reads them: the infobases, then the users, without the kind of the view.
-        if (m_nViewBy != LCFITEM_NFO && !WalkRows(nKind, dwID, LCFITEM_NFO, rows))
-            return false;
-        if (m_nViewBy != LCFITEM_USER) {
-            std::vector<CEnumRow> users;
-            if (!WalkRows(nKind, dwID, LCFITEM_USER, users))
-                return false;
-            rows.insert(rows.end(), users.begin(), users.end());
-        }
-        return true;
-    }
+    if (nKind == LCFITEM_LICENSE)
+        return LicenceRows(dwID, rows);
     if (nKind == m_nViewBy)
         return WalkRows(nKind, dwID, LCFITEM_LICENSE, rows);
     return true; // a leaf
+}
+
+bool CLCFView::LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows) {
+    // As a build reads them: the infobases, then the users, without the kind of the view.
+    rows.clear();
+    if (m_nViewBy != LCFITEM_NFO && !WalkRows(LCFITEM_LICENSE, dwLicense, LCFITEM_NFO, rows))
+        return false;
+    if (m_nViewBy != LCFITEM_USER) {
+        std::vector<CEnumRow> users;
+        if (!WalkRows(LCFITEM_LICENSE, dwLicense, LCFITEM_USER, users))
+            return false;
+        rows.insert(rows.end(), users.begin(), users.end());
+    }
+    return true;
 }
 
 HTREEITEM CLCFView::FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const {
@@ -210,30 +212,31 @@ HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
             }
         }
     }
+    if (row.nKind == LCFITEM_LICENSE) {
+        // Every listing of a licence shows the same members: a further one takes them from another. The licence
+        // goes in with them at once.
+        auto it = m_listings.find(row.dwID);
+        std::vector<CEnumRow> members;
+        if (it != m_listings.end() && !it->second.empty() && m_nViewBy != LCFITEM_LICENSE) {
+            for (HTREEITEM h = m_tree.GetChildItem(it->second.front()); h; h = m_tree.GetNextSiblingItem(h))
+                members.push_back({m_tree.GetItemText(h).str(), TreeItemKind(h), TreeItemID(h)});
+        } else if (!LicenceRows(row.dwID, members)) {
+            members.clear();
+        }
+        HTREEITEM hItem = InsertEntryWithMembers(hParent, row, hAfter, members);
+        if (hItem && it != m_listings.end())
+            it->second.push_back(hItem);
+        return hItem;
+    }
     HTREEITEM hItem = InsertEntryItemAfter(hParent, row.name.c_str(), row.nKind, row.dwID, hAfter);
     if (!hItem)
         return nullptr;
-    if (row.nKind != LCFITEM_LICENSE) {
-        PopulateSubtree(hItem);
-        // An entry new at the top lists its licences: listings of them the view may know already.
-        if (hParent == m_tree.GetRootItem() && m_nViewBy != LCFITEM_LICENSE)
-            for (HTREEITEM h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h))
-                if (auto it = m_listings.find(TreeItemID(h)); it != m_listings.end())
-                    it->second.push_back(h);
-        return hItem;
-    }
-    // Every listing of a licence shows the same members: a further one takes them from another.
-    auto it = m_listings.find(row.dwID);
-    if (it != m_listings.end() && !it->second.empty() && m_nViewBy != LCFITEM_LICENSE) {
-        std::vector<CEnumRow> rows;
-        for (HTREEITEM h = m_tree.GetChildItem(it->second.front()); h; h = m_tree.GetNextSiblingItem(h))
-            rows.push_back({m_tree.GetItemText(h).str(), TreeItemKind(h), TreeItemID(h)});
-        InsertEntryItems(hItem, rows);
-    } else {
-        PopulateSubtree(hItem);
-    }
-    if (it != m_listings.end())
-        it->second.push_back(hItem);
+    PopulateSubtree(hItem);
+    // An entry new at the top lists its licences: listings of them the view may know already.
+    if (hParent == m_tree.GetRootItem() && m_nViewBy != LCFITEM_LICENSE)
+        for (HTREEITEM h = m_tree.GetChildItem(hItem); h; h = m_tree.GetNextSiblingItem(h))
+            if (auto it = m_listings.find(TreeItemID(h)); it != m_listings.end())
+                it->second.push_back(h);
     return hItem;
 }
 
