@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a release build of its own and checks it as a user would get it: the
-# files it lists, its desktop entry and metainfo, lintian (no errors; overrides in
-# package/debian/tolvane.lintian-overrides), an install with cmake --install into a temporary prefix
-# without the build tree, and the unpacked program starting offscreen on the sample.
+# files it lists, its desktop entry and metainfo, the icon a software centre takes, lintian (no errors or
+# warnings, and every override in package/debian/tolvane.lintian-overrides used), an install with
+# cmake --install into a temporary prefix without the build tree, and the unpacked program answering
+# --help and --version and doing /register and /unregister without a display, and starting offscreen on
+# the sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/package
@@ -39,9 +41,14 @@ for f in usr/bin/tolvane usr/bin/lcftool \
          usr/share/applications/tolvane.desktop usr/share/mime/packages/tolvane.xml \
          usr/share/metainfo/org.velmor.Tolvane.metainfo.xml \
          usr/share/icons/hicolor/16x16/apps/tolvane.png usr/share/icons/hicolor/48x48/apps/tolvane.png \
+         usr/share/icons/hicolor/256x256/apps/tolvane.png usr/share/icons/hicolor/scalable/apps/tolvane.svg \
          usr/share/icons/hicolor/48x48/mimetypes/application-x-tolvane.licencecontrolfile.png \
+         usr/share/icons/hicolor/256x256/mimetypes/application-x-tolvane.licencecontrolfile.png \
+         usr/share/icons/hicolor/scalable/mimetypes/application-x-tolvane.licencecontrolfile.svg \
          usr/share/man/man1/tolvane.1.gz usr/share/man/man1/lcftool.1.gz \
-         usr/share/bash-completion/completions/lcftool usr/share/doc/tolvane/copyright; do
+         usr/share/bash-completion/completions/lcftool usr/share/doc/tolvane/copyright \
+         usr/share/doc/tolvane/examples/sample.lcf usr/share/doc/tolvane/examples/sample.json \
+         etc/xdg/Velmor/classes.ini; do
   [ -e "$tmp/root/$f" ] || fail "the package lacks $f"
 done
 # Help is public: the help infobase is readable by every user.
@@ -50,11 +57,36 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libsqlite3 libsodium qt6-qpa-plugins qt6-translations-l10n shared-mime-info desktop-file-utils; do
   [[ $depends == *"$d"* ]] || fail "the package does not depend on $d: $depends"
 done
+# Help works for every user from the first start: the system's registration names the installed reader.
+grep -qxF '@="/usr/lib/tolvane/velmorhelp"' "$tmp/root/etc/xdg/Velmor/classes.ini" ||
+  fail "the system's registration does not name the installed reader"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/xdg/Velmor/classes.ini ] ||
+  fail "the system's registration is not a configuration file of the package"
+# The libraries are private (run path): no maintainer script calls ldconfig, and none is needed.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+for script in postinst postrm preinst prerm; do
+  if grep -qx "./$script" <<<"$control"; then fail "the package has a $script script"; fi
+done
+# The sample's content file makes the sample again with the packaged lcftool.
+mkdir "$tmp/sample-again"
+cp "$tmp/root/usr/share/doc/tolvane/examples/"*.{json,nfo} "$tmp/sample-again/"
+printf 'admin-demo\nusers-demo\n' | "$tmp/root/usr/bin/lcftool" create "$tmp/sample-again/again.lcf" >/dev/null
+printf 'admin-demo\n' | "$tmp/root/usr/bin/lcftool" populate "$tmp/sample-again/again.lcf" \
+  "$tmp/sample-again/sample.json" >/dev/null || fail "the documented content file does not populate"
+cmp <("$tmp/root/usr/bin/lcftool" dump "$tmp/sample-again/again.lcf" | grep -v '"path"') \
+    <("$tmp/root/usr/bin/lcftool" dump "$tmp/root/usr/share/doc/tolvane/examples/sample.lcf" | grep -v '"path"') \
+    >/dev/null || fail "the documented sample is not what its content file makes"
 desktop-file-validate "$tmp/root/usr/share/applications/tolvane.desktop"
 appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/org.velmor.Tolvane.metainfo.xml" >/dev/null ||
   fail "the metainfo does not validate"
+# A software centre lists the program only with an icon of at least 64 pixels that it can find.
+appstreamcli compose --no-net --print-report=full --origin=tolvane --result-root="$tmp/compose" "$tmp/root" \
+  >"$tmp/compose.log" 2>&1 || { cat "$tmp/compose.log" >&2; fail "appstreamcli compose refuses the package"; }
+if grep -q "icon-not-found" "$tmp/compose.log"; then cat "$tmp/compose.log" >&2; fail "no icon for software centres"; fi
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" || fail "lintian reports errors"
+  lintian --display-info --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log" >&2; fail "lintian reports errors or warnings"; }
+  if grep -E "unused-override|mismatched-override" "$tmp/lintian.log" >&2; then fail "an override is not needed"; fi
 else
   fail "lintian is not installed"
 fi
@@ -62,7 +94,32 @@ fi
 # The unpacked program, far from the build tree, opens the sample file offscreen.
 cp build/package/examples/sample.lcf "$tmp/sample.lcf"
 timeout 60 "$tmp/root/usr/bin/lcftool" dump "$tmp/sample.lcf" >/dev/null || fail "the unpacked lcftool does not run"
+# --help and --version answer in a terminal without a display, and open no window.
+for program in tolvane lcftool; do
+  for switch in --help --version; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$tmp/root/usr/bin/$program" $switch) ||
+      fail "$program $switch does not exit with status 0"
+    case "$switch:$out" in
+      --help:Usage:*"$program "*|--version:"$program "4.*) ;;
+      *) fail "$program $switch prints: $out" ;;
+    esac
+  done
+done
 opens_sample "$tmp/root/usr/bin/tolvane" || fail "the unpacked program did not open the sample"
+
+# /register and /unregister, which ./run and the manual page name, work from a terminal without a display.
+reg="$tmp/register-home"
+register() {
+  local status
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$reg" XDG_CONFIG_HOME="$reg/config" \
+    XDG_DATA_HOME="$reg/data" XDG_DATA_DIRS="$reg/no-system-data" XDG_RUNTIME_DIR="$tmp" \
+    timeout 30 "$tmp/root/usr/bin/tolvane" "$1" >"$tmp/register.log" 2>&1 && status=0 || status=$?
+  [ $status -lt 124 ] || { cat "$tmp/register.log" >&2; fail "tolvane $1 ended with status $status"; }
+}
+register /register
+[ -f "$reg/data/applications/tolvane.desktop" ] || fail "tolvane /register wrote no desktop entry"
+register /unregister
+[ ! -e "$reg/data/applications/tolvane.desktop" ] || fail "tolvane /unregister left the desktop entry"
 
 # cmake --install into a temporary prefix, then the build tree out of reach: the installed tree runs alone.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null

@@ -3,6 +3,8 @@ TOLVANE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   # Qt 6 Widgets with moc, and the translations of Qt's own texts (buttons, edit menus) for German.
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  # The build draws the scalable icons with Qt's SVG writer.
+  qt6-svg-dev
   libsqlite3-dev libsodium-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   # ./test checks every C++ file against the repository's format with it.
@@ -11,6 +13,8 @@ TOLVANE_PACKAGES=(
   fonts-dejavu-core
   # ./test builds the Debian package and checks it with these.
   dpkg-dev file desktop-file-utils appstream lintian
+  # ... and with the software centres' metadata composer, which must find the program's icon.
+  appstream-compose
 )
 
 tolvane_install_deps() {

@@ -10,7 +10,8 @@ public:
     CDocTemplate* LicenseTemplate() override;
     CDocTemplate* GlobalTemplate() override;
     void RunLogin(CWnd* pParent, CLCFDoc* pDoc) override;
-    int AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense) override;
+    int AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense,
+                    const std::vector<CString>& names) override;
     void RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) override;
 };
 

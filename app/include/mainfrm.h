@@ -28,6 +28,8 @@ public:
 protected:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
+    // The level string the level pane and the login button's tool tip show now (0: no file window).
+    UINT m_nLevelShown = 0;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
@@ -35,6 +37,7 @@ protected:
     // File > Report on the active window's control file.
     void OnFileReport();
     void OnUpdateFileReport(CCmdUI* pCmdUI);
+    void OnUpdateIndicatorLevel(CCmdUI* pCmdUI);
     CLCFDoc* ActiveControlFile() const;
 
     DECLARE_MESSAGE_MAP()

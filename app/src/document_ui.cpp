@@ -39,8 +39,9 @@ void CTolvaneDocUI::RunLogin(CWnd* pParent, CLCFDoc* pDoc) {
     dlg.DoModal();
 }
 
-int CTolvaneDocUI::AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense) {
-    return CStringDialog::GetUserNameA(pParent, rUserName, pszLicense);
+int CTolvaneDocUI::AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense,
+                               const std::vector<CString>& names) {
+    return CStringDialog::GetUserNameA(pParent, rUserName, pszLicense, names);
 }
 
 void CTolvaneDocUI::RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) {

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "baseformview.h"
+#include "cdialog.h"
 #include "inputwait.h"
+#include "lcfdoc.h"
 #include "nfohelp.h"
 #include "registry.h"
 #include "resource.h"
@@ -12,8 +14,8 @@
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
 namespace {
-// The message pane, then caps lock, num lock and scroll lock.
-const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+// The message pane, the login level of the active file window, then caps lock, num lock and scroll lock.
+const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_LEVEL, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 // The main window's place, per user: "left,top,right,bottom,maximised".
 constexpr const char* kPlacementKey = "Software\\Velmor\\4\\Tolvane";
@@ -26,6 +28,7 @@ ON_WM_CLOSE()
 ON_COMMAND(ID_FILE_CLOSEVIEW, &CMainFrame::OnFileCloseview)
 ON_COMMAND(ID_FILE_REPORT, &CMainFrame::OnFileReport)
 ON_UPDATE_COMMAND_UI(ID_FILE_REPORT, &CMainFrame::OnUpdateFileReport)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_LEVEL, &CMainFrame::OnUpdateIndicatorLevel)
 ON_COMMAND(ID_HELP_FINDER, &CMDIFrameWnd::OnHelpFinder)
 ON_COMMAND(ID_HELP, &CMDIFrameWnd::OnHelp)
 ON_COMMAND(ID_CONTEXT_HELP, &CMDIFrameWnd::OnContextHelp)
@@ -43,7 +46,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
 
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR) ||
-        !m_wndToolBar.LoadToolBar(IDR_MAINTOOLBAR))
+        !m_wndToolBar.LoadToolBar(IDR_MAINTOOLBAR, IDB_MAINTOOLBAR_LARGE))
         return -1;
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(indicators, int(sizeof indicators / sizeof indicators[0])))
@@ -109,6 +112,31 @@ void CMainFrame::OnClose() {
     }
     SavePlacement();
     CMDIFrameWnd::OnClose();
+}
+
+// The level pane and the login button's tool tip follow the active file window: its level, read-only
+// without a login, nothing without a file window.
+void CMainFrame::OnUpdateIndicatorLevel(CCmdUI* pCmdUI) {
+    CLCFDoc* pDoc = ActiveControlFile();
+    UINT nLevel = 0;
+    if (pDoc) {
+        const unsigned long dwAccess = pDoc->GetAccessMask();
+        nLevel = (dwAccess & LCFACCESS_ADMIN)   ? IDS_INDICATOR_LEVEL1
+                 : (dwAccess & LCFACCESS_USERS) ? IDS_INDICATOR_LEVEL2
+                                                : IDS_INDICATOR_READONLY;
+    }
+    CString strLevel;
+    if (nLevel)
+        strLevel.LoadString(nLevel);
+    pCmdUI->Enable(pDoc != nullptr);
+    pCmdUI->SetText(strLevel);
+    if (nLevel == m_nLevelShown)
+        return;
+    m_nLevelShown = nLevel;
+    CString strTip;
+    if (nLevel)
+        AfxFormatString1(strTip, IDS_LOGIN_TIP, strLevel);
+    m_wndToolBar.SetButtonToolTip(ID_FILE_LOGIN, strTip);
 }
 
 void CMainFrame::OnFileCloseview() {

@@ -1,9 +1,16 @@
 // File > Report: the assignments of the active window's control file in a print preview, in the
 // user-interface language, ordered as the user chooses.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "assignment_report.h"
+#include "cdialog.h"
 #include "cstring.h"
 #include "lcfdoc.h"
 #include "mainfrm.h"
+#include "msgbox.h"
 #include "printpreview.h"
 #include "reportdialog.h"
 #include "resource.h"
@@ -36,6 +43,33 @@ report::ReportLabels LoadReportLabels() {
     return labels;
 }
 
+// The CSV file lcftool report --format csv writes, saved where the user chooses; a failure is told.
+void SaveReportCsv(CWnd* pParent, CLCFDoc* pDoc, const report::AssignmentReport& data, report::ReportOrder order) {
+    CString strFilter, strTitle;
+    strFilter.LoadString(IDS_CSV_FILTER);
+    strTitle.LoadString(IDS_CSV_SAVE_TITLE);
+    // Beside the control file, named after it.
+    const std::filesystem::path file(pDoc->GetPathName().str());
+    const std::string name = file.stem().string() + ".csv", folder = file.parent_path().string();
+    CFileDialog dlg(FALSE, "csv", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter, pParent);
+    dlg.m_ofn.lpstrTitle = strTitle;
+    dlg.m_ofn.lpstrInitialDir = folder.c_str();
+    dlg.m_nIDHelp = IDD_REPORT;
+    if (dlg.DoModal() != IDOK)
+        return;
+    const std::string path = dlg.GetPathName().str();
+    const std::string csv = report::ReportCsv(data, order);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(csv.data(), std::streamsize(csv.size()));
+    out.close();
+    if (out)
+        return;
+    const std::string why = std::strerror(errno);
+    CString strText;
+    AfxFormatString2(strText, IDS_CSV_SAVE_FAILED, path.c_str(), why.c_str());
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION, IDS_CSV_SAVE_FAILED);
+}
+
 } // namespace
 
 CLCFDoc* CMainFrame::ActiveControlFile() const {
@@ -48,7 +82,8 @@ void CMainFrame::OnFileReport() {
     if (!pDoc)
         return;
     CReportDialog dlg(this);
-    if (dlg.DoModal() != IDOK)
+    const INT_PTR nChoice = dlg.DoModal();
+    if (nChoice != IDOK && nChoice != IDC_REPORT_SAVECSV)
         return;
     report::AssignmentReport data;
     std::string error;
@@ -59,6 +94,10 @@ void CMainFrame::OnFileReport() {
     const report::ReportOrder order = dlg.m_nOrder == LCFITEM_NFO    ? report::ReportOrder::ByInfobase
                                       : dlg.m_nOrder == LCFITEM_USER ? report::ReportOrder::ByUser
                                                                      : report::ReportOrder::ByLicence;
+    if (nChoice == IDC_REPORT_SAVECSV) {
+        SaveReportCsv(this, pDoc, data, order);
+        return;
+    }
     const report::ReportLabels labels = LoadReportLabels();
     std::string title = labels.title;
     if (size_t at = title.find("%1"); at != std::string::npos)

@@ -1,4 +1,5 @@
-// CReportDialog: asks how File > Report orders the assignments: by licence, by infobase or by user.
+// CReportDialog: asks how File > Report orders the assignments: by licence, by infobase or by user, and
+// whether to preview them or save them as CSV (the dialog then ends with IDC_REPORT_SAVECSV).
 #pragma once
 
 #include "afxctrls.h"
@@ -14,6 +15,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnSaveCsv();
 
     CComboBox m_listOrder;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -29,6 +29,17 @@ int CLCFSetPassword::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
 }
 
+BOOL CLCFSetPassword::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const bool bLevel1Proves =
+        DWORD(m_nLevel) == LCFACCESS_ADMIN || (m_pDoc && (m_pDoc->GetAccessMask() & LCFACCESS_ADMIN));
+    CString strLabel;
+    if (CWnd* pLabel = GetDlgItem(IDC_CURRENT_PASSWORD_LABEL);
+        pLabel && strLabel.LoadString(bLevel1Proves ? IDS_PASSWORD_CURRENT_LEVEL1 : IDS_PASSWORD_CURRENT_LEVEL2))
+        pLabel->SetWindowText(strLabel);
+    return TRUE;
+}
+
 void CLCFSetPassword::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_NEW_PASSWORD, m_strNewPassword);

@@ -3,6 +3,10 @@
 #include "lcfitem.h"
 #include "resource.h"
 
+BEGIN_MESSAGE_MAP(CReportDialog, CDialog)
+ON_BN_CLICKED(IDC_REPORT_SAVECSV, &CReportDialog::OnSaveCsv)
+END_MESSAGE_MAP()
+
 CReportDialog::CReportDialog(CWnd* pParent) : CDialog(IDD_REPORT, pParent) {}
 
 CReportDialog::~CReportDialog() = default;
@@ -24,4 +28,9 @@ void CReportDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_REPORT_ORDER, m_listOrder);
     if (pDX->m_bSaveAndValidate && m_listOrder.GetCurSel() != CB_ERR)
         m_nOrder = m_listOrder.GetCurSel();
+}
+
+void CReportDialog::OnSaveCsv() {
+    if (UpdateData(TRUE))
+        EndDialog(IDC_REPORT_SAVECSV);
 }

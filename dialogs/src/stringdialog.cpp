@@ -1,5 +1,6 @@
 #include "stringdialog.h"
 
+#include "afxctrls.h"
 #include "msgbox.h"
 #include "resource.h"
 #include "secret_text.h"
@@ -30,9 +31,12 @@ int CStringDialog::GetPassword(CWnd* pParent, CString strName, CString& rPasswor
     return nResult;
 }
 
-int CStringDialog::GetUserNameA(CWnd* pParent, CString& rUserName, const char* pszLicense) {
+int CStringDialog::GetUserNameA(CWnd* pParent, CString& rUserName, const char* pszLicense,
+                                const std::vector<CString>& completions) {
     CStringDialog dlg(IDD_GETUSERNAME, pParent);
     dlg.m_nMaxChars = kMaxUserNameChars;
+    dlg.m_strValue = rUserName;
+    dlg.m_completions = completions;
     if (pszLicense)
         AfxFormatString1(dlg.m_strPrompt, IDS_USERNAME_PROMPT, pszLicense);
     const int nResult = int(dlg.DoModal());
@@ -47,6 +51,7 @@ BOOL CStringDialog::OnInitDialog() {
         if (CWnd* pEdit = GetDlgItem(IDC_VALUE))
             pEdit->SendMessage(EM_SETPASSWORDCHAR, WPARAM('*'));
     }
+    AfxSetEditCompletions(GetDlgItem(IDC_VALUE), m_completions);
     return TRUE;
 }
 

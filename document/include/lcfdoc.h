@@ -190,6 +190,8 @@ protected:
 private:
     // A further child frame with the template's view on this document, made visible.
     void OpenFurtherView(CDocTemplate* pTemplate);
+    // The stored names of the file's users, in the store's order.
+    std::vector<CString> FileUserNames();
 
     static CLCFDocUI* s_pUI;
 

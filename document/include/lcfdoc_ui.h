@@ -3,6 +3,8 @@
 // start-up; without one, the commands that need it do nothing and no licence is ever active.
 #pragma once
 
+#include <vector>
+
 #include "cstring.h"
 #include "wintypes.h"
 
@@ -24,9 +26,10 @@ public:
 
     // Runs the login dialog modally on the document; the dialog logs in or out and announces it itself.
     virtual void RunLogin(CWnd* pParent, CLCFDoc* pDoc) = 0;
-    // Asks for the name of a user to attach to the licence named in the prompt. IDOK or IDCANCEL;
-    // rUserName is assigned only on IDOK.
-    virtual int AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense) = 0;
+    // Asks for the name of a user to attach to the licence named in the prompt, starting from rUserName and
+    // offering the names as completions. IDOK or IDCANCEL; rUserName is assigned only on IDOK.
+    virtual int AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense,
+                            const std::vector<CString>& names) = 0;
     // Runs the add-infobase dialog modally for the licence; the dialog attaches the files and sends the hints.
     virtual void RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) = 0;
 };

@@ -1,6 +1,9 @@
 // The document's commands: logging in, the file's settings, creating and editing licences, and adding
 // infobases and users to the active licence, with the enabling of each from the access level and the
 // licence that is active in the view.
+#include <algorithm>
+
+#include "cdialog.h"
 #include "cdoctemplate.h"
 #include "cframewnd.h"
 #include "cview.h"
@@ -94,17 +97,45 @@ void CLCFDoc::OnUpdateLicenseModify(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetActiveID(LCFITEM_LICENSE) != 0 && (m_dwAccessMask & LCFACCESS_ADMIN) != 0);
 }
 
+std::vector<CString> CLCFDoc::FileUserNames() {
+    std::vector<unsigned long> ids;
+    LcfItemEnum(
+        LCFITEM_FILE, 0, LCFITEM_USER,
+        [](const char*, int, unsigned long dwID, long lContext) {
+            reinterpret_cast<std::vector<unsigned long>*>(lContext)->push_back(dwID);
+            return 1;
+        },
+        reinterpret_cast<long>(&ids));
+    std::vector<CString> names;
+    names.reserve(ids.size());
+    for (unsigned long dwID : ids) {
+        CString strName;
+        LcfItemReadName(LCFITEM_USER, dwID, &strName);
+        names.push_back(strName);
+    }
+    return names;
+}
+
 void CLCFDoc::OnLicenseAddUser() {
     const unsigned long dwLicense = GetActiveID(LCFITEM_LICENSE);
     if (dwLicense == 0)
         return;
     CString strLicense;
     LcfItemReadName(LCFITEM_LICENSE, dwLicense, &strLicense);
-    // A name the store refuses shows the store's reason and asks again; cancelling changes nothing.
+    // The file's users are offered as the name is typed; a name that is not one of them is a new user, made
+    // only when the user says so (No goes back to the name). A name the store refuses shows the store's
+    // reason and asks again; cancelling changes nothing.
+    const std::vector<CString> names = FileUserNames();
+    CString strUser;
     for (;;) {
-        CString strUser;
-        if (s_pUI->AskUserName(AfxGetMainWnd(), strUser, strLicense) != IDOK)
+        if (s_pUI->AskUserName(AfxGetMainWnd(), strUser, strLicense, names) != IDOK)
             return;
+        if (std::find(names.begin(), names.end(), strUser) == names.end()) {
+            CString strQuestion;
+            AfxFormatString1(strQuestion, IDS_CREATE_USER, strUser);
+            if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, IDS_CREATE_USER) != IDYES)
+                continue;
+        }
         unsigned long dwUser = 0;
         if (LcfLicenseUserAdd(dwLicense, strUser, &dwUser) == 0) {
             CLCFDocUpdate update(LCFITEM_LICENSE, dwLicense, LCFITEM_USER, dwUser);

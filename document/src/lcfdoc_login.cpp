@@ -1,6 +1,7 @@
 // Login, passwords and the header of the open control file, and showing the store's errors.
 #include "lcfdoc.h"
 #include "msgbox.h"
+#include "rmadmin.h"
 
 namespace {
 // The help context of every store error message.
@@ -30,7 +31,16 @@ int CLCFDoc::LcfLogout() {
 }
 
 int CLCFDoc::LcfPasswordSet(int nLevel, const char* pszCurrent, const char* pszNew) {
-    return KeptAfter(RM_SetLCFPasswordA(m_hLCF, StoreLoginMode(nLevel), pszCurrent, pszNew));
+    const int nMode = StoreLoginMode(nLevel);
+    if (nMode == 2 && (m_dwAccessMask & LCFACCESS_ADMIN)) {
+        // At a level-1 login the level-1 password proves the change, so that a forgotten level-2 password
+        // can be replaced: checked by logging in at level 1 again (the login stays as it was either way),
+        // then set anew through the store's reset.
+        if (int nResult = KeptAfter(RM_LCFLoginA(m_hLCF, 1, pszCurrent)))
+            return nResult;
+        return KeptAfter(RMX_ResetLCFPasswordA(m_hLCF, nMode, pszNew));
+    }
+    return KeptAfter(RM_SetLCFPasswordA(m_hLCF, nMode, pszCurrent, pszNew));
 }
 
 int CLCFDoc::LcfHeaderRead(RMLCFHEADER* pHeader) {

@@ -1,6 +1,9 @@
 // The standard controls the program drives: edit, button and check box, combo box.
 #pragma once
 
+#include <vector>
+
+#include "cstring.h"
 #include "cwnd.h"
 
 #define CB_ERR (-1)
@@ -12,6 +15,10 @@ class CEdit : public CWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 };
+
+// Offers the texts as completions of a one-line edit while the user types: those that begin with what is
+// typed, in any case, in a list under the edit. An empty list takes the completions away.
+void AfxSetEditCompletions(CWnd* pEdit, const std::vector<CString>& completions);
 
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)

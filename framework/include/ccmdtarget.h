@@ -65,6 +65,8 @@ public:
     BOOL m_bEnableChanged = FALSE;
 
     virtual void Enable(BOOL bOn = TRUE);
+    // The element's text (a status-bar pane's); elements without a text of their own ignore it.
+    virtual void SetText(const char* lpszText);
 
     // Asks the target's routing for an update handler; without one, and with bDisableIfNoHandler, the
     // element is enabled exactly when some handler of the command exists.

@@ -41,11 +41,15 @@ class CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
 public:
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
-    BOOL LoadToolBar(UINT nIDResource);
+    // The buttons of toolbar resource nIDResource with the pictures of the bitmap of the same number; on a
+    // scaled screen those of bitmap nIDLargeBitmap, drawn twice as large, when the library has it.
+    BOOL LoadToolBar(UINT nIDResource, UINT nIDLargeBitmap = 0);
     int GetCount() const;
     // Presses a button as a person would (for tests and keyboard users).
     BOOL ClickButton(UINT nID);
     BOOL IsButtonEnabled(UINT nID) const;
+    // Gives the command's button this tool tip; null or empty gives it back the one of its string.
+    void SetButtonToolTip(UINT nID, const char* lpszTip);
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 };
 

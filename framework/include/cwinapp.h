@@ -105,7 +105,10 @@ public:
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
     void EnableShellOpen();
     // Registers the templates' file types with the desktop: a MIME type per file type and a desktop entry
-    // that starts this program with the shell switch; files are rewritten only when their content differs.
+    // that starts this program with the shell switch, in the user's data folder; files are rewritten only
+    // when their content differs. When a program is installed with a desktop entry of this name (in the
+    // system's data folders), nothing is written, and an entry the registration wrote earlier (for this or
+    // another executable) is taken away with its MIME types and icons: the installed program keeps the type.
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
     // The desktop entry the program is installed with (a whole [Desktop Entry] file) and the icon resource
     // its Icon key names: when set, the registration writes this entry with this executable and the file

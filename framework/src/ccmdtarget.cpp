@@ -38,6 +38,8 @@ void CCmdUI::Enable(BOOL) {
     m_bEnableChanged = TRUE;
 }
 
+void CCmdUI::SetText(const char*) {}
+
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     if (!pTarget)
         return FALSE;

@@ -315,7 +315,11 @@ BOOL CFrameWnd::TranslateAccelerators(const MSG* pMsg) {
         else
             match = (key & ~0x20u) == pMsg->wParam && !ctrl && !alt;
         if (match) {
-            SendMessage(WM_COMMAND, MAKEWPARAM(WORD(a.command), 1), 0);
+            // The command goes to the main frame, which routes it to the active child frame, its view and
+            // document first and then to itself and the application: a key of a child frame's table
+            // reaches every handler a menu command would.
+            CFrameWnd* top = GetTopLevelFrame();
+            (top ? top : this)->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(a.command), 1), 0);
             return TRUE;
         }
     }

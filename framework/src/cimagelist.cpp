@@ -1,5 +1,6 @@
 #include "cimagelist.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -15,10 +16,12 @@ struct CImageList::Impl {
 CImageList::CImageList() = default;
 CImageList::~CImageList() = default;
 
-int CImageList::AddStrip(const unsigned char* png, size_t size, int cx, BOOL bTransparent, COLORREF crMask) {
-    QImage image;
+namespace {
+
+// The pixels of a PNG strip, with the key colour made transparent when asked.
+bool DecodeStrip(const unsigned char* png, size_t size, BOOL bTransparent, COLORREF crMask, QImage& image) {
     if (!png || !image.loadFromData(png, int(size), "PNG"))
-        return -1;
+        return false;
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (bTransparent) {
         QRgb key = qRgb(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
@@ -29,6 +32,28 @@ int CImageList::AddStrip(const unsigned char* png, size_t size, int cx, BOOL bTr
                     line[x] = 0;
         }
     }
+    return true;
+}
+
+// Without a colour of the caller's, the bitmap's own transparent colour (0xRRGGBB) applies.
+bool MaskOf(const ImageResource& res, COLORREF crMask, COLORREF& key) {
+    key = crMask != CLR_NONE
+              ? crMask
+              : RGB(BYTE(res.transparentColor >> 16), BYTE(res.transparentColor >> 8), BYTE(res.transparentColor));
+    return crMask != CLR_NONE || res.hasTransparentColor;
+}
+
+// Whether a screen of the session shows one unit with two or more pixels.
+bool ScaledScreen() {
+    return qGuiApp && qGuiApp->devicePixelRatio() >= 1.5;
+}
+
+} // namespace
+
+int CImageList::AddStrip(const unsigned char* png, size_t size, int cx, BOOL bTransparent, COLORREF crMask) {
+    QImage image;
+    if (!DecodeStrip(png, size, bTransparent, crMask, image))
+        return -1;
     if (!m_p)
         m_p = std::make_unique<Impl>();
     if (cx <= 0)
@@ -41,17 +66,37 @@ int CImageList::AddStrip(const unsigned char* png, size_t size, int cx, BOOL bTr
     return first;
 }
 
-BOOL CImageList::Create(UINT nBitmapID, int cx, int, COLORREF crMask) {
+void CImageList::AddLargePictures(UINT nLargeBitmapID, int first) {
+    ImageResource res;
+    if (!m_p || !LoadBitmapResource(AfxGetResourceHandle(), nLargeBitmapID, res))
+        return;
+    COLORREF key = 0;
+    const bool transparent = MaskOf(res, CLR_NONE, key);
+    QImage image;
+    if (!DecodeStrip(res.png, res.pngSize, transparent, key, image) || image.height() != 2 * m_p->cy)
+        return; // not the same pictures twice as large
+    const int cx = 2 * m_p->cx;
+    for (int i = first, x = 0; i < int(m_p->icons.size()) && x + cx <= image.width(); ++i, x += cx) {
+        QPixmap large = QPixmap::fromImage(image.copy(x, 0, cx, image.height()));
+        large.setDevicePixelRatio(2.0);
+        m_p->icons[size_t(i)].addPixmap(large);
+    }
+}
+
+BOOL CImageList::Create(UINT nBitmapID, int cx, int, COLORREF crMask, UINT nLargeBitmapID) {
     ImageResource res;
     if (!LoadBitmapResource(AfxGetResourceHandle(), nBitmapID, res))
         return FALSE;
     m_p = std::make_unique<Impl>();
-    // Without a colour of the caller's, the bitmap's own transparent colour (0xRRGGBB) applies.
-    bool transparent = crMask != CLR_NONE || res.hasTransparentColor;
-    COLORREF key = crMask != CLR_NONE ? crMask
-                                      : RGB(BYTE(res.transparentColor >> 16), BYTE(res.transparentColor >> 8),
-                                            BYTE(res.transparentColor));
-    return AddStrip(res.png, res.pngSize, cx, transparent, key) >= 0;
+    COLORREF key = 0;
+    const bool transparent = MaskOf(res, crMask, key);
+    const int first = AddStrip(res.png, res.pngSize, cx, transparent, key);
+    if (first < 0)
+        return FALSE;
+    // The large pictures cost a read and a decode at start: only a scaled screen pays it.
+    if (nLargeBitmapID != 0 && ScaledScreen())
+        AddLargePictures(nLargeBitmapID, first);
+    return TRUE;
 }
 
 int CImageList::GetImageCount() const {

@@ -34,28 +34,48 @@ void FillFromTemplate(AfxMenu& out, const std::vector<MenuItemTemplate>& items) 
 
 // "&Copy\tCtrl+C": the item is named "&Copy" and its shortcut is its key binding, which Qt shows after the
 // name as it would the text after the tab. The shortcut acts only inside the open menu (a widget shortcut of
-// the menu), so the keys stay with the frames' accelerator tables. A shortcut text Qt cannot read stays part
+// the menu), so the keys stay with the frames' accelerator tables. "Ctrl+F4, Ctrl+W" names two keys that do
+// the same: the item shows both and either acts in the open menu. A shortcut text Qt cannot read stays part
 // of the text.
+QKeySequence ReadOneShortcut(const QString& text) {
+    QKeySequence keys = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
+        keys = QKeySequence::fromString(text, QKeySequence::NativeText);
+    if (keys.count() != 1 || keys[0].key() == Qt::Key_unknown)
+        return QKeySequence();
+    return keys;
+}
+
 void SetItemText(QAction* a, const QString& text) {
     a->setProperty(kMenuText, text);
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    QKeySequence keys;
+    QList<QKeySequence> keys;
     if (tab >= 0) {
-        const QString shortcut = text.mid(tab + 1).trimmed();
-        keys = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
-        if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
-            keys = QKeySequence::fromString(shortcut, QKeySequence::NativeText);
-        if (!keys.isEmpty() && keys[0].key() == Qt::Key_unknown)
-            keys = QKeySequence();
+        for (const QString& part : text.mid(tab + 1).split(QLatin1Char(','))) {
+            const QKeySequence one = ReadOneShortcut(part.trimmed());
+            if (one.isEmpty()) {
+                keys.clear();
+                break;
+            }
+            keys.append(one);
+        }
     }
     if (keys.isEmpty()) {
         a->setText(text);
         a->setShortcut(QKeySequence());
         return;
     }
-    a->setText(text.left(tab));
+    QString name = text.left(tab);
+    if (keys.size() > 1) {
+        // A menu shows only an action's first shortcut, unless its text carries the column itself.
+        QStringList shown;
+        for (const QKeySequence& k : keys)
+            shown.append(k.toString(QKeySequence::NativeText));
+        name += QLatin1Char('\t') + shown.join(QLatin1String(", "));
+    }
+    a->setText(name);
     a->setShortcutContext(Qt::WidgetShortcut);
-    a->setShortcut(keys);
+    a->setShortcuts(keys);
 }
 
 // The state a menu's update handler gives an action.

@@ -47,6 +47,13 @@ public:
         m_label->setEnabled(bOn != FALSE);
         m_bEnableChanged = TRUE;
     }
+    void SetText(const char* lpszText) override {
+        const QString text = AfxQ(lpszText ? lpszText : "");
+        if (m_label->text() == text)
+            return;
+        m_label->setText(text);
+        m_label->setAccessibleName(text);
+    }
 
 private:
     QLabel* m_label;
@@ -112,13 +119,13 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return TRUE;
 }
 
-BOOL CToolBar::LoadToolBar(UINT nIDResource) {
+BOOL CToolBar::LoadToolBar(UINT nIDResource, UINT nIDLargeBitmap) {
     QToolBar* bar = BarOf(this);
     ToolBarTemplate tb;
     if (!bar || !LoadToolBarTemplate(AfxGetResourceHandle(), nIDResource, tb))
         return FALSE;
     CImageList images;
-    images.Create(nIDResource, tb.buttonWidth, 0, CLR_NONE);
+    images.Create(nIDResource, tb.buttonWidth, 0, CLR_NONE, nIDLargeBitmap);
     // A bitmap that names its own transparent colour keeps it; Create used the resource's flag.
     bar->setIconSize(QSize(tb.buttonWidth, tb.buttonHeight));
     bar->clear();
@@ -175,6 +182,20 @@ BOOL CToolBar::IsButtonEnabled(UINT nID) const {
         if (a->property("afxCommandId").toUInt() == nID)
             return a->isEnabled();
     return FALSE;
+}
+
+void CToolBar::SetButtonToolTip(UINT nID, const char* lpszTip) {
+    QToolBar* bar = BarOf(this);
+    if (!bar)
+        return;
+    QString tip = lpszTip ? AfxQ(lpszTip) : QString();
+    if (tip.isEmpty()) {
+        QString status;
+        CommandTexts(nID, status, tip);
+    }
+    for (QAction* a : bar->actions())
+        if (a->property("afxCommandId").toUInt() == nID)
+            a->setToolTip(AfxPlainToolTip(tip));
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {

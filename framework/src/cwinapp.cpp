@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 
 #include "afx_bridge.h"
@@ -377,7 +378,25 @@ void AfxTermForTesting() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+namespace {
+// Whether the command line only registers or unregisters the file types ("/Register", "/Unregister" and
+// their "/RegServer" forms, with "/" or "-"): such a start shows no window, so it needs no display.
+bool OnlyRegistration(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if ((a[0] == '/' || a[0] == '-') &&
+            (strcasecmp(a + 1, "register") == 0 || strcasecmp(a + 1, "regserver") == 0 ||
+             strcasecmp(a + 1, "unregister") == 0 || strcasecmp(a + 1, "unregserver") == 0))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 int AfxWinMain(int argc, char* argv[]) {
+    // A registration from a terminal works without a display too.
+    if (OnlyRegistration(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app)

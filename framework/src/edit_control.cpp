@@ -1,4 +1,5 @@
 // Edit controls: single-line on QLineEdit, multi-line on QPlainTextEdit, with the system edit's messages.
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -233,6 +234,28 @@ QWidget* AfxCreateEditWidget(QWidget* parent, DWORD style) {
     if (style & ES_PASSWORD)
         e->setEchoMode(QLineEdit::Password);
     return e;
+}
+
+void AfxSetEditCompletions(CWnd* pEdit, const std::vector<CString>& completions) {
+    auto* line = pEdit ? qobject_cast<QLineEdit*>(pEdit->GetWidget()) : nullptr;
+    if (!line)
+        return;
+    if (QCompleter* old = line->completer()) {
+        line->setCompleter(nullptr);
+        old->deleteLater();
+    }
+    if (completions.empty())
+        return;
+    QStringList texts;
+    texts.reserve(qsizetype(completions.size()));
+    for (const CString& s : completions)
+        texts.append(AfxQ(s));
+    texts.sort(Qt::CaseInsensitive);
+    auto* completer = new QCompleter(texts, line);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    line->setCompleter(completer);
 }
 
 void AfxConnectEditNotifications(QWidget* w, HWND h) {

@@ -3,6 +3,12 @@
 #include "cframewnd.h"
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 #include <cstring>
 
 #include "afx_bridge.h"
@@ -11,6 +17,32 @@
 #include "cwinapp.h"
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
+
+namespace {
+
+// Qt's dialog gives its list's columns fixed widths that cut sizes and dates ("146…tes") and its list of
+// places a narrow one: here the name takes the room left, every other column the width of its texts, and
+// the dialog opens wide enough for them.
+void FitColumnsToTheirTexts(QFileDialog& dlg) {
+    if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QFontMetrics metrics(dlg.font());
+    if (auto* places = dlg.findChild<QListView*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) * 18);
+    QSize size =
+        dlg.sizeHint().expandedTo(QSize(metrics.horizontalAdvance(QLatin1Char('x')) * 110, metrics.height() * 28));
+    // Never larger than the screen it opens on leaves room for: the whole dialog stays on it.
+    if (QScreen* screen = dlg.parentWidget() ? dlg.parentWidget()->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
+}
+
+} // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName, DWORD dwFlags,
                          const char* lpszFilter, CWnd* pParentWnd)
@@ -104,7 +136,11 @@ INT_PTR CFileDialog::DoModal() {
     }
     CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
     QFileDialog dlg(owner ? owner->GetWidget() : nullptr);
+    // Qt's own dialog, also where the desktop offers one of its own: a dialog of another toolkit or process
+    // never sees F1, so the help of this dialog would be lost, and the default extension is not applied
+    // the same way everywhere.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    FitColumnsToTheirTexts(dlg);
     if (m_ofn.lpstrTitle)
         dlg.setWindowTitle(AfxPlainWindowTitle(AfxQ(m_ofn.lpstrTitle)));
     QStringList filters;

@@ -308,12 +308,14 @@ QWidget* CMDIChildWnd::CreateFrameWidget(const CREATESTRUCT&, QWidget*) {
     auto* container = new QWidget(sub);
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0); // a notice bar sits right above the view and takes exactly its own height
     sub->setWidget(container);
     return sub;
 }
 
 namespace {
 constexpr const char* kNoticeBarName = "AfxNoticeBar";
+constexpr const char* kNoticeGrowth = "afxNoticeGrowth"; // the height a frame grew by for its notice bar
 
 // The frame's container: the widget of the sub-window that holds the view (and the notice bar above it).
 QWidget* FrameContainer(QWidget* frame) {
@@ -359,13 +361,37 @@ void CMDIChildWnd::ShowNoticeBar(const char* pszText, UINT nIDCommand, const cha
     button->setAccessibleName(AfxStripMnemonic(AfxQ(pszButton)));
     button->setProperty("afxCommand", nIDCommand);
     bar->setAccessibleName(AfxQ(pszText));
+    if (!bar->isHidden())
+        return;
     bar->show();
+    // The bar takes its room from the frame, not from the view: a window of its own size grows by the bar's
+    // height (kept on the main window's area), so that the view keeps its size and shows no scroll bars.
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    if (!sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    const int width = container->width();
+    const int grow = bar->hasHeightForWidth() ? bar->heightForWidth(width) : bar->sizeHint().height();
+    sub->setProperty(kNoticeGrowth, grow);
+    QRect r = sub->geometry();
+    r.setHeight(r.height() + grow);
+    if (QWidget* area = sub->parentWidget(); area && r.bottom() > area->height() - 1)
+        r.moveTop(std::max(0, area->height() - r.height()));
+    sub->setGeometry(r);
 }
 
 void CMDIChildWnd::HideNoticeBar() {
     QWidget* container = FrameContainer(GetWidget());
-    if (auto* bar = container ? container->findChild<QFrame*>(kNoticeBarName, Qt::FindDirectChildrenOnly) : nullptr)
-        bar->hide();
+    auto* bar = container ? container->findChild<QFrame*>(kNoticeBarName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!bar || bar->isHidden())
+        return;
+    bar->hide();
+    // A window that grew for the bar gives the room back.
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    const int grow = sub ? sub->property(kNoticeGrowth).toInt() : 0;
+    if (sub && grow > 0 && !sub->isMaximized() && !sub->isMinimized())
+        sub->resize(sub->width(), std::max(sub->minimumSizeHint().height(), sub->height() - grow));
+    if (sub)
+        sub->setProperty(kNoticeGrowth, QVariant());
 }
 
 BOOL CMDIChildWnd::IsNoticeBarShown() const {

@@ -231,12 +231,9 @@ std::string RealPath(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-// Whether an installed desktop entry of this name (in the system's data folders) starts the executable
-// self: then the program's own registration would only shadow it.
-bool InstalledEntryStarts(const std::string& entryName, const std::string& self) {
-    const std::string selfReal = RealPath(self);
-    if (selfReal.empty())
-        return false;
+// The real path of the program that an installed desktop entry of this name (in the system's data folders)
+// starts; empty when none is installed or its program does not exist.
+std::string InstalledEntryProgram(const std::string& entryName) {
     for (const std::string& dir : XdgDataDirs()) {
         std::ifstream entry(dir + "/applications/" + entryName);
         std::string line;
@@ -260,10 +257,28 @@ bool InstalledEntryStarts(const std::string& entryName, const std::string& self)
                         found = folder + "/" + program;
                 program = found;
             }
-            if (!program.empty() && RealPath(program) == selfReal)
-                return true;
+            if (!program.empty() && access(program.c_str(), X_OK) == 0)
+                return RealPath(program);
             break;
         }
+    }
+    return {};
+}
+
+// Whether the user's desktop entry at path is one that this framework's registration wrote: its Exec line
+// starts a program named by its quoted absolute path with the open switch, as RegisterShellFileTypes
+// writes it. An entry the user made is never of that form by chance and stays.
+bool IsRegisteredEntry(const std::string& path) {
+    std::ifstream entry(path);
+    std::string line;
+    bool inMainGroup = false;
+    const std::string tail = "\" /dde %f";
+    while (std::getline(entry, line)) {
+        if (!line.empty() && line[0] == '[')
+            inMainGroup = line == "[Desktop Entry]";
+        else if (inMainGroup && line.rfind("Exec=", 0) == 0)
+            return line.rfind("Exec=\"/", 0) == 0 && line.size() > tail.size() + 6 &&
+                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
     }
     return false;
 }
@@ -576,10 +591,15 @@ void CWinApp::RegisterShellFileTypes(BOOL) {
     std::string exe = m_pszExeName ? m_pszExeName : "tolvane";
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, sizeof self);
-    // Installed with its own entry and file types: nothing of ours to write.
-    if (InstalledEntryStarts(exe + ".desktop", self))
-        return;
     std::string data = XdgDataHome();
+    // An installed program owns the file type: this one, installed or not, writes nothing that would shadow
+    // its entry, and takes away what a registration wrote earlier for some executable (a build tree's),
+    // so that the desktop opens files with the installed program.
+    if (!InstalledEntryProgram(exe + ".desktop").empty()) {
+        if (IsRegisteredEntry(data + "/applications/" + exe + ".desktop"))
+            UnregisterShellFileTypes();
+        return;
+    }
     std::string mimeDir = data + "/mime", packages = mimeDir + "/packages", apps = data + "/applications";
     if (!MakeDirectories(packages, 0755) || !MakeDirectories(apps, 0755))
         return;
@@ -626,10 +646,12 @@ void CWinApp::UnregisterShellFileTypes() {
         for (const auto& icon : ThemeIcons(data, MimeFileFor(m_pszMimeInfo, t).icon, t.nIDIcon, "mimetypes"))
             std::remove(icon.first.c_str());
     }
-    std::remove((data + "/applications/" + exe + ".desktop").c_str());
+    const bool entryRemoved = std::remove((data + "/applications/" + exe + ".desktop").c_str()) == 0;
     if (m_pszDesktopEntry)
         for (const auto& icon : ThemeIcons(data, EntryValue(m_pszDesktopEntry, "Icon"), m_nIDDesktopIcon))
             std::remove(icon.first.c_str());
     if (removed)
         StartProcess("update-mime-database", {data + "/mime"}, TRUE, nullptr);
+    if (entryRemoved)
+        StartProcess("update-desktop-database", {data + "/applications"}, TRUE, nullptr);
 }

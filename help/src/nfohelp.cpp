@@ -11,6 +11,9 @@ constexpr DWORD Command(UINT nID) {
 constexpr DWORD Resource(UINT nID) {
     return HID_BASE_RESOURCE + nID;
 }
+constexpr DWORD Prompt(UINT nID) {
+    return HID_BASE_PROMPT + nID;
+}
 } // namespace
 
 const HelpContextRow HelpContexts[] = {
@@ -44,6 +47,9 @@ const HelpContextRow HelpContexts[] = {
     {Resource(135), IDS_HELPTOPIC_LOGIN_DIALOG},    // login dialog
     {Resource(133), IDS_HELPTOPIC_SETPASSWORD},     // password dialog
     {Resource(10160), IDS_HELPTOPIC_ADDNFO_DIALOG}, // file dialog of the add-infobase command
+    {Command(33394), IDS_HELPTOPIC_REPORT},         // File > Report
+    {Resource(391), IDS_HELPTOPIC_REPORT},          // the report dialog, and the save dialog of its CSV
+    {Prompt(1807), IDS_HELPTOPIC_ADDUSER},          // Add User's question before a new user
 };
 const size_t HelpContextCount = sizeof HelpContexts / sizeof HelpContexts[0];
 

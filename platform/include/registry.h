@@ -2,7 +2,9 @@
 //
 // HKEY_CURRENT_USER lives in $XDG_CONFIG_HOME/Velmor/registry.ini. HKEY_CLASSES_ROOT has a user layer in
 // $XDG_CONFIG_HOME/Velmor/classes.ini and read-only system layers in <dir>/Velmor/classes.ini for every
-// directory of $XDG_CONFIG_DIRS (/etc/xdg by default); reads look at the user layer first, writes go to it.
+// directory of $XDG_CONFIG_DIRS (/etc/xdg by default); reads look at the user layer first, writes go to it. A
+// text value that is the absolute path of a file that no longer exists gives way to the same value of a later
+// layer, so that a program moved or removed since the user's layer named it leaves the system's in force.
 // Key and value names compare without regard to ASCII case. The default value has the empty name (or NULL).
 // Every function returns ERROR_SUCCESS (0) or an error code of lasterror.h; none of them sets the last error.
 #pragma once

@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -180,6 +182,17 @@ template <typename Change> LONG UpdateUserLayer(Root root, Change change) {
     return rc;
 }
 
+// Whether a text value is the absolute path of a file (in double quotes or not) that does not exist.
+bool NamesMissingFile(const IniValue& v) {
+    if (v.type != REG_SZ)
+        return false;
+    std::string path = v.data;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    struct stat st {};
+    return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 IniSection& EnsureSection(IniDocument& doc, const std::string& path) {
     if (IniSection* s = FindSection(doc, path))
         return *s;
@@ -247,6 +260,9 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType,
     if (!key)
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     std::string name = lpValueName ? lpValueName : "";
+    // A value that names a file that has gone (a program since moved or removed) gives way to the same value
+    // of a layer below, the system's; when no layer has a better one, it is still what the key holds.
+    std::optional<IniValue> found;
     for (const std::string& file : LayerFiles(key->root)) {
         IniDocument doc;
         if (!platform_detail::LoadIniFile(file, doc))
@@ -255,24 +271,31 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType,
         IniValue* v = sec ? FindValue(*sec, name) : nullptr;
         if (v == nullptr)
             continue;
-        std::string bytes = v->data;
-        if (v->type == REG_SZ)
-            bytes.push_back('\0');
-        if (lpType)
-            *lpType = v->type;
-        DWORD need = static_cast<DWORD>(bytes.size());
-        if (lpcbData == nullptr)
-            return static_cast<LONG>(ERROR_SUCCESS);
-        DWORD have = *lpcbData;
-        *lpcbData = need;
-        if (lpData == nullptr)
-            return static_cast<LONG>(ERROR_SUCCESS);
-        if (have < need)
-            return static_cast<LONG>(ERROR_MORE_DATA);
-        std::memcpy(lpData, bytes.data(), need);
-        return static_cast<LONG>(ERROR_SUCCESS);
+        if (!found)
+            found = *v;
+        if (!NamesMissingFile(*v)) {
+            found = *v;
+            break;
+        }
     }
-    return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    if (!found)
+        return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    std::string bytes = found->data;
+    if (found->type == REG_SZ)
+        bytes.push_back('\0');
+    if (lpType)
+        *lpType = found->type;
+    DWORD need = static_cast<DWORD>(bytes.size());
+    if (lpcbData == nullptr)
+        return static_cast<LONG>(ERROR_SUCCESS);
+    DWORD have = *lpcbData;
+    *lpcbData = need;
+    if (lpData == nullptr)
+        return static_cast<LONG>(ERROR_SUCCESS);
+    if (have < need)
+        return static_cast<LONG>(ERROR_MORE_DATA);
+    std::memcpy(lpData, bytes.data(), need);
+    return static_cast<LONG>(ERROR_SUCCESS);
 }
 
 LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {

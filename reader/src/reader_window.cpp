@@ -1,10 +1,13 @@
 #include "reader_window.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -44,6 +47,21 @@ const ChromeTexts& ChromeOf(const QString& language) {
 
 constexpr int kKeyRole = Qt::UserRole;
 
+// The reader's place on the screen it opens on (the one under the pointer, where the user asked for help):
+// its usual size, at most four fifths of the screen so that its frame fits too, in the screen's middle.
+QRect PlaceOnItsScreen() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect placed(0, 0, 860, 600);
+    if (!screen)
+        return placed;
+    const QRect avail = screen->availableGeometry();
+    placed.setSize(placed.size().boundedTo(avail.size() * 4 / 5));
+    placed.moveCenter(avail.center());
+    return placed;
+}
+
 } // namespace
 
 TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -58,7 +76,7 @@ QVariant TopicBrowser::loadResource(int, const QUrl&) {
 ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidget* parent)
     : QMainWindow(parent), m_readerDir(std::move(readerDir)), m_settingsKey(std::move(settingsKey)) {
     setWindowTitle(QStringLiteral("Velmor Help"));
-    resize(860, 600);
+    setGeometry(PlaceOnItsScreen());
 
     QToolBar* bar = addToolBar(QString());
     bar->setObjectName(QStringLiteral("navigation"));

@@ -1,13 +1,15 @@
 // resart: draws the pictures of the resource libraries into a directory, as PNG files:
 //   resart <output directory>
-// Bitmap 130 (item kinds on pure green, which the tree treats as transparent), the toolbar strip, the drag
-// cursors and the icons.
+// Bitmap 130 (item kinds on pure green, which the tree treats as transparent), the toolbar strip, both again
+// drawn twice as large for screens scaled by two, the drag cursors, and the icons as PNG files of every size
+// the desktop asks for and as scalable SVG.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QSvgGenerator>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -171,6 +173,27 @@ bool Save(const QImage& img, const QString& dir, const char* name, Packing packi
     return false;
 }
 
+// A picture as a scalable SVG drawing on its 16-unit grid, 64 pixels large by default.
+bool SaveSvg(const Draw& draw, const QString& dir, const char* name, const char* title) {
+    const QString path = dir + "/" + name;
+    {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(QSize(64, 64));
+        svg.setViewBox(QRect(0, 0, 16, 16));
+        svg.setTitle(QString::fromUtf8(title));
+        QPainter p;
+        if (!p.begin(&svg)) {
+            std::fprintf(stderr, "resart: cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+    }
+    QFile file(path);
+    return file.exists() && file.size() > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +207,7 @@ int main(int argc, char** argv) {
 
     const std::vector<Draw> kinds = {glyphs::Licence, glyphs::Infobase, glyphs::User, glyphs::ControlFile};
     ok &= Save(OnKeyColour(Strip(kinds, 16), qRgb(0, 255, 0)), dir, "item_kinds.png", Packing::Stored);
+    ok &= Save(OnKeyColour(Strip(kinds, 32), qRgb(0, 255, 0)), dir, "item_kinds_32.png", Packing::Stored);
 
     // One image per toolbar button, in the order of toolbar 100.
     const std::vector<Draw> toolbar = {
@@ -200,6 +224,7 @@ int main(int argc, char** argv) {
         glyphs::HelpArrow,                         // what's this
     };
     ok &= Save(Strip(toolbar, 16), dir, "toolbar.png", Packing::Stored);
+    ok &= Save(Strip(toolbar, 32), dir, "toolbar_32.png", Packing::Stored);
 
     struct CursorFile {
         const char* name;
@@ -232,5 +257,12 @@ int main(int argc, char** argv) {
         ok &= Save(Picture(size, glyphs::ControlFile), dir, qPrintable(QString("icon_file_%1.png").arg(size)));
         ok &= Save(Picture(size, glyphs::Licence), dir, qPrintable(QString("icon_licence_%1.png").arg(size)));
     }
+    // The sizes software centres and file managers ask for, in the icon theme only.
+    for (int size : {64, 128, 256}) {
+        ok &= Save(Picture(size, app), dir, qPrintable(QString("icon_app_%1.png").arg(size)));
+        ok &= Save(Picture(size, glyphs::ControlFile), dir, qPrintable(QString("icon_file_%1.png").arg(size)));
+    }
+    ok &= SaveSvg(app, dir, "icon_app.svg", "Tolvane");
+    ok &= SaveSvg(glyphs::ControlFile, dir, "icon_file.svg", "Licence control file");
     return ok ? 0 : 1;
 }

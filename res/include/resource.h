@@ -37,6 +37,9 @@
 
 // ---- Bitmaps ----
 #define IDB_ITEMKINDS 130 // 16-pixel images by item kind: licence, infobase, user, control file; green is transparent
+// The same pictures drawn twice as large, for screens scaled by two.
+#define IDB_MAINTOOLBAR_LARGE 1700 // 32-pixel images of the buttons of toolbar 100
+#define IDB_ITEMKINDS_LARGE 1701   // 32-pixel images of bitmap 130; green is transparent
 
 // ---- Controls ----
 #define IDC_TREE 1000
@@ -251,6 +254,25 @@
 #define IDS_LEVEL_USERS 304
 #define IDS_LOADING_TREE 305 // "%1": the control file's title; on the status bar while a long build runs
 #define IDS_NFO_FILTER 310   // file-dialog filter: description|pattern|...|, ending with "|"
+// The login level: the status-bar pane (its string is its widest text), its three texts, and the login
+// button's tool tip ("%1" the level's text).
+#define ID_INDICATOR_LEVEL 1800
+#define IDS_INDICATOR_LEVEL1 1801
+#define IDS_INDICATOR_LEVEL2 1802
+#define IDS_INDICATOR_READONLY 1803
+#define IDS_LOGIN_TIP 1804
+// The password dialog's label of the password that proves the change, and the label itself.
+#define IDS_PASSWORD_CURRENT_LEVEL1 1805
+#define IDS_PASSWORD_CURRENT_LEVEL2 1806
+#define IDC_CURRENT_PASSWORD_LABEL 33400
+// Add User with a name that is not one of the file's users: "%1" the name; Yes makes the user, No goes back.
+#define IDS_CREATE_USER 1807
+// File > Report saved as CSV: the report dialog's button, the save dialog's filter and title, and the
+// failure ("%1" the file, "%2" why).
+#define IDC_REPORT_SAVECSV 33401
+#define IDS_CSV_FILTER 1808
+#define IDS_CSV_SAVE_TITLE 1809
+#define IDS_CSV_SAVE_FAILED 1810
 
 // ---- Help topic strings, by the help-context table ----
 #define IDS_HELPTOPIC_CONTENTS 2500
@@ -283,6 +305,7 @@
 #define IDS_HELPTOPIC_LOGIN_DIALOG 2539
 #define IDS_HELPTOPIC_SETPASSWORD 2540
 #define IDS_HELPTOPIC_ADDNFO_DIALOG 2542
+#define IDS_HELPTOPIC_REPORT 2560 // File > Report, its dialog and the save dialog of its CSV
 
 // ---- Help ids that are not resources of their own ----
 #define IDH_ADDNFO_DIALOG 10160 // help id of the add-infobase file dialog

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "console_text.h"
+#include "entry_commands.h"
 
 namespace {
 
@@ -31,7 +32,18 @@ constexpr const char kUsage[] =
     "                                         remove a user or an infobase from a licence\n"
     "  lcftool report FILE --by licence|user|infobase --format csv|html\n"
     "                                         print the assignments for spreadsheets or browsers\n"
+    "  lcftool licence add FILE NAME [--text N=TEXT]...\n"
+    "                                         create a licence, with its texts 1 to 4\n"
+    "  lcftool licence set-text FILE NAME --text N=TEXT...\n"
+    "                                         change texts of a licence\n"
+    "  lcftool licence delete FILE NAME       delete a licence\n"
+    "  lcftool user delete FILE NAME          delete a user from every licence\n"
+    "  lcftool infobase delete FILE PATH|IDENTITY\n"
+    "                                         delete an infobase from every licence\n"
+    "  lcftool list licences|users|infobases FILE [--json]\n"
+    "                                         print the names, one a line\n"
     "  lcftool COMMAND --help                 explain one command\n"
+    "  lcftool --version                      show the version\n"
     "Passwords are read one per line from standard input (without echo on a terminal), never\n"
     "from the command line.\n";
 
@@ -224,6 +236,12 @@ int Main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (name == "--version") {
+        std::printf("lcftool %s\n", LCFTOOL_VERSION);
+        return 0;
+    }
+    if (IsEntryCommand(name))
+        return RunEntryCommand(argc, argv);
     for (const Command& command : kCommands)
         if (command.name == name)
             return RunCommand(command, argc, argv);

@@ -1,6 +1,8 @@
 // The frames: child captions, the close protocol of child frames, and the main frame asking every view.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "app_session.h"
 #include "baseformview.h"
 #include "childfrm.h"
@@ -75,6 +77,26 @@ TEST_F(FramesTest, CaptionsNameTheDocumentAndWhatTheViewShows) {
     EXPECT_EQ(WindowText(m_pTreeFrame), CString("acme.lcf"));
     // The main frame shows the active document's title after its own.
     EXPECT_NE(WindowText(m_session.MainFrame()).Find("acme.lcf"), -1) << WindowText(m_session.MainFrame()).str();
+}
+
+TEST_F(FramesTest, AFrameOpensMaximisedWhenTheActiveOneIs) {
+    struct Row {
+        const char* label;
+        bool activeMaximised;
+    } rows[] = {{"beside a window of its own size", false}, {"beside a maximised window", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        m_pTreeFrame->ShowWindow(r.activeMaximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        m_session.MainFrame()->MDIActivate(m_pTreeFrame);
+        m_session.Pump();
+        ASSERT_EQ(m_pTreeFrame->GetWidget()->isMaximized(), r.activeMaximised);
+        CChildFrame* pSettings = OpenFrame(m_session.m_app.m_pGlobalTemplate);
+        ASSERT_NE(pSettings, nullptr);
+        EXPECT_EQ(pSettings->GetWidget()->isMaximized(), r.activeMaximised);
+        EXPECT_EQ(m_session.ActiveChild(), pSettings);
+        pSettings->DoClose();
+        m_session.Pump();
+    }
 }
 
 TEST_F(FramesTest, AChildFrameCloseRequestGoesThroughItsView) {

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <cstdio>
+#include <fstream>
 
 #include "app_session.h"
 #include "cdialog.h"
@@ -71,6 +73,64 @@ TEST(ReportTest, EachOrderShowsTheFilesAssignmentsInTheLanguageWithNamesEscaped)
         EXPECT_EQ(preview.html.find("<Labs>"), std::string::npos);
         session.End();
     }
+}
+
+// The report dialog's other way out: the same rows as lcftool report --format csv, in a file the user names;
+// a file that cannot be written is told and nothing else happens.
+TEST(ReportTest, SaveAsCsvWritesWhatLcftoolWritesWhereTheUserChooses) {
+    AppSession session;
+    const std::string path =
+        MakeControlFile(session.m_env.dir.path(), "acme.lcf", {{"Sales, North", {"Ledger"}, {"carol", "=alice"}}});
+    ASSERT_TRUE(session.Start({"-l1031", path}));
+    const std::string target = session.m_env.dir / "report.csv";
+    const std::string unwritable = session.m_env.dir / "no-such-folder/report.csv";
+    bool bPreviewed = false;
+    PrintPreviewHook previousPreview = AfxSetPrintPreviewHook([&](const char*, const char*) { bPreviewed = true; });
+    for (const std::string& chosen : {unwritable, target}) {
+        SCOPED_TRACE(chosen);
+        std::vector<std::string> shown;
+        ModalDialogHook previousDialog = AfxSetModalDialogHook([&](CDialog& dlg) {
+            if (auto* pFile = dynamic_cast<CFileDialog*>(&dlg)) {
+                shown.push_back(std::string("file dialog ") + (pFile->m_bOpenFileDialog ? "open " : "save ") +
+                                pFile->GetPathName().str() + " in " +
+                                (pFile->m_ofn.lpstrInitialDir ? pFile->m_ofn.lpstrInitialDir : "?"));
+                pFile->SetSelectedFiles({chosen});
+                return;
+            }
+            shown.push_back("report dialog");
+            QTest::mouseClick(dlg.GetDlgItem(IDC_REPORT_SAVECSV)->GetWidget(), Qt::LeftButton);
+        });
+        session.m_boxes.clear();
+        session.MainFrame()->SendMessage(WM_COMMAND, ID_FILE_REPORT);
+        session.Pump();
+        AfxSetModalDialogHook(previousDialog);
+        EXPECT_EQ(shown, (std::vector<std::string>{"report dialog",
+                                                   "file dialog save acme.csv in " + session.m_env.dir.path()}));
+        if (chosen == unwritable) {
+            ASSERT_EQ(session.m_boxes.size(), 1u);
+            EXPECT_NE(session.m_boxes[0].text.find(unwritable), std::string::npos) << session.m_boxes[0].text;
+        } else {
+            EXPECT_TRUE(session.m_boxes.empty());
+        }
+    }
+    AfxSetPrintPreviewHook(previousPreview);
+    EXPECT_FALSE(bPreviewed);
+    session.End();
+
+    std::ifstream saved(target, std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(saved)), {});
+    const std::string command =
+        std::string(TOLVANE_BIN_DIR) + "/lcftool report '" + path + "' --by licence --format csv";
+    std::string expected;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            expected.append(buffer, n);
+        pclose(pipe);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(csv, expected);
+    EXPECT_NE(csv.find("'=alice"), std::string::npos);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(StartUp, WithoutAFileShowsTheMainWindowWithNoDocument) {
     ASSERT_NE(session.m_app.m_pLicenseTemplate, nullptr);
     EXPECT_NE(session.m_app.m_pGlobalTemplate, session.m_app.m_pLicenseTemplate);
 
-    // The bars: the toolbar from resource 100 and the status bar's four panes.
+    // The bars: the toolbar from resource 100 and the status bar's five panes.
     auto* pToolBar = dynamic_cast<CToolBar*>(pMain->GetDlgItem(AFX_IDW_TOOLBAR));
     ASSERT_NE(pToolBar, nullptr);
     EXPECT_GT(pToolBar->GetCount(), 0);
@@ -52,9 +52,9 @@ TEST(StartUp, WithoutAFileShowsTheMainWindowWithNoDocument) {
               DWORD(CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC));
     auto* pStatusBar = dynamic_cast<CStatusBar*>(pMain->GetDlgItem(AFX_IDW_STATUS_BAR));
     ASSERT_NE(pStatusBar, nullptr);
-    ASSERT_EQ(pStatusBar->GetCount(), 4);
-    const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(pStatusBar->GetCount(), 5);
+    const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_LEVEL, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pStatusBar->GetItemID(i), expected[i]) << "pane " << i;
 
     EXPECT_TRUE(StoreInitialised());

@@ -1,5 +1,7 @@
 // What the document's commands do: adding a user with the retry on a refused name, the further windows of
 // the licence editor, and the login dialog.
+#include <QCompleter>
+#include <QLineEdit>
 #include <QTest>
 
 #include "childfrm.h"
@@ -27,7 +29,7 @@ std::vector<std::string> Children(const CTreeCtrl& tree, const std::vector<std::
 
 using CommandActionTest = CommandTest;
 
-TEST_F(CommandActionTest, AddUserAttachesTheNamedUserAndTellsEveryView) {
+TEST_F(CommandActionTest, AddUserOfANewNameAsksOnceThenAttachesTheUserAndTellsEveryView) {
     ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_USERS, kUsersPassword), 0);
     Select({"Accounting"});
     AnswerDialogs({[](CDialog& d) {
@@ -36,10 +38,15 @@ TEST_F(CommandActionTest, AddUserAttachesTheNamedUserAndTellsEveryView) {
         Type(d, IDC_VALUE, "dave");
         Click(d, IDOK);
     }});
+    m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
     Press(ID_LICENSE_ADDUSER);
 
     EXPECT_EQ(m_nDialogsShown, 1);
-    EXPECT_TRUE(m_session.m_boxes.empty());
+    ASSERT_EQ(m_session.m_boxes.size(), 1u);
+    CString question;
+    AfxFormatString1(question, IDS_CREATE_USER, "dave");
+    EXPECT_EQ(m_session.m_boxes[0].text, question.str());
+    EXPECT_EQ(m_session.m_boxes[0].type & MB_TYPEMASK, MB_YESNO);
     const DWORD dwAccounting = m_pDoc->GetLicenseID("Accounting");
     const DWORD dwDave = m_pDoc->GetUserID("dave");
     // No sender: every view hears of it, the tree view too.
@@ -49,6 +56,42 @@ TEST_F(CommandActionTest, AddUserAttachesTheNamedUserAndTellsEveryView) {
               (std::vector<std::string>{" Ledger", " Stock", "alice", "bob", "dave"}));
 
     EXPECT_EQ(UsersInFileAfterClose("Accounting"), (std::vector<std::string>{"alice", "bob", "dave"}));
+}
+
+// The file's users are offered as one types; a slip in a name is caught by the question, and No goes back to
+// the name as typed; a known name is attached without a question.
+TEST_F(CommandActionTest, AddUserCompletesFromTheFilesUsersAndNoToTheQuestionGoesBackToTheName) {
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_USERS, kUsersPassword), 0);
+    Select({"Warehouse"});
+    AnswerDialogs({[](CDialog& d) {
+                       auto* pEdit = qobject_cast<QLineEdit*>(d.GetDlgItem(IDC_VALUE)->GetWidget());
+                       ASSERT_NE(pEdit, nullptr);
+                       ASSERT_NE(pEdit->completer(), nullptr);
+                       // Typed with the wrong case: the file's users that begin with it are offered.
+                       pEdit->setFocus();
+                       QTest::keyClicks(pEdit, "A");
+                       QCompleter* pCompleter = pEdit->completer();
+                       EXPECT_EQ(pCompleter->completionCount(), 1);
+                       EXPECT_EQ(pCompleter->currentCompletion().toStdString(), "alice");
+                       pEdit->setText("alcie");
+                       Click(d, IDOK);
+                   },
+                   [](CDialog& d) {
+                       // Back with the name as it was typed.
+                       EXPECT_EQ(ItemText(d, IDC_VALUE), "alcie");
+                       Type(d, IDC_VALUE, "alice");
+                       Click(d, IDOK);
+                   }});
+    m_session.m_answer = [](const MessageBoxShown&) { return IDNO; };
+    Press(ID_LICENSE_ADDUSER);
+
+    EXPECT_EQ(m_nDialogsShown, 2);
+    ASSERT_EQ(m_session.m_boxes.size(), 1u) << "no question for a user the file has";
+    CString question;
+    AfxFormatString1(question, IDS_CREATE_USER, "alcie");
+    EXPECT_EQ(m_session.m_boxes[0].text, question.str());
+    EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Warehouse"}), (std::vector<std::string>{" Stock", "alice", "bob"}));
+    EXPECT_EQ(UsersInFileAfterClose("Warehouse"), (std::vector<std::string>{"alice", "bob"}));
 }
 
 TEST_F(CommandActionTest, ARefusedNameShowsTheStoresReasonAndAsksAgainAndCancelChangesNothing) {
@@ -132,13 +175,13 @@ TEST_F(CommandActionTest, AfterCtrlClickTakesTheAnchorOutTheCommandsActOnTheLice
     Activate(ChildFrames()[0]);
     AnswerDialogs({[](CDialog& d) {
         EXPECT_EQ(ItemText(d, IDC_PROMPT), UserPrompt("Sales"));
-        Type(d, IDC_VALUE, "dave");
+        Type(d, IDC_VALUE, "bob");
         Click(d, IDOK);
     }});
     Press(ID_LICENSE_ADDUSER);
     EXPECT_EQ(m_nDialogsShown, 1);
     EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Sales"}),
-              (std::vector<std::string>{" Ledger", "alice", "carol", "dave"}));
+              (std::vector<std::string>{" Ledger", "alice", "bob", "carol"}));
     EXPECT_EQ(Children(m_pView->GetTreeCtrl(), {"Accounting"}),
               (std::vector<std::string>{" Ledger", " Stock", "alice", "bob"}));
 }

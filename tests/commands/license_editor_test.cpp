@@ -424,7 +424,7 @@ TEST_F(LicenseEditorTest, TheEditorsLicenceIsTheOneTheLicenceCommandsActOn) {
     EXPECT_TRUE(ButtonEnabled(ID_LICENSE_ADDNFO));
     EXPECT_EQ(m_session.ActiveChild()->GetActiveView(), pEditor);
     AnswerDialogs({[](CDialog& d) {
-        Type(d, IDC_VALUE, "dave");
+        Type(d, IDC_VALUE, "carol");
         Click(d, IDOK);
     }});
     Press(ID_LICENSE_ADDUSER);
@@ -434,7 +434,7 @@ TEST_F(LicenseEditorTest, TheEditorsLicenceIsTheOneTheLicenceCommandsActOn) {
     ASSERT_NE(pSecond, nullptr);
     EXPECT_NE(pSecond, pEditor);
     EXPECT_EQ(pSecond->m_dwLicenseID, pEditor->m_dwLicenseID);
-    EXPECT_EQ(UsersInFileAfterClose("Accounting"), (std::vector<std::string>{"alice", "bob", "dave"}));
+    EXPECT_EQ(UsersInFileAfterClose("Accounting"), (std::vector<std::string>{"alice", "bob", "carol"}));
 }
 
 TEST_F(LicenseEditorTest, ALicenceThatCannotBeReadShowsTheStoresReasonAndTheEditorCloses) {

@@ -279,7 +279,7 @@ TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
     EXPECT_EQ(App().maxDepth, 1) << "one request at a time";
 }
 
-TEST_F(AppShellTest, AnInstalledEntryThatStartsThisProgramLeavesNothingToRegister) {
+TEST_F(AppShellTest, AnInstalledProgramKeepsTheFileTypeAndTakesAwayAnEarlierRegistration) {
     App().AddDocTemplate(
         new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
     const std::string system = TempPath("system");
@@ -295,28 +295,61 @@ TEST_F(AppShellTest, AnInstalledEntryThatStartsThisProgramLeavesNothingToRegiste
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     char self[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string desktop =
-        std::string(getenv("XDG_DATA_HOME")) + "/applications/" + App().m_pszExeName + ".desktop";
+    const std::string data = getenv("XDG_DATA_HOME");
+    const std::string desktop = data + "/applications/" + App().m_pszExeName + ".desktop";
+    const std::string mime = data + "/mime/packages/" + App().m_pszExeName + "-x-tolvanetest.document.xml";
+    const std::string installed = system + "/applications/" + App().m_pszExeName + ".desktop";
     const bool bHadOld = getenv("XDG_DATA_DIRS") != nullptr;
     const std::string old = bHadOld ? getenv("XDG_DATA_DIRS") : "";
+    // What an earlier registration of a build tree's program left in the user's folder, and an entry of the
+    // user's own making.
+    const std::string registeredElsewhere = "[Desktop Entry]\nType=Application\nName=Test\n"
+                                            "Exec=\"/home/dev/tolvane/build/release/bin/tolvane\" /dde %f\n";
+    const std::string usersOwn = "[Desktop Entry]\nType=Application\nName=Mine\nExec=tolvane -l1031 %f\n";
     struct Case {
         const char* label;
-        std::string exec;
-        bool written;
+        std::string installedExec; // empty: no installed entry
+        std::string userEntry;     // the user's entry before the start; empty: none
+        const char* after;         // "self": this program's registration; "gone"; "kept": as it was
     } cases[] = {
-        {"another program", "/bin/true %f", true},
-        {"this program", std::string(self) + " %f", false},
-        {"this program through a link", system + "/link %f", false},
+        {"nothing installed: this program registers", "", "", "self"},
+        {"nothing installed: an earlier registration is made this program's", "", registeredElsewhere, "self"},
+        {"another program installed: this one does not take the type", "/bin/true %f", "", "gone"},
+        {"another program installed: an earlier registration goes", "/bin/true %f", registeredElsewhere, "gone"},
+        {"this program installed", std::string(self) + " %f", "", "gone"},
+        {"this program installed through a link", system + "/link %f", "", "gone"},
+        {"this program installed replaces a registration for another executable", std::string(self) + " %f",
+         registeredElsewhere, "gone"},
+        {"an entry the user made stays", std::string(self) + " %f", usersOwn, "kept"},
+        {"an installed entry whose program has gone owns nothing", system + "/removed %f", "", "self"},
     };
     symlink(self, (system + "/link").c_str());
     setenv("XDG_DATA_DIRS", system.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::remove(desktop.c_str());
-        std::ofstream(system + "/applications/" + App().m_pszExeName + ".desktop")
-            << "[Desktop Entry]\nType=Application\nName=Test\nExec=" << c.exec << "\n";
+        std::remove(mime.c_str());
+        std::remove(installed.c_str());
+        if (!c.installedExec.empty())
+            std::ofstream(installed) << "[Desktop Entry]\nType=Application\nName=Test\nExec=" << c.installedExec
+                                     << "\n";
+        if (!c.userEntry.empty()) {
+            QDir().mkpath(QString::fromStdString(data + "/applications"));
+            QDir().mkpath(QString::fromStdString(data + "/mime/packages"));
+            std::ofstream(desktop) << c.userEntry;
+            std::ofstream(mime) << "<mime-info/>";
+        }
         App().RegisterShellFileTypes(FALSE);
-        EXPECT_EQ(access(desktop.c_str(), F_OK) == 0, c.written);
+        const std::string entry = ReadFile(desktop);
+        if (std::string(c.after) == "self") {
+            EXPECT_NE(entry.find("Exec=\"" + std::string(self) + "\" /dde %f\n"), std::string::npos) << entry;
+            EXPECT_NE(ReadFile(mime).find("*.tst"), std::string::npos);
+        } else if (std::string(c.after) == "gone") {
+            EXPECT_NE(access(desktop.c_str(), F_OK), 0) << entry;
+            EXPECT_NE(access(mime.c_str(), F_OK), 0);
+        } else {
+            EXPECT_EQ(entry, c.userEntry);
+        }
     }
     setenv("PATH", oldPath.c_str(), 1);
     if (bHadOld)

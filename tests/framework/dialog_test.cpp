@@ -1,10 +1,15 @@
 // Dialogs and data exchange: the Fail protocol, the message-box and modal-dialog hooks, edit limits in
 // bytes, the multi-select file dialog's buffer.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "framework_fixture.h"
 #include "resource_templates.h"
@@ -271,6 +276,52 @@ TEST_F(DialogTest, TheKeyThatClosesAMessageBoxStaysWithTheBox) {
     dlg.DoModal();
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(dlg.oks, 1) << "the Return for the box also pressed the dialog's default button";
+}
+
+} // namespace
+
+namespace {
+
+// Qt's file dialog as the user meets it, in a folder with one file of 146 bytes: every column of its list is
+// as wide as its texts, and the dialog is Qt's own, where F1 reaches the help.
+TEST_F(DialogTest, TheFileDialogsColumnsShowTheirWholeTexts) {
+    MakeMainFrame();
+    const std::string dir = TempPath("infobases");
+    QDir().mkpath(QString::fromStdString(dir));
+    QFile file(QString::fromStdString(dir + "/ledger.nfo"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(146, 'x'));
+    file.close();
+    CFileDialog dlg(TRUE, "nfo", nullptr, OFN_FILEMUSTEXIST, "Infobases (*.nfo)|*.nfo||");
+    dlg.m_ofn.lpstrInitialDir = dir.c_str();
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = shown ? shown->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (!view || !view->model())
+            return;
+        const QModelIndex root = view->rootIndex();
+        if (view->model()->rowCount(root) < 1)
+            return; // the folder is still being read
+        poll.stop();
+        checked = true;
+        EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));
+        QApplication::processEvents();
+        const QFontMetrics metrics(view->font());
+        for (int column = 1; column < view->model()->columnCount(root); ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            const QString text = view->model()->index(0, column, root).data().toString();
+            EXPECT_GE(view->columnWidth(column), metrics.horizontalAdvance(text))
+                << column << ": " << text.toStdString();
+        }
+        EXPECT_EQ(view->model()->index(0, 1, root).data().toString().toStdString(), "146 bytes");
+        shown->reject();
+    });
+    poll.start(20);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

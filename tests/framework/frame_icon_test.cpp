@@ -54,3 +54,12 @@ TEST_F(FrameIconTest, TheFrameIconDrawsEverySizeAndModeAsItsDecodedPicturesDo) {
     }
     EXPECT_EQ(drawn[0], drawn[1]);
 }
+
+TEST_F(FrameIconTest, AtScaleOneAnImageListReadsOnlyItsSmallPictures) {
+    ASSERT_LT(qGuiApp->devicePixelRatio(), 1.5);
+    CImageList images;
+    ASSERT_TRUE(images.Create(1, 16, 0, CLR_NONE, 2));
+    ASSERT_EQ(images.GetImageCount(), 2);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(images.Icon(n).availableSizes(), QList<QSize>{QSize(16, 16)}) << n;
+}

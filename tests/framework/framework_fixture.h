@@ -40,7 +40,9 @@ protected:
     void SetUp() override {
         TestQtApp();
         ASSERT_TRUE(m_dirs.isValid());
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        // The system's folders too: a tolvane package installed on the machine must not change a test.
+        for (const char* v :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
             std::string d = m_dirs.path().toStdString() + "/" + v;
             QDir().mkpath(QString::fromStdString(d));
             setenv(v, d.c_str(), 1);

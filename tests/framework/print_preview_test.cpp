@@ -1,7 +1,10 @@
 // The print preview comes from its module beside the program, loaded when a preview is first shown.
 #include <QAccessible>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <set>
 
 #include "framework_fixture.h"
 #include "printpreview.h"
@@ -25,4 +28,39 @@ TEST_F(PrintPreviewTest, ThePreviewIsLoadedOnFirstUseAndShowsTheDocumentUnderIts
         AfxPrintPreviewHtml(main, title, "<h1>Licences</h1><p>Sales</p>");
     }
     EXPECT_EQ(shown, std::vector<std::string>(std::begin(titles), std::end(titles)));
+}
+
+// Without a mouse: Tab goes round every button of the preview's toolbar, and Ctrl+P starts printing (the
+// print dialog, or the file dialog of a PDF printer, comes up over the preview).
+TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
+    CMDIFrameWnd* main = MakeMainFrame();
+    std::set<QToolButton*> buttons, reached;
+    bool bPrintAsked = false;
+    QTimer::singleShot(0, [&]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QToolButton* b : dialog->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled()) // going to another page is disabled with one page
+                buttons.insert(b);
+        QApplication::setActiveWindow(dialog);
+        for (int i = 0; i < 100 && reached.size() < buttons.size(); ++i) {
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            if (auto* b = qobject_cast<QToolButton*>(dialog->focusWidget()))
+                reached.insert(b);
+        }
+        // The print step's own dialog is cancelled once it shows.
+        QTimer::singleShot(0, [&, dialog]() {
+            QWidget* top = QApplication::activeModalWidget();
+            bPrintAsked = top && top != dialog;
+            if (auto* d = qobject_cast<QDialog*>(top); d && d != dialog)
+                d->reject();
+        });
+        QTest::keyClick(dialog, Qt::Key_P, Qt::ControlModifier);
+        dialog->reject();
+    });
+    AfxPrintPreviewHtml(main, "Licences", "<h1>Licences</h1><p>Sales</p>");
+    EXPECT_GE(buttons.size(), 7u);
+    EXPECT_EQ(reached, buttons);
+    EXPECT_TRUE(bPrintAsked);
 }

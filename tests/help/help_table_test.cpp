@@ -62,6 +62,9 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
         {Res(135), 2539},
         {Res(133), 2540},
         {Res(10160), 2542},
+        {Cmd(33394), 2560},
+        {Res(391), 2560},
+        {HID_BASE_PROMPT + 1807, 2516},
         // Every control of a form shares the form's topic.
         {FormControl(149, IDC_LICENSE_NAME), 2538},
         {FormControl(132, 0xFFFF), 2537},
@@ -83,7 +86,7 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
     // The table's own examples.
     EXPECT_EQ(HelpContexts[0].dwContext, 0x1E143u);
     EXPECT_EQ(HelpContexts[20].dwContext, 0x27004u);
-    EXPECT_EQ(HelpContextCount, 30u);
+    EXPECT_EQ(HelpContextCount, 33u);
 }
 
 TEST(HelpTable, HelpCommandsGiveTheirValues) {

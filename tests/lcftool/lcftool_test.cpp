@@ -241,6 +241,9 @@ TEST_F(LcftoolTest, UsageErrorsExitTwo) {
         EXPECT_THAT(r.err, HasSubstr("Usage"));
     }
     EXPECT_EQ(RunLcftool({"--help"}).exitCode, 0);
+    const ToolResult version = RunLcftool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "lcftool " LCFTOOL_VERSION "\n");
 }
 
 TEST_F(LcftoolTest, BadInputsFailWithoutCrashing) {

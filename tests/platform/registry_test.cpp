@@ -144,6 +144,47 @@ TEST(Registry, ClassesRootReadsTheSystemLayerAndWritesOnlyTheUserLayer) {
               ERROR_FILE_NOT_FOUND);
 }
 
+TEST(Registry, AUsersValueNamingAFileThatHasGoneGivesWayToTheSystemsValue) {
+    IsolatedXdg xdg;
+    const std::string installed = xdg.dir / "usr-lib/reader", built = xdg.dir / "build/reader";
+    test_env::WriteFile(installed, "#!");
+    test_env::WriteFile(built, "#!");
+    const std::string gone = xdg.dir / "build-removed/reader";
+    struct Row {
+        const char* label;
+        std::string user, system; // empty: the layer has no value
+        std::string expected;
+    } rows[] = {
+        {"a user's value that exists wins", built, installed, built},
+        {"a user's value in quotes that exists wins", "\"" + built + "\"", installed, "\"" + built + "\""},
+        {"a user's value naming a file that has gone gives way", gone, installed, installed},
+        {"also in quotes", "\"" + gone + "\"", "\"" + installed + "\"", "\"" + installed + "\""},
+        {"with no better value the user's stays", gone, "", gone},
+        {"when both have gone the user's stays", gone, gone + "2", gone},
+        {"a text that is no absolute path is taken as it stands", "reader", installed, "reader"},
+        {"the system's alone", "", installed, installed},
+    };
+    const std::string systemFile = xdg.dir / "etc-xdg/Velmor/classes.ini";
+    const std::string userFile = xdg.dir / "config/Velmor/classes.ini";
+    auto ini = [](const std::string& value) {
+        std::string escaped;
+        for (char c : value)
+            escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+        return "[Infobase\\shell\\open\\command]\n@=\"" + escaped + "\"\n";
+    };
+    for (const Row& r : rows) {
+        test_env::WriteFile(systemFile, r.system.empty() ? std::string() : ini(r.system));
+        test_env::WriteFile(userFile, r.user.empty() ? std::string() : ini(r.user));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Infobase\\shell\\open\\command", 0, KEY_READ, &key), ERROR_SUCCESS)
+            << r.label;
+        std::string text;
+        EXPECT_EQ(GetText(key, nullptr, text), ERROR_SUCCESS) << r.label;
+        EXPECT_EQ(text, r.expected) << r.label;
+        RegCloseKey(key);
+    }
+}
+
 TEST(Registry, LinesThatDoNotParseAreSkipped) {
     IsolatedXdg xdg;
     test_env::WriteFile(xdg.dir / "config/Velmor/registry.ini",

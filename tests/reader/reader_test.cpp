@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdlib>
 
 #include "help_command.h"
 #include "reader_service.h"
@@ -116,6 +119,19 @@ protected:
     std::string m_path;
     ReaderWindow m_window{m_dir.path()};
 };
+
+TEST_F(ReaderWindowTest, TheWindowOpensWhollyOnItsScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect avail = screen->availableGeometry();
+    const QRect placed = m_window.geometry();
+    EXPECT_TRUE(avail.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                        << placed.height() << " on " << avail.width() << "x" << avail.height();
+    // Room is left for the window's frame, and the window sits in the screen's middle.
+    EXPECT_LE(placed.height(), avail.height() * 4 / 5);
+    EXPECT_LE(std::abs(placed.center().y() - avail.center().y()), 1);
+    EXPECT_LE(std::abs(placed.center().x() - avail.center().x()), 1);
+}
 
 TEST_F(ReaderWindowTest, TopicsLinkToEachOtherWithBackAndForward) {
     Show("en/start");

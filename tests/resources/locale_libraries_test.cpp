@@ -325,6 +325,17 @@ TEST_P(LocaleLibraries, PicturesFitTheirUse) {
     EXPECT_EQ(long(strip.width / strip.imageWidth),
               std::count_if(tb.commands.begin(), tb.commands.end(), [](unsigned c) { return c != 0; }));
 
+    // The same pictures twice as large, for scaled screens: as many, at twice the size, the same key colour.
+    for (auto [small, large] : {std::pair{&kinds, IDB_ITEMKINDS_LARGE}, std::pair{&strip, IDB_MAINTOOLBAR_LARGE}}) {
+        ImageResource big;
+        ASSERT_TRUE(LoadBitmapResource(module.handle(), large, big)) << large;
+        EXPECT_EQ(big.imageWidth, 2 * small->imageWidth) << large;
+        EXPECT_EQ(big.height, 2 * small->height) << large;
+        EXPECT_EQ(big.width, 2 * small->width) << large;
+        EXPECT_EQ(big.hasTransparentColor, small->hasTransparentColor) << large;
+        EXPECT_EQ(big.transparentColor, small->transparentColor) << large;
+    }
+
     for (unsigned id = IDC_DRAG_MULTI_COPY; id <= IDC_DRAG_MULTI_MOVE; ++id) {
         ImageResource cur;
         ASSERT_TRUE(LoadCursorResource(module.handle(), id, cur)) << id;

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "cframewnd.h"
@@ -59,13 +60,23 @@ TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndS
         {"F5", "attach " + lcf + " --licence Sales --user dave", "0:Sales{1: Ledger,2:alice,2:carol,2:dave}"},
         {"the notice's button", "detach " + lcf + " --licence Sales --user alice", "0:Sales{1: Ledger,2:carol,2:dave}"},
     };
+    QWidget* pViewWidget = m_pView->GetWidget();
+    auto* pViewArea = qobject_cast<QAbstractScrollArea*>(pViewWidget);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         const std::string before = Tree();
+        const QSize viewSize = pViewWidget->size(), frameSize = Frame()->GetWidget()->size();
         ASSERT_EQ(RunLcftool(c.change), 0);
         IdleAfterASecond();
         ASSERT_TRUE(Frame()->IsNoticeBarShown());
         EXPECT_EQ(Tree(), before) << "nothing rebuilds by itself";
+        // The bar's room comes from a taller frame: the view keeps its size and needs no scroll bars.
+        EXPECT_EQ(pViewWidget->size(), viewSize);
+        EXPECT_GT(Frame()->GetWidget()->height(), frameSize.height());
+        if (pViewArea) {
+            EXPECT_FALSE(pViewArea->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(pViewArea->horizontalScrollBar()->isVisible());
+        }
         ASSERT_NE(NoticeButton(), nullptr);
         EXPECT_EQ(NoticeButton()->accessibleName().toStdString(), "Reload");
 
@@ -77,12 +88,29 @@ TEST_F(TreeReloadTest, ReloadTakesInAnotherProgramsCommitAndKeepsWhatWasOpenAndS
         }
         m_session.Pump();
         EXPECT_FALSE(Frame()->IsNoticeBarShown());
+        EXPECT_EQ(Frame()->GetWidget()->size(), frameSize) << "the frame gives the room back";
+        EXPECT_EQ(pViewWidget->size(), viewSize);
         EXPECT_NE(Tree().find(c.shown), std::string::npos) << Tree();
         EXPECT_EQ(m_pView->GetViewBy(), 0);
         EXPECT_FALSE(TreeCtrl().GetItemState(Item({"Warehouse"}), TVIS_EXPANDED) & TVIS_EXPANDED);
         EXPECT_TRUE(TreeCtrl().GetItemState(Item({"Sales"}), TVIS_EXPANDED) & TVIS_EXPANDED);
         EXPECT_EQ(TreeCtrl().GetSelectedItem(), Item({"Accounting", "bob"}));
         EXPECT_EQ(m_pView->GetSelectedCount(), 1);
+    }
+}
+
+TEST_F(TreeReloadTest, ATreeWindowSmallerThanItsFormShowsNoScrollBars) {
+    Open();
+    auto* pViewArea = qobject_cast<QAbstractScrollArea*>(m_pView->GetWidget());
+    ASSERT_NE(pViewArea, nullptr);
+    QWidget* pFrame = Frame()->GetWidget();
+    for (const QSize size : {QSize(260, 180), QSize(pFrame->width() / 2, pFrame->height() - 40)}) {
+        pFrame->resize(size);
+        m_session.Pump();
+        EXPECT_FALSE(pViewArea->verticalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+        EXPECT_FALSE(pViewArea->horizontalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+        // The tree takes what the window has.
+        EXPECT_LE(TreeCtrl().GetWidget()->geometry().bottom(), pViewArea->viewport()->height());
     }
 }
 

@@ -208,6 +208,7 @@ protected:
     void OnSelchangedTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnClickTree(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblclkTree(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnReturnTree(NMHDR* pNMHDR, LRESULT* pResult);
     // Ctrl+PgDn and Ctrl+PgUp switch to the next and the previous view-by mode; Escape ends a drag.
     void OnKeydownTree(NMHDR* pNMHDR, LRESULT* pResult);
     // Switches to a view-by mode as the tab strip does.

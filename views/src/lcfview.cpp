@@ -15,6 +15,7 @@ ON_NOTIFY(TVN_SELCHANGING, IDC_TREE, &CLCFView::OnSelchangingTree)
 ON_NOTIFY(TVN_SELCHANGED, IDC_TREE, &CLCFView::OnSelchangedTree)
 ON_NOTIFY(NM_CLICK, IDC_TREE, &CLCFView::OnClickTree)
 ON_NOTIFY(NM_DBLCLK, IDC_TREE, &CLCFView::OnDblclkTree)
+ON_NOTIFY(NM_RETURN, IDC_TREE, &CLCFView::OnReturnTree)
 ON_NOTIFY(TVN_KEYDOWN, IDC_TREE, &CLCFView::OnKeydownTree)
 ON_COMMAND(ID_EDIT_COPY, &CLCFView::OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CLCFView::OnUpdateEditCopyDelete)
@@ -59,13 +60,17 @@ void CLCFView::DoDataExchange(CDataExchange* pDX) {
 void CLCFView::OnInitialUpdate() {
     CBaseFormView::OnInitialUpdate();
     ResizeParentToFit(TRUE);
+    // The controls follow the window down to the smallest size ResizeControls keeps: only below that does
+    // the form scroll, so a small window (a notice bar above it, a small or scaled screen) shows no scroll bars.
+    const LONG lBaseUnits = GetDialogBaseUnits();
+    SetScrollSizes(MM_TEXT, CSize(10 * LOWORD(lBaseUnits), 8 * HIWORD(lBaseUnits)));
 
     CRect rectClient;
     GetClientRect(&rectClient);
     ResizeControls(rectClient.right, rectClient.bottom, TRUE);
 
     // One image per kind, shared by the tree and the tabs.
-    m_imageList.Create(IDB_ITEMKINDS, kImageWidth, 0, kTransparent);
+    m_imageList.Create(IDB_ITEMKINDS, kImageWidth, 0, kTransparent, IDB_ITEMKINDS_LARGE);
     m_tree.SetImageList(&m_imageList, TVSIL_NORMAL);
     m_tabViewBy.SetImageList(&m_imageList);
 
@@ -147,6 +152,11 @@ void CLCFView::OnDblclkTree(NMHDR*, LRESULT* pResult) {
             PostMessage(WM_COMMAND, ID_LICENSE_EDIT, 0);
     }
     *pResult = 1; // a double-click never expands or collapses
+}
+
+// Enter on the selected item does what a double-click on it does.
+void CLCFView::OnReturnTree(NMHDR* pNMHDR, LRESULT* pResult) {
+    OnDblclkTree(pNMHDR, pResult);
 }
 
 void CLCFView::OnKeydownTree(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -1,8 +1,49 @@
 // The print preview dialog of a formatted document, from which the user prints it or saves it as PDF.
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QString>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QToolButton>
+
+namespace {
+
+// The document laid out on the printer itself, its font in points and its margins a length on paper: the
+// pages are the same whatever the screen's scale, the preview's and the printout's alike. Lengths in a
+// document are in the screen's logical pixels, which the layout scales to the printer's resolution.
+void PrintDocument(QTextDocument& document, QPrinter* printer) {
+    constexpr qreal kMarginInches = 2 / 2.54; // 2 cm, as the document's own print leaves
+    constexpr qreal kFontPoints = 9;
+    QFont font = document.defaultFont();
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(kFontPoints);
+    document.setDefaultFont(font);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal documentDpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    document.documentLayout()->setPaintDevice(printer);
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(kMarginInches * documentDpi);
+    document.rootFrame()->setFrameFormat(frame);
+    document.setPageSize(QSizeF(printer->width(), printer->height()));
+    document.print(printer);
+}
+
+// The toolbar's print action: the one Qt names "Print" in the preview's own words.
+QAction* PrintAction(QPrintPreviewDialog& preview) {
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* a : preview.findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
 
 // Called by the framework by this name; the texts are UTF-8 and never null. The window title comes ready
 // for Qt (a "[*]" of the name doubled, so that it shows as it stands), the document's name as it stands.
@@ -15,6 +56,15 @@ AfxShowPrintPreview(QWidget* pParent, const char* pszWindowTitle, const char* ps
     QPrintPreviewDialog preview(&printer, pParent);
     preview.setWindowTitle(QString::fromUtf8(pszWindowTitle));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&document](QPrinter* target) { document.print(target); });
+                     [&document](QPrinter* target) { PrintDocument(document, target); });
+    // Without a mouse: Ctrl+P prints, and Tab reaches every button of the toolbar as it reaches the fields.
+    if (QAction* print = PrintAction(preview)) {
+        print->setShortcut(QKeySequence::Print);
+        print->setShortcutContext(Qt::WindowShortcut);
+        print->setToolTip(print->text() + QLatin1String(" (") + print->shortcut().toString(QKeySequence::NativeText) +
+                          QLatin1Char(')'));
+    }
+    for (QToolButton* button : preview.findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::TabFocus);
     preview.exec();
 }

@@ -65,6 +65,8 @@ struct IsolatedXdg {
     ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
     ScopedEnv configDirs{"XDG_CONFIG_DIRS", dir / "etc-xdg"};
     ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
+    // The system's data folders too: a tolvane package installed on the machine must not change a test.
+    ScopedEnv dataDirs{"XDG_DATA_DIRS", dir / "usr-share"};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", dir / "runtime"};
 };
 

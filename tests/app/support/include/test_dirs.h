@@ -22,6 +22,8 @@ struct IsolatedEnvironment {
     ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
     ScopedEnv configDirs{"XDG_CONFIG_DIRS", dir / "etc-xdg"};
     ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
+    // The system's data folders too: a tolvane package installed on the machine must not change a test.
+    ScopedEnv dataDirs{"XDG_DATA_DIRS", dir / "usr-share"};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", dir / "runtime"};
     ScopedEnv lcAll{"LC_ALL", std::nullopt};
     ScopedEnv lcMessages{"LC_MESSAGES", std::nullopt};
