@@ -16,8 +16,20 @@
 #include "lcfdoc.h"
 #include "lcfview.h"
 
+namespace {
+// An item named by the kinds and identifiers of its path from the control file down.
+std::string PathKey(const CLCFView& view, HTREEITEM hItem) {
+    std::string key;
+    for (; hItem; hItem = view.GetTreeCtrl().GetParentItem(hItem))
+        key = std::to_string(view.TreeItemKind(hItem)) + ":" + std::to_string(view.TreeItemID(hItem)) + "/" + key;
+    return key;
+}
+} // namespace
+
 void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     auto* pUpdate = static_cast<CLCFDocUpdate*>(pHint);
+    if (SkipsHintOfReload(lHint, pUpdate))
+        return;
     switch (lHint) {
     case LCFHINT_LICENSE_NEW:
     case LCFHINT_ITEM_DELETE:
@@ -268,9 +280,9 @@ void CLCFView::RefreshTopNfoTitle(unsigned long dwNfo) {
     HTREEITEM hCaret = m_tree.GetSelectedItem();
     for (HTREEITEM h = hTop; h;) {
         if (m_tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED)
-            expanded.insert(ItemPathKey(h).str());
+            expanded.insert(PathKey(*this, h));
         if (h == hCaret)
-            caret = ItemPathKey(h).str();
+            caret = PathKey(*this, h);
         HTREEITEM hNext = m_tree.GetChildItem(h);
         for (HTREEITEM hUp = h; !hNext && hUp && hUp != hTop; hUp = m_tree.GetParentItem(hUp))
             hNext = m_tree.GetNextSiblingItem(hUp);
@@ -280,7 +292,7 @@ void CLCFView::RefreshTopNfoTitle(unsigned long dwNfo) {
     CleanDeleteItem(hTop, LCFITEM_NFO, dwNfo, FALSE);
     hTop = InsertAtBuildPlace(hRoot, row);
     for (HTREEITEM h = hTop; h;) {
-        const std::string key = ItemPathKey(h).str();
+        const std::string key = PathKey(*this, h);
         if (expanded.count(key))
             m_tree.Expand(h, TVE_EXPAND);
         if (key == caret) {
