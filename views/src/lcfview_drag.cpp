@@ -1,5 +1,7 @@
 // Drag and drop in the tree: infobases and users are dropped on licences, licences on infobases and users.
 // The view captures the mouse for the whole drag; Shift or Ctrl makes the drop a copy, else it moves.
+#include <vector>
+
 #include "cursors.h"
 #include "cwinapp.h"
 #include "lcfdoc.h"
@@ -153,17 +155,22 @@ void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
             const bool bCopy = CopyKeysHeld();
             CopyBuf list;
             const BOOL bTaken = CopySelection(list);
+            // What the move detaches afterwards, read before the paste changes the tree: the entries and the
+            // parent they are listed under.
+            HTREEITEM hFrom = list.m_nCount > 0 && list.m_pItems ? m_tree.GetParentItem(list.m_pItems[0]) : nullptr;
+            const int nFromKind = hFrom ? TreeItemKind(hFrom) : LCFITEM_FILE;
+            const unsigned long dwFromID = hFrom ? TreeItemID(hFrom) : 0;
+            // Dropped on the entry they are listed under (perhaps another listing of it): the paste finds them
+            // attached already, and detaching them then would lose the membership.
+            const bool bOwnParent = hFrom && nFromKind == TreeItemKind(hTarget) && dwFromID == TreeItemID(hTarget);
+            std::vector<unsigned long> ids;
+            for (int i = 0; hFrom && i < list.m_nCount; ++i)
+                ids.push_back(TreeItemID(list.m_pItems[i]));
+            const int nKind = list.m_nType;
             // While the drag lasts this is a plain selection: it ends any multiple selection.
             m_tree.SelectItem(hTarget);
-            if (bTaken && PasteSelection(list) && !bCopy) {
-                // Dropped on the entry they are listed under (perhaps another listing of it): the paste
-                // found them attached already, and detaching them now would lose the membership.
-                HTREEITEM hFrom = list.m_pItems ? m_tree.GetParentItem(list.m_pItems[0]) : nullptr;
-                const bool bOwnParent =
-                    hFrom && TreeItemKind(hFrom) == TreeItemKind(hTarget) && TreeItemID(hFrom) == TreeItemID(hTarget);
-                if (!bOwnParent)
-                    DeleteSelection(list, TRUE);
-            }
+            if (bTaken && PasteSelection(list) && !bCopy && hFrom && !bOwnParent && nFromKind != LCFITEM_FILE)
+                DeleteEntries(nKind, ids, nFromKind, dwFromID);
         }
         m_bDragging = FALSE;
         m_bDropping = FALSE;
