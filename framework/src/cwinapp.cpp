@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <climits>
 #include <cstdlib>
@@ -319,6 +320,10 @@ BOOL CWinApp::LoadQtTranslations(const char* pszLanguage) {
     for (auto& t : s_translators)
         QCoreApplication::removeTranslator(t.get());
     s_translators.clear();
+    // Qt's dialogs name file types in the default locale's language (the file dialog's type column);
+    // dates and sizes stay in the system's regional format.
+    const QLocale language(QString::fromLatin1(pszLanguage));
+    QLocale::setDefault(language.language() == QLocale::C ? QLocale::system() : language);
     auto t = std::make_unique<QTranslator>();
     // qtbase holds the texts of Qt's own dialogs, buttons and edit menus.
     if (!t->load(QStringLiteral("qtbase_") + QString::fromLatin1(pszLanguage),
