@@ -130,6 +130,7 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() {
+    StopShellServer();
     SaveStdProfileSettings();
     return 0;
 }

@@ -14,14 +14,28 @@ namespace {
 const char kRawText[] = "afxWindowText";
 
 // Static texts: a label with a buddy shows its mnemonic the way Qt does; one without shows plain text.
+constexpr char kNamesControl[] = "afxNamesControl";
+
+// The text a label shows, without the mark of its mnemonic.
+QString ShownLabelText(const QLabel* label, const QString& text) {
+    return label->property("afxNoPrefix").toBool() ? text : AfxStripMnemonic(text);
+}
+
 void SetLabelText(QLabel* label, const QString& text) {
     label->setProperty(kRawText, text);
     if (label->property("afxNoPrefix").toBool())
         label->setText(text);
     else
         label->setText(label->buddy() ? text : AfxStripMnemonic(text));
+    if (auto* named = qobject_cast<QWidget*>(label->property(kNamesControl).value<QObject*>()))
+        named->setAccessibleName(ShownLabelText(label, text));
 }
 } // namespace
+
+void AfxNameByLabel(QLabel* pLabel, QWidget* pWidget) {
+    pLabel->setProperty(kNamesControl, QVariant::fromValue<QObject*>(pWidget));
+    pWidget->setAccessibleName(ShownLabelText(pLabel, pLabel->property(kRawText).toString()));
+}
 
 QString AfxPlainToolTip(const QString& text) {
     if (!Qt::mightBeRichText(text))
