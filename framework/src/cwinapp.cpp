@@ -312,8 +312,8 @@ void CRecentFileList::WriteList() {
 
 // ---- Resources ----------------------------------------------------------------------------------------------
 
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
-    return LoadCursorResourceHandle(nIDResource);
+HCURSOR CWinApp::LoadCursor(UINT nIDResource, UINT nLargeID) const {
+    return LoadCursorResourceHandle(nIDResource, nLargeID);
 }
 BOOL CWinApp::LoadQtTranslations(const char* pszLanguage) {
     if (!pszLanguage || !*pszLanguage || !QCoreApplication::instance())
