@@ -88,6 +88,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;
+    label.made = ++m_made;
     m_index.emplace(Key{label.text, image, selectedImage}, id);
     return id;
 }
@@ -212,6 +213,11 @@ void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
     parent->rowsCounted = std::min(parent->rowsCounted, uint32_t(from));
 }
 
+void AfxTreeModel::Touched(AfxTreeNode* node) {
+    for (; node; node = node->parent)
+        node->searchStamp = 0;
+}
+
 void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
     if (node == &m_root)
         return;
@@ -221,6 +227,7 @@ void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
 
 void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
     ++m_generation;
+    Touched(parent);
     beginInsertRows(IndexOf(parent), pos, pos);
     node->parent = parent;
     parent->children.insert(parent->children.begin() + pos, node);
@@ -237,6 +244,7 @@ void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& no
     if (nodes.empty())
         return;
     ++m_generation;
+    Touched(parent);
     beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
     parent->children = std::move(nodes);
     parent->childLabels.resize(parent->children.size());
@@ -271,6 +279,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
     AfxTreeNode* parent = node->parent;
     const int row = AfxRowOf(node);
     ++m_generation;
+    Touched(parent);
     beginRemoveRows(IndexOf(parent), row, row);
     parent->children.erase(parent->children.begin() + row);
     parent->childLabels.erase(parent->childLabels.begin() + row);
@@ -283,6 +292,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
 
 void AfxTreeModel::Clear() {
     ++m_generation;
+    Touched(&m_root);
     beginResetModel();
     std::vector<AfxTreeNode*> children = std::move(m_root.children);
     m_root.children.clear();
@@ -305,6 +315,7 @@ void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
     uint32_t& entry = node->parent->childLabels[size_t(AfxRowOf(node))];
     entry = label | (entry & kLabelHasChildren);
     ++m_generation;
+    Touched(node->parent);
     Changed(node);
 }
 

@@ -165,9 +165,11 @@ void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, i
         m_hFirstSelected = nullptr;
     if (within(m_hCaretByPress))
         m_hCaretByPress = nullptr;
-    // Looked at before the delete, while the clipboard's handles still name live items.
+    // Looked at before the delete, while the clipboard's handles still name live items. They are siblings
+    // (a selection is made among one parent's children), so a leaf under another parent is none of them.
     bool bClipboardLosesItem = false;
-    if (m_copyBuf.m_pItems)
+    if (m_copyBuf.m_pItems && m_copyBuf.m_nCount > 0 &&
+        (!bLeaf || m_tree.GetParentItem(m_copyBuf.m_pItems[0]) == m_tree.GetParentItem(hItem)))
         for (int i = 0; i < m_copyBuf.m_nCount && !bClipboardLosesItem; ++i)
             bClipboardLosesItem = within(m_copyBuf.m_pItems[i]);
 
