@@ -19,6 +19,11 @@ constexpr UINT_PTR kDragTimer = 1;
 constexpr UINT kDragTickMs = 50;
 constexpr int kHoverExpandTicks = 12; // resting for 0.6 s opens a collapsed entry
 
+// A drag cursor with its drawing for a scaled screen.
+HCURSOR DragCursor(UINT nID) {
+    return AfxGetApp()->LoadCursor(nID, nID - IDC_DRAG_MULTI_COPY + IDC_DRAG_MULTI_COPY_LARGE);
+}
+
 bool CopyKeysHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
 }
@@ -35,19 +40,18 @@ void CLCFView::OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult) {
 
     HTREEITEM hReference = m_hFirstSelected ? m_hFirstSelected : hDragged;
     m_nDragType = TreeItemKind(hReference);
-    CWinApp* pApp = AfxGetApp();
     if (m_nDragType == LCFITEM_FILE || m_nDragType == m_nViewBy) {
         // The control-file item and the top-level entries stay where they are.
         m_nDragType = LCFITEM_FILE;
-        m_hCursorCopy = m_hCursorMove = pApp->LoadCursor(IDC_DRAG_NODROP);
+        m_hCursorCopy = m_hCursorMove = DragCursor(IDC_DRAG_NODROP);
     } else if (m_hFirstSelected) {
-        m_hCursorCopy = pApp->LoadCursor(IDC_DRAG_MULTI_COPY);
-        m_hCursorMove = pApp->LoadCursor(IDC_DRAG_MULTI_MOVE);
+        m_hCursorCopy = DragCursor(IDC_DRAG_MULTI_COPY);
+        m_hCursorMove = DragCursor(IDC_DRAG_MULTI_MOVE);
     } else {
-        m_hCursorCopy = pApp->LoadCursor(idCursors[m_nDragType]);
-        m_hCursorMove = pApp->LoadCursor(idCursors[4 + m_nDragType]);
+        m_hCursorCopy = DragCursor(idCursors[m_nDragType]);
+        m_hCursorMove = DragCursor(idCursors[4 + m_nDragType]);
     }
-    m_hCursorNoDrop = pApp->LoadCursor(IDC_DRAG_NODROP);
+    m_hCursorNoDrop = DragCursor(IDC_DRAG_NODROP);
     m_hCursorSaved = SetCursor(CopyKeysHeld() ? m_hCursorCopy : m_hCursorMove);
     SetCapture();
     m_bDragging = TRUE;
