@@ -212,10 +212,10 @@ TEST_F(LcftoolEntriesTest, EachCommandMakesItsOneChangeOrRefusesWithTheFileUncha
 TEST_F(LcftoolEntriesTest, InfobaseMoveMovesEveryInclusionOrRefusesWithTheFileUnchanged) {
     const std::string admin = std::string(kLevel1) + "\n";
     std::filesystem::create_directory(m_dir / "moved");
-    const std::string copy = m_dir / "moved" / "ledger.nfo";
+    const std::string copy = m_dir / "moved/ledger.nfo";
     std::filesystem::copy_file(m_ledger, copy);
     std::filesystem::create_directory_symlink(m_dir / "moved", m_dir / "link");
-    const std::string other = m_dir / "moved" / "other.nfo";
+    const std::string other = m_dir / "moved/other.nfo";
     ASSERT_EQ(Run({"mkinfobase", other, "--title", "Other"}, std::string(kNfoPassword) + "\n").exitCode, 0);
     const std::string installed = "/usr/share/doc/tolvane/examples/ledger.nfo";
     const std::string start = std::filesystem::canonical(m_ledger).string();
@@ -229,12 +229,7 @@ TEST_F(LcftoolEntriesTest, InfobaseMoveMovesEveryInclusionOrRefusesWithTheFileUn
         const char* message; // in standard error on a refusal
     } cases[] = {
         {"to a copy in another folder", {m_ledger, copy}, admin, 0, canonicalCopy, ""},
-        {"through a link, kept as the real path",
-         {m_ledger, m_dir / "link" / "ledger.nfo"},
-         admin,
-         0,
-         canonicalCopy,
-         ""},
+        {"through a link, kept as the real path", {m_ledger, m_dir / "link/ledger.nfo"}, admin, 0, canonicalCopy, ""},
         {"to a file not yet installed", {m_ledger, installed, "--not-yet-installed"}, admin, 0, installed, ""},
         {"to another infobase", {m_ledger, other}, admin, 1, start, "is another infobase (\"Other\")"},
         {"to another infobase, also when not yet installed is given",
@@ -243,7 +238,7 @@ TEST_F(LcftoolEntriesTest, InfobaseMoveMovesEveryInclusionOrRefusesWithTheFileUn
          1,
          start,
          "is another infobase"},
-        {"to a folder", {m_ledger, m_dir / "moved"}, admin, 1, start, ""},
+        {"to a folder", {m_ledger, m_dir / "moved"}, admin, 1, start, "is not a file"},
         {"to a missing file", {m_ledger, installed}, admin, 1, start, "does not exist"},
         {"not yet installed, with ..",
          {m_ledger, "/usr/share/doc/../doc/ledger.nfo", "--not-yet-installed"},
@@ -258,7 +253,7 @@ TEST_F(LcftoolEntriesTest, InfobaseMoveMovesEveryInclusionOrRefusesWithTheFileUn
          start,
          "must be absolute"},
         {"not yet installed, a folder",
-         {m_ledger, "/usr/share/doc/", "--not-yet-installed"},
+         {m_ledger, "/usr/share/doc/not-a-folder-here/", "--not-yet-installed"},
          admin,
          1,
          start,
