@@ -88,6 +88,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;
+    label.made = ++m_made;
     m_index.emplace(Key{label.text, image, selectedImage}, id);
     return id;
 }
@@ -212,6 +213,11 @@ void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
     parent->rowsCounted = std::min(parent->rowsCounted, uint32_t(from));
 }
 
+void AfxTreeModel::Touched(AfxTreeNode* node) {
+    for (; node; node = node->parent)
+        node->searchStamp = 0;
+}
+
 void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
     if (node == &m_root)
         return;
@@ -221,6 +227,7 @@ void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
 
 void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
     ++m_generation;
+    Touched(parent);
     beginInsertRows(IndexOf(parent), pos, pos);
     node->parent = parent;
     parent->children.insert(parent->children.begin() + pos, node);
@@ -237,6 +244,7 @@ void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& no
     if (nodes.empty())
         return;
     ++m_generation;
+    Touched(parent);
     beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
     parent->children = std::move(nodes);
     parent->childLabels.resize(parent->children.size());
@@ -249,6 +257,32 @@ void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& no
     parent->rowsCounted = uint32_t(parent->children.size());
     MarkHasChildren(parent, true);
     m_count += UINT(parent->children.size());
+    endInsertRows();
+}
+
+void AfxTreeModel::InsertWithChildren(AfxTreeNode* parent, int pos, AfxTreeNode* node,
+                                      std::vector<AfxTreeNode*>&& children) {
+    // The children are the node's before the views hear of it: they learn of one row that has rows below it.
+    node->children = std::move(children);
+    node->childLabels.resize(node->children.size());
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        AfxTreeNode* child = node->children[k];
+        child->parent = node;
+        child->row = int(k);
+        node->childLabels[k] = child->label;
+    }
+    node->rowsCounted = uint32_t(node->children.size());
+    ++m_generation;
+    beginInsertRows(IndexOf(parent), pos, pos);
+    node->parent = parent;
+    parent->children.insert(parent->children.begin() + pos, node);
+    parent->childLabels.insert(parent->childLabels.begin() + pos,
+                               node->children.empty() ? node->label : (node->label | kLabelHasChildren));
+    Recount(parent, size_t(pos));
+    node->row = pos;
+    if (parent->children.size() == 1)
+        MarkHasChildren(parent, true);
+    m_count += 1 + UINT(node->children.size());
     endInsertRows();
 }
 
@@ -271,6 +305,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
     AfxTreeNode* parent = node->parent;
     const int row = AfxRowOf(node);
     ++m_generation;
+    Touched(parent);
     beginRemoveRows(IndexOf(parent), row, row);
     parent->children.erase(parent->children.begin() + row);
     parent->childLabels.erase(parent->childLabels.begin() + row);
@@ -283,6 +318,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
 
 void AfxTreeModel::Clear() {
     ++m_generation;
+    Touched(&m_root);
     beginResetModel();
     std::vector<AfxTreeNode*> children = std::move(m_root.children);
     m_root.children.clear();
@@ -305,6 +341,7 @@ void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
     uint32_t& entry = node->parent->childLabels[size_t(AfxRowOf(node))];
     entry = label | (entry & kLabelHasChildren);
     ++m_generation;
+    Touched(node->parent);
     Changed(node);
 }
 

@@ -60,6 +60,12 @@ const HelpContextRow HelpContexts[] = {
     {Resource(391), IDS_HELPTOPIC_REPORT},                // the report dialog, and the save dialog of its CSV
     {Prompt(1807), IDS_HELPTOPIC_ADDUSER},                // Add User's question before a new user
     {Control(AFX_IDW_NOTICE_BAR), IDS_HELPTOPIC_NOTICE},  // a frame's notice bar and its Reload button
+    {Command(33450), IDS_HELPTOPIC_UNDO},                 // Edit > Undo of the file's last change
+    {Command(33451), IDS_HELPTOPIC_REDO},                 // Edit > Redo
+    {Command(33452), IDS_HELPTOPIC_CHANGES},              // Edit > Changes
+    {Resource(2129), IDS_HELPTOPIC_CHANGES},              // the Changes dialog
+    {Command(33453), IDS_HELPTOPIC_DISCARD},              // File > Discard Changes
+    {Prompt(2124), IDS_HELPTOPIC_DISCARD},                // Discard's question
 };
 const size_t HelpContextCount = sizeof HelpContexts / sizeof HelpContexts[0];
 

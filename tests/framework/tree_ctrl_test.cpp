@@ -213,6 +213,39 @@ TEST_F(TreeCtrlTest, ABatchTakesThePlacesInsertingOneByOneGives) {
                 EXPECT_EQ(m_host.m_tree.GetParentItem(handles[k]), parent);
             }
         }
+
+        // An item inserted first at the top with them as its children: one row for the view, with the
+        // children below it.
+        std::vector<TVINSERTSTRUCT> items;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            TVINSERTSTRUCT is{};
+            is.hInsertAfter = entries[k].after;
+            is.item.mask = TVIF_TEXT | TVIF_PARAM;
+            is.item.pszText = const_cast<char*>(entries[k].text);
+            is.item.lParam = LPARAM(k);
+            items.push_back(is);
+        }
+        TVINSERTSTRUCT is{};
+        is.hParent = TVI_ROOT;
+        is.hInsertAfter = TVI_FIRST;
+        is.item.mask = TVIF_TEXT;
+        is.item.pszText = const_cast<char*>("with children");
+        std::vector<HTREEITEM> handles(items.size());
+        HTREEITEM with = m_host.m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), handles.data());
+        ASSERT_NE(with, nullptr);
+        EXPECT_EQ(m_host.m_tree.GetRootItem(), with) << "the first at the top";
+        EXPECT_EQ(children(with), children(single));
+        for (size_t k = 0; k < handles.size(); ++k) {
+            EXPECT_EQ(m_host.m_tree.GetItemData(handles[k]), k);
+            EXPECT_EQ(m_host.m_tree.GetParentItem(handles[k]), with);
+        }
+        EXPECT_TRUE(m_host.m_tree.ItemHasChildren(with));
+        auto* widget = static_cast<QTreeView*>(m_host.m_tree.GetWidget());
+        const QModelIndex index = widget->model()->index(0, 0);
+        EXPECT_EQ(widget->model()->rowCount(index), int(entries.size()));
+        EXPECT_TRUE(widget->model()->hasChildren(index));
+        m_host.m_tree.Expand(with, TVE_EXPAND);
+        EXPECT_EQ(widget->indexBelow(index).data(Qt::DisplayRole).toString().toStdString(), children(single).front());
     }
 }
 
@@ -335,8 +368,11 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
                     EXPECT_EQ(nCount, int(matches.size()));
                 }
         }
-        // The next change meets the counts of the first search, which it checks first.
-        tree.FindItem(searches[0].text, searches[0].nImage, items.back(), FALSE, nullptr, nullptr);
+        // The next change meets the counts of the first search, which it checks first: counted from every
+        // item, so that every branch holds its count.
+        for (HTREEITEM hFrom : items)
+            for (BOOL bBackward : {FALSE, TRUE})
+                tree.FindItem(searches[0].text, searches[0].nImage, hFrom, bBackward, nullptr, nullptr);
     };
     struct Change {
         std::string name;
@@ -348,6 +384,15 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
         {"a branch deleted", [&] { tree.DeleteItem(hAnna); }},
         {"an item added at the front", [&] { tree.InsertItem("Hanna", 1, 1, m_c, TVI_FIRST); }},
         {"a branch added", [&] { tree.InsertItem("bob", 1, 1, tree.InsertItem("Bo Anna", 2, 2, m_b, TVI_SORT)); }},
+        {"an item added two levels down", [&] { tree.InsertItem("Annabel", 1, 1, hBob, TVI_LAST); }},
+        {"a text changed to match no more", [&] { tree.SetItemText(tree.GetChildItem(hBob), "Zoe"); }},
+        {"a deep item deleted", [&] { tree.DeleteItem(tree.GetChildItem(hBob)); }},
+        {"every item deleted and some added",
+         [&] {
+             tree.DeleteAllItems();
+             m_a = tree.InsertItem("anna", 2, 2, TVI_ROOT, TVI_LAST);
+             tree.InsertItem("Bob", 1, 1, tree.InsertItem("Hannah", 1, 1, m_a, TVI_LAST), TVI_LAST);
+         }},
     };
     for (const Change& change : changes) {
         change.apply();
