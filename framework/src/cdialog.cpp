@@ -155,6 +155,8 @@ INT_PTR CDialog::DoModal() {
             m_bInModalLoop = false;
             if (!m_bEnded)
                 m_nModalResult = IDCANCEL;
+            // What the caller does with the result comes after the dialog's own idle passes: the next one shows it.
+            AfxNoteMessage();
         }
     }
     if (m_hWnd)

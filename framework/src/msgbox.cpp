@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "afx_bridge.h"
 #include "afxhelp_key.h"
 #include "afxmsgs.h"
 #include "afxres.h"
@@ -140,7 +141,10 @@ int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp) {
     box.setTextFormat(Qt::PlainText);
     // F1 asks for the prompt's help.
     AfxHelpKeyFilter help(&box, nIDHelp ? HID_BASE_PROMPT + nIDHelp : 0);
-    return ResultOf(box.exec());
+    const int answer = ResultOf(box.exec());
+    // What the caller does with the answer comes after the box's own idle passes: the next one shows it.
+    AfxNoteMessage();
+    return answer;
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -37,6 +37,17 @@ bool WaitForFile(const std::string& path) {
     return false;
 }
 
+// The same for a file another process appends a line to: it may exist before the line is in it.
+bool WaitForLine(const std::string& path) {
+    for (int i = 0; i < 400; ++i) {
+        const std::string text = ReadFile(path);
+        if (!text.empty() && text.back() == '\n')
+            return true;
+        QThread::msleep(25);
+    }
+    return false;
+}
+
 class ShellApp : public RecordingApp {
 public:
     std::vector<std::string> opened;
@@ -187,7 +198,7 @@ TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     EXPECT_NE(xmlText.find("Tolvane test file"), std::string::npos);
     EXPECT_NE(desktopText.find(" /dde %f\n"), std::string::npos);
     EXPECT_NE(desktopText.find("MimeType=application/x-tolvanetest.document;\n"), std::string::npos);
-    ASSERT_TRUE(WaitForFile(marker));
+    ASSERT_TRUE(WaitForLine(marker));
     EXPECT_EQ(ReadFile(marker), data + "/mime\n");
 
     struct stat before {
