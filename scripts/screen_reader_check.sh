@@ -85,9 +85,9 @@ window() {
 
 # The menus' and buttons' mnemonics of the language.
 if [ "$locale_id" = 1031 ]; then
-  file=d edit_licence=b settings=e report=r add_user=e no=n notes=m
+  file=d edit_licence=b settings=e report=r add_user=e no=n notes=m edit=b changes=d discard=v
 else
-  file=f edit_licence=e settings=s report=r add_user=u no=n notes=o
+  file=f edit_licence=e settings=s report=r add_user=u no=n notes=o edit=e changes=h discard=d
 fi
 
 echo "== opening (English is 1033, German 1031: $locale_id)"
@@ -97,6 +97,10 @@ step Down Down Right Down Left Left plus minus asterisk Home control+Next contro
   Tab Tab
 window "tree: selection"
 step Down Down shift+Down shift+Down control+Up
+window "notice bar: another program saves the file, Tab reads the notice with its Reload button"
+printf 'admin-demo\n' | "$build/bin/lcftool" attach "$work/sample/sample.lcf" --licence "Accounting 2026" \
+  --user "Ola Nordmann" >/dev/null 2>&1 || echo "  (lcftool attach failed)"
+step sleep:3 Tab Tab Tab
 window "login dialog, level 1"
 step control+l Down Tab type:admin-demo Return
 window "licence editor at level 1: one round of Tab, a change, the close question"
@@ -116,3 +120,8 @@ window "context menu"
 step shift+F10 Down Down Escape
 window "help reader"
 step F1 Tab Tab Tab alt+F4
+window "message boxes: a refused paste (a licence on a licence), the delete question"
+step Home Down Down control+c Down control+v Escape Home Down Down Right Down Delete Tab Escape
+window "a change (a user detached), Edit > Changes, File > Discard Changes"
+step Home Down Down Right Down Down Delete Return alt+"$edit" "$changes" Tab Tab Escape alt+"$file" "$discard" Tab \
+  Escape
