@@ -97,10 +97,6 @@ step Down Down Right Down Left Left plus minus asterisk Home control+Next contro
   Tab Tab
 window "tree: selection"
 step Down Down shift+Down shift+Down control+Up
-window "notice bar: another program saves the file, Tab reads the notice with its Reload button"
-printf 'admin-demo\n' | "$build/bin/lcftool" attach "$work/sample/sample.lcf" --licence "Accounting 2026" \
-  --user "Ola Nordmann" >/dev/null 2>&1 || echo "  (lcftool attach failed)"
-step sleep:3 Tab Tab Tab
 window "login dialog, level 1"
 step control+l Down Tab type:admin-demo Return
 window "licence editor at level 1: one round of Tab, a change, the close question"
@@ -118,10 +114,14 @@ window "add infobases and the infobase password"
 step alt+l i type:"$work/sample/personnel.nfo" Return Tab Tab Tab Escape
 window "context menu"
 step shift+F10 Down Down Escape
-window "help reader"
-step F1 Tab Tab Tab alt+F4
+window "notice bar: another program saves the file, Tab reads the notice with its Reload button"
+printf 'admin-demo\n' | "$build/bin/lcftool" attach "$work/sample/sample.lcf" --licence "Accounting 2026" \
+  --user "Ola Nordmann" >/dev/null 2>&1 || echo "  (lcftool attach failed)"
+step sleep:3 Tab Tab Tab
 window "message boxes: a refused paste (a licence on a licence), the delete question"
 step Home Down Down control+c Down control+v Escape Home Down Down Right Down Delete Tab Escape
 window "a change (a user detached), Edit > Changes, File > Discard Changes"
 step Home Down Down Right Down Down Delete Return alt+"$edit" "$changes" Tab Tab Escape alt+"$file" "$discard" Tab \
   Escape
+window "help reader"
+step F1 Tab Tab Tab alt+F4
