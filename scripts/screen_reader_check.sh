@@ -85,9 +85,9 @@ window() {
 
 # The menus' and buttons' mnemonics of the language.
 if [ "$locale_id" = 1031 ]; then
-  file=d edit_licence=b settings=e report=r add_user=e no=n notes=m
+  file=d edit_licence=b settings=e report=r add_user=e no=n notes=m edit=b changes=d discard=v
 else
-  file=f edit_licence=e settings=s report=r add_user=u no=n notes=o
+  file=f edit_licence=e settings=s report=r add_user=u no=n notes=o edit=e changes=h discard=d
 fi
 
 echo "== opening (English is 1033, German 1031: $locale_id)"
@@ -114,5 +114,14 @@ window "add infobases and the infobase password"
 step alt+l i type:"$work/sample/personnel.nfo" Return Tab Tab Tab Escape
 window "context menu"
 step shift+F10 Down Down Escape
+window "notice bar: another program saves the file, Tab reads the notice with its Reload button"
+printf 'admin-demo\n' | "$build/bin/lcftool" attach "$work/sample/sample.lcf" --licence "Accounting 2026" \
+  --user "Ola Nordmann" >/dev/null 2>&1 || echo "  (lcftool attach failed)"
+step sleep:3 Tab Tab Tab
+window "message boxes: a refused paste (a licence on a licence), the delete question"
+step Home Down Down control+c Down control+v Escape Home Down Down Right Down Delete Tab Escape
+window "a change (a user detached), Edit > Changes, File > Discard Changes"
+step Home Down Down Right Down Down Delete Return alt+"$edit" "$changes" Tab Tab Escape alt+"$file" "$discard" Tab \
+  Escape
 window "help reader"
 step F1 Tab Tab Tab alt+F4

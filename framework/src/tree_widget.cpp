@@ -204,14 +204,16 @@ void AfxTreeWidget::NotifyExpanded(const QModelIndex& index) {
 
 void AfxTreeWidget::focusInEvent(QFocusEvent* e) {
     QTreeView::focusInEvent(e);
-    // The toolkit tells of the tree's own focus after this handler: the focused row is told a moment after
-    // that, so that a screen reader reads the tree by its name and then the row, and keeps the row.
+    // The toolkit tells of the tree's own focus after this handler: the caret's row is told a moment after
+    // that, so that a screen reader reads the tree by its name and then the row, and keeps the row. Before
+    // any caret no row is told: the first Down puts the caret on the first row, and a reader only speaks a
+    // row that the focus moves to, not one it was already told of.
     if (m_rowFocusPending)
         return;
     m_rowFocusPending = true;
     QTimer::singleShot(kRowFocusDelayMs, this, [this]() {
         m_rowFocusPending = false;
-        NotifyFocus(FocusRow());
+        NotifyFocus(m_caret);
     });
 }
 

@@ -316,9 +316,10 @@ TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenames
     QTest::qWait(500);
     m_session.Pump();
     ASSERT_TRUE(m_pView->GetTreeCtrl().GetWidget()->hasFocus());
-    // The tree taking the focus tells of its focused row: before any caret the first row, where Down goes.
+    // Before any caret the tree taking the focus tells of no row (its focus child is where Down goes): the
+    // first Down then moves the reader's focus to the file's row, which it speaks.
     EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1));
-    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"acme.lcf"}));
+    EXPECT_EQ(Heard(QAccessible::Focus), std::vector<std::string>{});
     Listen();
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_End, Qt::Key_Home})
         Type(key);
