@@ -135,7 +135,9 @@ void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, 
         if (auto* label = qobject_cast<QLabel*>(w)) {
             pendingLabel = label;
         } else if (r->className != "Static") {
-            if (pendingLabel && w->focusPolicy() != Qt::NoFocus) {
+            // A static without text (the program fills it later) is no label of the control: a screen reader
+            // would read the control by it alone, not by the name the program gives it.
+            if (pendingLabel && w->focusPolicy() != Qt::NoFocus && !AfxGetWidgetText(pendingLabel).IsEmpty()) {
                 CString raw = AfxGetWidgetText(pendingLabel);
                 pendingLabel->setBuddy(w);
                 AfxSetWidgetText(pendingLabel, raw);

@@ -24,7 +24,8 @@ QString ShownLabelText(const QLabel* label, const QString& text) {
 void SetLabelText(QLabel* label, const QString& text) {
     label->setProperty(kRawText, text);
     if (label->property("afxNoPrefix").toBool())
-        label->setText(text);
+        // A label of a control would take an ampersand for its mnemonic: it shows as one, as the text says.
+        label->setText(label->buddy() ? QString(text).replace(QLatin1Char('&'), QLatin1String("&&")) : text);
     else
         label->setText(label->buddy() ? text : AfxStripMnemonic(text));
     if (auto* named = qobject_cast<QWidget*>(label->property(kNamesControl).value<QObject*>()))

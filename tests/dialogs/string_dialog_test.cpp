@@ -1,5 +1,6 @@
 // The one-line prompts: their prompt texts, masking and limits, the refusal of an empty answer, and the out
 // argument that only OK assigns.
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -154,6 +155,11 @@ TEST_F(StringDialogTest, TheAnswerIsNamedByThePromptShownAboveIt) {
                 name += " " + PromptOf(d, IDC_PROMPT_FILE) + " " + PromptOf(d, IDC_PROMPT_FOLDER);
             ASSERT_NE(Edit(d, IDC_VALUE), nullptr);
             EXPECT_EQ(Edit(d, IDC_VALUE)->accessibleName().toStdString(), name) << c.what;
+            // A screen reader reads an edit by the labels it is labelled by, where it has any: they say the same.
+            QAccessibleInterface* pEdit = QAccessible::queryAccessibleInterface(Edit(d, IDC_VALUE));
+            ASSERT_NE(pEdit, nullptr);
+            for (const auto& [pLabel, relation] : pEdit->relations(QAccessible::Label))
+                EXPECT_EQ(pLabel->text(QAccessible::Name).toStdString(), name) << c.what;
             Click(d, IDCANCEL);
         });
     }
