@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include <QFont>
 #include <QIcon>
 #include <functional>
 
 #include "cimagelist.h"
-#include "tree_widget.h"
 
 namespace {
 
@@ -110,7 +108,7 @@ void AfxTreeLabels::Clear() {
 
 // ---- The model --------------------------------------------------------------------------------------------
 
-AfxTreeModel::AfxTreeModel(AfxTreeWidget* tree) : QAbstractItemModel(tree), m_tree(tree) {}
+AfxTreeModel::AfxTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
 AfxTreeModel::~AfxTreeModel() {
     for (AfxTreeNode* child : m_root.children)
@@ -167,6 +165,8 @@ void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
 void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& nodes) {
     if (nodes.empty())
         return;
+    Q_ASSERT_X(parent->children.empty(), "AfxTreeModel::InsertAll",
+               "a batch goes only under a parent without children");
     ++m_generation;
     beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
     parent->children = std::move(nodes);
@@ -231,6 +231,32 @@ void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
     Changed(node);
 }
 
+void AfxTreeModel::SetImages(const CImageList* images) {
+    m_images = images;
+}
+
+void AfxTreeModel::MoveTo(AfxTreeNode* node, int to) {
+    AfxTreeNode* parent = node->parent;
+    const int from = AfxRowOf(node);
+    if (to == from)
+        return;
+    ++m_generation;
+    // Qt names the destination by the row it goes before, counted before the move.
+    beginMoveRows(IndexOf(parent), from, from, IndexOf(parent), to > from ? to + 1 : to);
+    const uint32_t entry = parent->childLabels[size_t(from)];
+    const auto shift = [&](auto& list, auto value) {
+        if (to > from)
+            std::move(list.begin() + from + 1, list.begin() + to + 1, list.begin() + from);
+        else
+            std::move_backward(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+        list[size_t(to)] = value;
+    };
+    shift(parent->children, node);
+    shift(parent->childLabels, entry);
+    Recount(parent, size_t(std::min(from, to)));
+    endMoveRows();
+}
+
 void AfxTreeModel::Changed(const AfxTreeNode* node) {
     const QModelIndex index = IndexOf(node);
     if (index.isValid())
@@ -277,25 +303,8 @@ QVariant AfxTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return QString::fromUtf8(label.text.data(), qsizetype(label.text.size()));
     case Qt::DecorationRole:
-        if (m_tree->Images())
-            return m_tree->Images()->Icon(label.image);
-        return QVariant();
-    case Qt::BackgroundRole:
-        // Painted on the item itself rather than kept in Qt's selection model: that model holds a range per
-        // selected row and walks them all whenever a row comes or goes, which makes a large selection slow.
-        if (m_tree->IsHighlighted(node))
-            return m_tree->palette().brush(QPalette::Active, QPalette::Highlight);
-        return QVariant();
-    case Qt::ForegroundRole:
-        if (m_tree->IsHighlighted(node))
-            return m_tree->palette().brush(QPalette::Active, QPalette::HighlightedText);
-        return QVariant();
-    case Qt::FontRole:
-        if (node->state & TVIS_BOLD) {
-            QFont f = m_tree->font();
-            f.setBold(true);
-            return f;
-        }
+        if (m_images)
+            return m_images->Icon(label.image);
         return QVariant();
     default:
         return QVariant();

@@ -13,7 +13,7 @@
 
 #include "ctreectrl.h"
 
-class AfxTreeWidget;
+class CImageList;
 
 // UTF-8 text as the case-folded code points that TVI_SORT and FindItem compare, into out (reused).
 void AfxFoldText(std::string_view text, std::u32string& out);
@@ -74,6 +74,8 @@ struct AfxTreeNode {
     // The number of matches below the item for the search that stamped it.
     uint32_t searchStamp = 0;
     uint32_t searchBelow = 0;
+    // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text.
+    bool sorted = false;
 };
 
 // The node's place among its parent's children (0 for the root).
@@ -93,7 +95,7 @@ inline int AfxRowOf(const AfxTreeNode* node) {
 
 class AfxTreeModel : public QAbstractItemModel {
 public:
-    explicit AfxTreeModel(AfxTreeWidget* tree);
+    explicit AfxTreeModel(QObject* parent);
     ~AfxTreeModel() override;
 
     AfxTreeNode* Root() { return &m_root; }
@@ -116,8 +118,12 @@ public:
     void Remove(AfxTreeNode* node);
     void Clear();
     void SetText(AfxTreeNode* node, std::string_view text);
+    // Moves the node to place `to` among its siblings (counted as they stand after the move).
+    void MoveTo(AfxTreeNode* node, int to);
     // Tells the view that the node's text, image or look changed.
     void Changed(const AfxTreeNode* node);
+    // The images the items show (their image index into the list), taken as rows are painted.
+    void SetImages(const CImageList* images);
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -134,7 +140,7 @@ private:
     // Frees the node and everything under it; returns the number of nodes freed.
     UINT Free(AfxTreeNode* node);
 
-    AfxTreeWidget* m_tree;
+    const CImageList* m_images = nullptr;
     AfxTreeNode m_root;
     AfxTreeLabels m_labels;
     uint32_t m_generation = 1;

@@ -9,38 +9,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include "accessibility.h"
 #include "afx_bridge.h"
 #include "cimagelist.h"
+#include "tree_delegate.h"
 
 namespace {
-
-// Draws the drop target's frame over the row: the drop target is told apart from the selected look, so a
-// drag of several selected entries shows where they will land.
-class DropFrameDelegate : public QStyledItemDelegate {
-public:
-    explicit DropFrameDelegate(AfxTreeWidget* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        AfxTreeNode* drop = m_tree->DropTarget();
-        if (!drop || m_tree->Model()->NodeOf(index) != drop)
-            return;
-        const bool selected = (drop->state & TVIS_SELECTED) != 0;
-        QPen pen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Highlight));
-        pen.setWidth(2);
-        pen.setStyle(Qt::DashLine);
-        painter->save();
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
-        painter->restore();
-    }
-
-private:
-    AfxTreeWidget* m_tree;
-};
 
 // Scroll requests sent to the tree (WM_VSCROLL), as the tree control takes them.
 bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -57,11 +32,30 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
 size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const std::u32string& key) {
     const std::vector<uint32_t>& children = parent->childLabels;
     const auto keyOf = [&](uint32_t child) -> const std::u32string& { return labels[child & ~kLabelHasChildren].key; };
-    if (children.empty() || keyOf(children.back()) <= key)
-        return children.size();
-    const auto place = std::upper_bound(children.begin(), children.end(), key,
-                                        [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); });
-    return size_t(place - children.begin());
+    size_t pos = children.size();
+    if (!children.empty() && key < keyOf(children.back()))
+        pos = size_t(std::upper_bound(children.begin(), children.end(), key,
+                                      [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); }) -
+                     children.begin());
+    // The neighbours of a sorted place are in order (they are, while every sibling came in sorted).
+    Q_ASSERT_X(pos == 0 || keyOf(children[pos - 1]) <= key, "SortedPlace", "the sibling before sorts after the item");
+    Q_ASSERT_X(pos == children.size() || key < keyOf(children[pos]), "SortedPlace",
+               "the sibling after sorts before the item");
+    return pos;
+}
+
+// The sorted place for a new key of the child at row `row`, counted among its siblings without it (they stay
+// in order without it).
+size_t SortedPlaceOf(const AfxTreeLabels& labels, const AfxTreeNode* parent, size_t row, const std::u32string& key) {
+    const std::vector<uint32_t>& children = parent->childLabels;
+    const auto keyOf = [&](uint32_t child) -> const std::u32string& { return labels[child & ~kLabelHasChildren].key; };
+    const auto after = [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); };
+    const auto before = std::upper_bound(children.begin(), children.begin() + ptrdiff_t(row), key, after);
+    if (before != children.begin() + ptrdiff_t(row))
+        return size_t(before - children.begin());
+    return size_t(std::upper_bound(children.begin() + ptrdiff_t(row) + 1, children.end(), key, after) -
+                  children.begin()) -
+           1;
 }
 
 } // namespace
@@ -79,7 +73,7 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
     setRootIsDecorated((dwStyle & TVS_LINESATROOT) != 0);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
-    setItemDelegate(new DropFrameDelegate(this));
+    setItemDelegate(new AfxTreeDelegate(this));
     static bool s_registered = (AfxRegisterClassProc("SysTreeView32", &TreeProc), true);
     (void)s_registered;
     connect(this, &QTreeView::expanded, [this](const QModelIndex& index) {
@@ -167,6 +161,7 @@ void AfxTreeWidget::SetImages(CImageList* list) {
     if (list)
         list->GetImageSize(&cx, &cy);
     setIconSize(QSize(cx, cy));
+    m_model->SetImages(list);
     viewport()->update(); // the items take their icons from the list as they are painted
 }
 
@@ -207,6 +202,7 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
             pos = std::upper_bound(order.begin(), order.end(), key,
                                    [&](const std::u32string& k2, const AfxTreeNode* node) { return k2 < keyOf(node); });
         order.insert(pos, item);
+        item->sorted = items[k].hInsertAfter == TVI_SORT;
         handles[k] = reinterpret_cast<HTREEITEM>(item);
     }
     m_model->InsertAll(parent, std::move(order));
@@ -224,6 +220,7 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
         pos = 0;
     } else if (is.hInsertAfter == TVI_SORT) {
         pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+        item->sorted = true;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         const AfxTreeNode* after = Item(is.hInsertAfter);
         if (after->parent == parent)
@@ -251,6 +248,13 @@ AfxTreeNode* AfxTreeWidget::FindSortedChild(AfxTreeNode* parent, std::string_vie
             hi = mid;
     }
     return lo < children.size() && keyAt(lo) == key ? parent->children[lo] : nullptr;
+}
+
+void AfxTreeWidget::SetText(AfxTreeNode* item, std::string_view text) {
+    m_model->SetText(item, text);
+    if (item->sorted)
+        m_model->MoveTo(item, int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)),
+                                                m_model->LabelOf(item).key)));
 }
 
 void AfxTreeWidget::Delete(AfxTreeNode* item) {

@@ -40,6 +40,8 @@ public:
     // notification of the views when the parent had no children (else one by one).
     void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles);
     AfxTreeNode* FindSortedChild(AfxTreeNode* parent, std::string_view text) const;
+    // A new text for the item; an item inserted at its sorted place moves to the sorted place of the new text.
+    void SetText(AfxTreeNode* item, std::string_view text);
     void Delete(AfxTreeNode* item);
     void DeleteAll();
     // Moves the caret with the notifications; false when the parent refused the change.

@@ -1,4 +1,6 @@
 // The tree control: notification order, selected look apart from the caret, sorted insertion, begin-drag.
+#include <QImage>
+#include <QPainter>
 #include <QTreeView>
 #include <algorithm>
 #include <cctype>
@@ -220,21 +222,40 @@ TEST_F(TreeCtrlTest, ItemsCarryImageDataAndHitTest) {
     EXPECT_TRUE(m_host.m_tree.GetItemState(h, TVIS_DROPHILITED));
 }
 
+// The model gives the text; the tree's delegate draws the look: the selected look as the row's background, bold
+// text wider than plain.
 TEST_F(TreeCtrlTest, TheWidgetShowsTheItemsTextAndLook) {
     HTREEITEM h = m_host.m_tree.InsertItem("Jürgen", 2, 2);
     auto* widget = static_cast<QTreeView*>(m_host.m_tree.GetWidget());
     const QModelIndex index = widget->model()->index(3, 0);
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromUtf8("Jürgen"));
-    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid()) << "no look of its own before it is selected";
+    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid()) << "the model knows no look";
+    const QColor highlight = widget->palette().color(QPalette::Active, QPalette::Highlight);
+    // The row as the delegate paints it, and the colour at its right end (past the text).
+    const auto paintedRow = [&] {
+        QStyleOptionViewItem option;
+        option.initFrom(widget);
+        option.rect = QRect(0, 0, 300, 20);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        widget->itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        return image.pixelColor(290, 10);
+    };
+    const auto width = [&] { return widget->itemDelegate()->sizeHint(QStyleOptionViewItem(), index).width(); };
+    EXPECT_NE(paintedRow(), highlight) << "no look of its own before it is selected";
+    const int plainWidth = width();
 
     m_host.m_tree.SetItemState(h, TVIS_SELECTED | TVIS_BOLD, TVIS_SELECTED | TVIS_BOLD);
-    EXPECT_EQ(index.data(Qt::BackgroundRole).value<QBrush>(), widget->palette().brush(QPalette::Highlight));
-    EXPECT_TRUE(index.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(paintedRow(), highlight);
+    EXPECT_GT(width(), plainWidth) << "bold";
     m_host.m_tree.SetItemText(h, "Anna");
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "Anna");
     EXPECT_EQ(m_host.m_tree.GetItemText(h), "Anna");
     m_host.m_tree.SetItemState(h, 0, TVIS_SELECTED);
-    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid());
+    EXPECT_NE(paintedRow(), highlight);
 }
 
 // Find checked against a plain walk of the tree: from every item, both ways, for texts that repeat across
