@@ -80,17 +80,17 @@ int Run(const std::string& dir, const std::vector<int>& scales) {
             return 1;
         }
         std::printf("%-5s %9zu %7d %9d %11ld | %7.0f ms | %7.1f ms | %7.1f ms | %7.1f ms | %5.1f ms | %17.2f | %8.2f"
-                    "   (map %.0f%% of first)\n",
+                    "   ((b) first / (c) %.2f, map %.0f%% of first)\n",
                     (std::to_string(scale) + "x").c_str(), plan.licences.size(), plan.nUsers, plan.nInfobases,
-                    plan.Memberships(), build, doc, map, docAgain, sql, docAgain / sql, (doc - map) / sql,
+                    plan.Memberships(), build, doc, map, docAgain, sql, docAgain / sql, (doc - map) / sql, doc / sql,
                     100.0 * map / doc);
         std::fflush(stdout);
     }
     std::printf("\n(a) open, login, create and attach everything, commit; (b) LcfItemEnum of every licence's users\n"
                 "and infobases in one read transaction: first on a freshly opened document, which meets every entry\n"
                 "for the first time, then again with its catalogues filled; map in (b): the catalogue maps' own\n"
-                "binding of every entry met the first time, replayed on fresh maps (it grows with the square of the\n"
-                "catalogue: the maps keep 17 buckets); (c) the same rows by SQL; best of %d runs each.\n",
+                "binding of every entry met the first time, replayed on fresh maps sized as the document sizes them;\n"
+                "(c) the same rows by SQL in one read transaction, the fastest of its plans; best of %d runs each.\n",
                 kRepeats);
     RM_Terminate();
     return 0;

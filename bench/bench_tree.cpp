@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,9 +37,11 @@ extern char** environ;
 namespace {
 constexpr int kBaseLicences = 500, kBaseUsers = 5000, kInfobases = 200;
 constexpr int kRepeats = 3;     // each tree is built this often; the best run counts
-constexpr int kStartPairs = 11; // start-up: this many paired runs of the program and its yardstick
+constexpr int kStartPairs = 21; // start-up: this many paired runs of the program and its yardstick
 constexpr const char* kStartupChild = "--startup-child";
 constexpr const char* kMemoryChild = "--memory-child";
+constexpr const char* kOpenChild = "--open-child";
+constexpr int kScaleRuns = 5; // --scale: interleaved runs of each side; medians
 
 std::string ProgramDir() {
     char path[MAX_PATH] = "";
@@ -182,13 +185,9 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
                 "first build (map)", "mode", "items", "rebuild", "items/s", "vs SQL", "RSS", "peak RSS");
     for (size_t i = 0; i < scales.size(); ++i) {
         std::vector<LicenceRows> rows;
-        double sql = -1;
-        for (int r = 0; r < kRepeats; ++r) {
-            const double ms = WalkThroughSql(paths[i], rows);
-            if (ms < 0)
-                return 1;
-            sql = sql < 0 ? ms : std::min(sql, ms);
-        }
+        const double sql = WalkThroughSql(paths[i], rows);
+        if (sql < 0)
+            return 1;
         const double map = MapBindingsOnly(rows);
         Program program(paths[i]);
         Stopwatch firstWatch;
@@ -239,9 +238,9 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
     }
     std::printf("\nfirst build: the program's start on the file until its first tree (mode 0) is built, which\n"
                 "meets every entry for the first time; (map): the catalogue maps' own binding of those entries,\n"
-                "replayed on fresh maps, and its share (it grows with the square of the catalogue: the maps keep\n"
-                "17 buckets). rebuild: PopulateTree of the whole tree in that mode, catalogues filled, best of %d.\n"
-                "SQL read: every licence with its users and infobases by plain SQL on the same file, best of %d;\n"
+                "replayed on fresh maps sized as the document sizes them, and its share. rebuild: PopulateTree of\n"
+                "the whole tree in that mode, catalogues filled, best of %d. SQL read: every licence with its\n"
+                "users and infobases by plain SQL in one read transaction, the fastest plan, best of %d;\n"
                 "vs SQL: rebuild / SQL read (modes 1 and 2 list each licence under every member of that kind, so\n"
                 "they hold and read some ten times the rows of the SQL read); RSS after the rebuild, and the\n"
                 "process's peak so far.\n",
@@ -293,6 +292,48 @@ int StartupChild(int argc, char** argv, const char* pszPath) {
             std::fflush(stdout);
             nResult = 0;
         }
+    }
+    return nResult;
+}
+
+// In a child process: the program's start on the file, until its tree has painted for the first time (the
+// tree is built before the window is shown). Prints "shown <items> <peak KB>".
+int OpenChild(int argc, char** argv, const char* pszPath) {
+    QApplication qapp(argc, argv);
+    int nResult = 1;
+    {
+        Program program(pszPath);
+        bool bPainted = false;
+        struct PaintWatch : QObject {
+            bool* pbPainted;
+            explicit PaintWatch(bool* p) : pbPainted(p) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    *pbPainted = true;
+                return false;
+            }
+        } watch(&bPainted);
+        // The tree's widget exists once the view is made, before its window is shown: the filter goes on as
+        // soon as the application makes it.
+        struct Watcher : QObject {
+            QObject* pWatch;
+            explicit Watcher(QObject* p) : pWatch(p) {}
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Show)
+                    if (auto* pView = qobject_cast<QAbstractItemView*>(o))
+                        pView->viewport()->installEventFilter(pWatch);
+                return false;
+            }
+        } watcher(&watch);
+        qapp.installEventFilter(&watcher);
+        if (program.Start() && program.TreeView()) {
+            while (!bPainted)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::printf("shown %u %ld\n", program.TreeView()->GetTreeCtrl().GetCount(), PeakKilobytes());
+            std::fflush(stdout);
+            nResult = 0;
+        }
+        qapp.removeEventFilter(&watcher);
     }
     return nResult;
 }
@@ -388,40 +429,216 @@ int BenchStartup(const std::string& sample) {
     return 0;
 }
 
-// --scale: the time to open and show an N-times file, and the peak memory, in a process of its own.
-int BenchScale(const std::string& dir, int scale) {
+double Exponent(double t1, double t2, double n1, double n2) {
+    return std::log(t2 / t1) / std::log(n2 / n1);
+}
+
+// In another process, as another program would: deletes every k-th licence of the plan, up to n of them,
+// and commits.
+bool DeleteLicencesElsewhere(const std::string& path, const BenchPlan& plan, size_t n) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int nFailed = RM_Initialize(RM_INTERFACE_VERSION) != 0;
+        HLCF h = 0;
+        nFailed = nFailed || RM_OpenLCFA(path.c_str(), &h) != 0 || RM_LCFLoginA(h, 1, kBenchAdminPassword) != 0;
+        const size_t step = std::max<size_t>(1, plan.licences.size() / n);
+        for (size_t l = 0, k = 0; !nFailed && l < plan.licences.size() && k < n; l += step, ++k)
+            nFailed = RM_RemoveLicenseA(h, plan.licences[l].name.c_str()) != 0;
+        nFailed = nFailed || RM_CommitLCF(h) != 0;
+        RM_CloseLCF(h);
+        RM_Terminate();
+        _exit(nFailed);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The figures of one size, each side by side with its floor in the same run, medians of interleaved runs.
+struct ScaleFigures {
+    double sql = -1, open = -1, openFloor = -1, sw = -1, swFloor = -1, reload = -1, fresh = -1, findWorst = -1;
+    unsigned nItems0 = 0, nItems2 = 0;
+};
+
+// --scale: the open of an N-times file by the program against the floor, the switch to mode 2 against the
+// floor of that tree, Reload after another program deleted 1,000 licences against a fresh build, and Find.
+int BenchScale(const std::string& dir, int scale, ScaleFigures& f) {
     std::vector<std::string> paths;
     std::vector<BenchPlan> plans;
     if (!MakeFiles(dir, {scale}, paths, plans))
         return 1;
-    std::vector<LicenceRows> rows;
-    const double sql = WalkThroughSql(paths[0], rows);
-    const double map = MapBindingsOnly(rows);
-    std::string line;
-    const double ms = TimeToShown({ProgramDir() + "/bench_tree", kStartupChild, paths[0]}, &line);
-    long peak = 0;
-    if (ms < 0 || std::sscanf(line.c_str(), "shown %ld", &peak) != 1) {
-        std::fprintf(stderr, "bench_tree: the program did not show %s\n", paths[0].c_str());
-        return 1;
-    }
+    const std::string& path = paths[0];
     std::printf("\n%dx: %zu licences, %d users, %d infobases, %ld memberships\n", scale, plans[0].licences.size(),
                 plans[0].nUsers, plans[0].nInfobases, plans[0].Memberships());
-    std::printf("  start to the shown window with the tree by licence: %.0f ms (SQL read of the rows %.0f ms)\n", ms,
-                sql);
-    std::printf("  of it the catalogue maps' own binding of every entry: %.0f ms (%.0f%%)\n", map, 100.0 * map / ms);
-    std::printf("  peak memory: %ld MB\n", peak / 1024);
+    std::vector<LicenceRows> rows;
+    int nPlan = 0;
+    f.sql = WalkThroughSql(path, rows, &nPlan, true);
+    if (f.sql < 0)
+        return 1;
+    std::printf("  SQL read, fastest plan %d: %.1f ms\n", nPlan, f.sql);
+
+    // Open: the program (in a child, as main() starts it) and the floor, interleaved.
+    const std::string self = ProgramDir() + "/bench_tree", floor = ProgramDir() + "/bench_floor";
+    std::vector<double> open, openFloor, ratios;
+    long peak = 0, floorPeak = 0;
+    for (int r = 0; r < kScaleRuns; ++r) {
+        std::string line, floorLine;
+        const double p = TimeToShown({self, kOpenChild, path}, &line);
+        const double q = TimeToShown({floor, path, "0", std::to_string(nPlan)}, &floorLine);
+        unsigned nProgram = 0, nFloor = 0;
+        if (p < 0 || q < 0 || std::sscanf(line.c_str(), "shown %u %ld", &nProgram, &peak) != 2 ||
+            std::sscanf(floorLine.c_str(), "shown %u %ld", &nFloor, &floorPeak) != 2) {
+            std::fprintf(stderr, "bench_tree: an open of %s failed\n", path.c_str());
+            return 1;
+        }
+        if (nProgram != nFloor) {
+            std::fprintf(stderr, "bench_tree: the program shows %u items, the floor %u\n", nProgram, nFloor);
+            return 1;
+        }
+        f.nItems0 = nProgram;
+        open.push_back(p);
+        openFloor.push_back(q);
+        ratios.push_back(p / q);
+    }
+    f.open = Median(open);
+    f.openFloor = Median(openFloor);
+    std::printf("  open to the first painted tree: %.0f ms, floor %.0f ms (%u items each): %.2fx (median ratio "
+                "%.2f); peak memory %ld MB, floor %ld MB\n",
+                f.open, f.openFloor, f.nItems0, f.open / f.openFloor, Median(ratios), peak / 1024, floorPeak / 1024);
+    std::fflush(stdout);
+
+    // Switch to mode 2 in the program, against the floor's by-user tree; then Reload after another program
+    // deleted 1,000 licences, against a fresh build in mode 2 (runs on copies of the file).
+    std::vector<double> sw, swFloor, reload, fresh;
+    for (int r = 0; r < kScaleRuns; ++r) {
+        std::string floorLine;
+        const double q = TimeToShown({floor, path, "2", std::to_string(nPlan)}, &floorLine);
+        unsigned nFloor = 0;
+        if (q < 0 || std::sscanf(floorLine.c_str(), "shown %u", &nFloor) != 1)
+            return 1;
+        swFloor.push_back(q);
+        const std::string copy = dir + "/reload.lcf";
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(path, copy);
+        Program program(copy);
+        if (!program.Start() || !program.TreeView())
+            return 1;
+        CLCFView* pView = program.TreeView();
+        program.Pump();
+        Stopwatch swWatch;
+        if (!program.ChooseMode(pView, 2))
+            return 1;
+        sw.push_back(swWatch.Milliseconds());
+        f.nItems2 = pView->GetTreeCtrl().GetCount();
+        if (f.nItems2 != nFloor) {
+            std::fprintf(stderr, "bench_tree: mode 2 shows %u items, the floor %u\n", f.nItems2, nFloor);
+            return 1;
+        }
+        if (!DeleteLicencesElsewhere(copy, plans[0], std::min<size_t>(1000, plans[0].licences.size() / 5)))
+            return 1;
+        Stopwatch reloadWatch;
+        program.MainWnd()->SendMessage(WM_COMMAND, ID_EDIT_RELOAD);
+        program.Pump();
+        reload.push_back(reloadWatch.Milliseconds());
+        Stopwatch freshWatch;
+        pView->PopulateTree();
+        fresh.push_back(freshWatch.Milliseconds());
+    }
+    f.sw = Median(sw);
+    f.swFloor = Median(swFloor);
+    f.reload = Median(reload);
+    f.fresh = Median(fresh);
+    std::printf("  switch to mode 2: %.0f ms, floor of that tree %.0f ms (%u items): %.2fx\n", f.sw, f.swFloor,
+                f.nItems2, f.sw / f.swFloor);
+    std::printf("  Reload in mode 2 after another program deleted %zu licences: %.0f ms, a fresh "
+                "build %.0f ms: "
+                "%.2fx\n",
+                std::min<size_t>(1000, plans[0].licences.size() / 5), f.reload, f.fresh, f.reload / f.fresh);
+    std::fflush(stdout);
+
+    // Find, the first search after a change, in every mode.
+    Program program(path);
+    if (!program.Start() || !program.TreeView())
+        return 1;
+    CLCFView* pView = program.TreeView();
+    for (int nMode = 0; nMode < 3; ++nMode)
+        if (!program.ChooseMode(pView, nMode) || !BenchFind(pView, std::to_string(scale) + "x", nMode))
+            return 1;
+    return 0;
+}
+
+// Every size of --scale in turn (each in a directory of its own), then the growth between them.
+int BenchScales(const std::string& dir, const std::vector<int>& scales) {
+    std::vector<ScaleFigures> figures(scales.size());
+    for (size_t i = 0; i < scales.size(); ++i) {
+        const std::string sub = dir + "/" + std::to_string(scales[i]) + "x";
+        std::filesystem::create_directories(sub);
+        if (int nResult = BenchScale(sub, scales[i], figures[i]))
+            return nResult;
+        std::filesystem::remove_all(sub);
+    }
+    std::printf("\n%-5s | %9s | %9s %9s %6s | %9s %9s %6s | %9s %9s %6s\n", "size", "SQL", "open", "floor", "ratio",
+                "mode 2", "floor", "ratio", "reload", "fresh", "ratio");
+    for (size_t i = 0; i < scales.size(); ++i) {
+        const ScaleFigures& f = figures[i];
+        std::printf("%-5s | %6.1f ms | %6.0f ms %6.0f ms %6.2f | %6.0f ms %6.0f ms %6.2f | %6.0f ms %6.0f ms %6.2f\n",
+                    (std::to_string(scales[i]) + "x").c_str(), f.sql, f.open, f.openFloor, f.open / f.openFloor, f.sw,
+                    f.swFloor, f.sw / f.swFloor, f.reload, f.fresh, f.reload / f.fresh);
+    }
+    for (size_t i = 1; i < scales.size(); ++i) {
+        const ScaleFigures &a = figures[i - 1], &b = figures[i];
+        const double n1 = scales[i - 1], n2 = scales[i];
+        std::printf("growth %dx -> %dx: open n^%.2f (floor n^%.2f), mode 2 n^%.2f (floor n^%.2f), reload n^%.2f\n",
+                    scales[i - 1], scales[i], Exponent(a.open, b.open, n1, n2),
+                    Exponent(a.openFloor, b.openFloor, n1, n2), Exponent(a.sw, b.sw, n1, n2),
+                    Exponent(a.swFloor, b.swFloor, n1, n2), Exponent(a.reload, b.reload, n1, n2));
+    }
+    return 0;
+}
+
+// --make N DIR: the N-times file as DIR/benchNx.lcf, kept for profiling by hand.
+int MakeFile(const std::string& dir, int scale) {
+    std::vector<std::string> paths;
+    std::vector<BenchPlan> plans;
+    if (!MakeFiles(dir, {scale}, paths, plans))
+        return 1;
+    std::printf("%s\n", paths[0].c_str());
+    return 0;
+}
+
+// --build FILE MODE: the program opens the file and its tree view switches to MODE (mode 0: builds its tree
+// again); the switch's time. For a profiler run on a file --make made.
+int BuildOnce(int argc, char** argv, const char* pszPath, int nMode) {
+    QApplication qapp(argc, argv);
+    Program program(pszPath);
+    if (!program.Start() || !program.TreeView())
+        return 1;
+    Stopwatch watch;
+    if (nMode == 0)
+        program.TreeView()->PopulateTree(); // mode 0 is built already: built again
+    else if (!program.ChooseMode(program.TreeView(), nMode))
+        return 1;
+    std::printf("mode %d: %.0f ms, %u items\n", nMode, watch.Milliseconds(),
+                program.TreeView()->GetTreeCtrl().GetCount());
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--build")
+        return BuildOnce(argc, argv, argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--make") {
+        IsolateEnvironment(argv[3]);
+        return MakeFile(argv[3], std::atoi(argv[2]));
+    }
     if (argc == 3 && std::string(argv[1]) == kStartupChild)
         return StartupChild(argc, argv, argv[2]);
     if (argc == 3 && std::string(argv[1]) == kMemoryChild)
         return MemoryChild(argc, argv, argv[2]);
+    if (argc == 3 && std::string(argv[1]) == kOpenChild)
+        return OpenChild(argc, argv, argv[2]);
 
-    int nScale = 0;
+    std::vector<int> bigScales; // --scale N, as often as given
     bool bStartupOnly = false;
     std::vector<int> scales;
     for (int i = 1; i < argc; ++i) {
@@ -430,28 +647,29 @@ int main(int argc, char** argv) {
             continue;
         }
         if (std::string(argv[i]) == "--scale" && i + 1 < argc) {
-            nScale = std::atoi(argv[++i]);
-            if (nScale < 1 || nScale > 64)
-                nScale = -1;
+            bigScales.push_back(std::atoi(argv[++i]));
+            if (bigScales.back() < 1 || bigScales.back() > 64) {
+                std::fprintf(stderr, "bench_tree: --scale takes a whole number from 1 to 64\n");
+                return 2;
+            }
             continue;
         }
         int scale = std::atoi(argv[i]);
-        if (scale < 1 || scale > 16 || nScale < 0) {
+        if (scale < 1 || scale > 16) {
             std::fprintf(stderr, "usage: bench_tree [SCALE...]   (whole numbers 1 to 16; default 1 2 4)\n"
-                                 "       bench_tree --scale N    (opens an N-times file by hand, N 1 to 64)\n"
-                                 "       bench_tree --startup    (only the start-up figure)\n");
+                                 "       bench_tree --scale N... (open, switch, reload and find of N-times files\n"
+                                 "                                against their floors, N 1 to 64)\n"
+                                 "       bench_tree --startup    (only the start-up figure)\n"
+                                 "       bench_tree --make N DIR (keeps an N-times file in DIR)\n"
+                                 "       bench_tree --build FILE MODE (opens it, switches to MODE: for a profiler)\n");
             return 2;
         }
         scales.push_back(scale);
     }
-    if (nScale < 0) {
-        std::fprintf(stderr, "bench_tree: --scale takes a whole number from 1 to 64\n");
-        return 2;
-    }
     if (scales.empty())
         scales = {1, 2, 4};
     const std::string sample = ProgramDir() + "/../examples/sample.lcf";
-    if (nScale == 0 && !std::filesystem::exists(sample)) {
+    if (bigScales.empty() && !std::filesystem::exists(sample)) {
         std::fprintf(stderr, "bench_tree: the sample control file %s is missing; build the target sample\n",
                      sample.c_str());
         return 1;
@@ -464,8 +682,9 @@ int main(int argc, char** argv) {
     }
     IsolateEnvironment(templ);
     int nResult;
-    if (nScale > 0) {
-        nResult = BenchScale(templ, nScale);
+    if (!bigScales.empty()) {
+        QApplication qapp(argc, argv);
+        nResult = BenchScales(templ, bigScales);
     } else if (bStartupOnly) {
         nResult = BenchStartup(std::filesystem::canonical(sample).string());
     } else {

@@ -92,11 +92,13 @@ BOOL CTolvaneApp::InitInstance() {
     ParseCommandLine(cmdInfo);
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+    // Where the user left the window last time, unless the start asked for a show state of its own: placed
+    // before the file opens, since a long build shows the window while it loads.
+    const int nCmdShow = pMainFrame->RestorePlacement(m_nCmdShow);
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
-    // Where the user left the window last time, unless the start asked for a show state of its own.
-    pMainFrame->ShowWindow(pMainFrame->RestorePlacement(m_nCmdShow));
+    pMainFrame->ShowWindow(nCmdShow);
     pMainFrame->UpdateWindow();
     return TRUE;
 }

@@ -1,8 +1,12 @@
 // CBiMap: a two-way hash map. Each association binds an identifier (KEY1) to a key (KEY2) and is reachable
 // through two tables, one hashed on the identifier and one on the key, so either finds the other equally
 // fast. No two associations share an identifier or a key. Associations come from blocks of m_nBlockSize
-// and are recycled through a free list; the tables keep the size they were made with.
+// and are recycled through a free list; the tables keep the size they were made with (17 buckets, or what
+// InitHashTable set before the first binding).
 #pragma once
+
+#include <type_traits>
+#include <utility>
 
 #include "carchive.h"
 #include "cobject.h"
@@ -78,6 +82,13 @@ protected:
 private:
     UINT Bucket1(const KEY1& key1) const { return HashKey(key1) % m_nHashTableSize; }
     UINT Bucket2(const KEY2& key2) const { return HashKey(key2) % m_nHashTableSize; }
+    // A key passed by value is the map's own copy already: it moves into the association.
+    static void TakeKey2(CAssoc* pAssoc, ARG_KEY2& key2) {
+        if constexpr (std::is_reference_v<ARG_KEY2>)
+            pAssoc->key2 = key2;
+        else
+            pAssoc->key2 = std::move(key2);
+    }
     void Link1(CAssoc* pAssoc);
     void Link2(CAssoc* pAssoc);
     // Unlinking walks the chain of the bucket of the association's current key and bypasses it.
@@ -110,13 +121,22 @@ BOOL CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Set(ARG_KEY1 key1, ARG_KEY2 key2, B
         Link1(pAssoc2);
         return TRUE;
     } else {
-        if (!m_pHashTable1)
+        if (!m_pHashTable1) {
             InitHashTable(m_nHashTableSize, TRUE);
+            nHash1 = Bucket1(key1);
+            nHash2 = Bucket2(key2);
+        }
+        // The look-ups found the buckets already: the new association goes at their heads.
         pAssoc1 = NewAssoc();
         pAssoc1->key1 = key1;
-        Link1(pAssoc1);
+        pAssoc1->pNext1 = m_pHashTable1[nHash1];
+        m_pHashTable1[nHash1] = pAssoc1;
+        TakeKey2(pAssoc1, key2);
+        pAssoc1->pNext2 = m_pHashTable2[nHash2];
+        m_pHashTable2[nHash2] = pAssoc1;
+        return TRUE;
     }
-    pAssoc1->key2 = key2;
+    TakeKey2(pAssoc1, key2);
     Link2(pAssoc1);
     return TRUE;
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bimap.h"
-#include "catalogue_index.h"
 #include "cdocument.h"
 #include "cstring.h"
 #include "lcfenum.h"
@@ -43,23 +42,6 @@ public:
 
     using CNameMap = CBiMap<DWORD, DWORD, CString, CString>;
     using CNfoMap = CBiMap<DWORD, DWORD, CNfoRef, CNfoRef&>;
-
-    // The index in front of the infobase catalogue: like the map, it knows an infobase by its identity.
-    struct CNfoRefHash {
-        size_t operator()(const CNfoRef& ref) const {
-            size_t h = 0;
-            for (DWORD dw : ref.m_id.dw)
-                h = h * 0x9E3779B97F4A7C15ull + dw;
-            return h;
-        }
-    };
-    struct CNfoRefEqual {
-        bool operator()(const CNfoRef& a, const CNfoRef& b) const {
-            return a.m_id.dw[0] == b.m_id.dw[0] && a.m_id.dw[1] == b.m_id.dw[1] && a.m_id.dw[2] == b.m_id.dw[2] &&
-                   a.m_id.dw[3] == b.m_id.dw[3];
-        }
-    };
-    using CNfoIndex = CCatalogueIndex<CNfoRef, CNfoRefHash, CNfoRefEqual>;
 
     CLCFDoc();
     ~CLCFDoc() override;
@@ -138,6 +120,9 @@ public:
     // shows a notice with the Reload command; nothing is rebuilt until the user reloads.
     void CheckChangedElsewhere();
     BOOL IsChangedElsewhere() const { return m_bChangedElsewhere; }
+    // Whether a reload is announcing the licences it read again (hints 6 and 3), before its hint
+    // LCFHINT_RELOAD: a view that rebuilds itself on that hint may let these pass.
+    BOOL IsReloading() const { return m_bReloading; }
 
     // The identifier of the active entry of a kind in the active view of the main frame's active child
     // frame; 0 when there is none or that view is not one of the program's form views.
@@ -148,6 +133,9 @@ public:
     // How many identifiers of a kind (licence, infobase or user) the document has handed out; an identifier
     // is never taken back, so this grows only when the document meets an entry for the first time.
     unsigned long GetCatalogueSize(int nKind) const;
+    // The number of buckets of a catalogue's tables for a file that holds this many of its entries: the prime
+    // above 1.3 times the count, at least a new map's 17.
+    static UINT CatalogueTableSize(DWORD dwCount);
 
     HLCF m_hLCF = 0;
     DWORD m_dwEditLicenseID = 0; // the licence the next licence editor opens; 0 = a new licence
@@ -157,15 +145,12 @@ protected:
     CNameMap m_mapLicenses;
     CNfoMap m_mapNfos;
     CNameMap m_mapUsers;
-    // Kept in step with the three maps: every binding of a map is in its index and nowhere else.
-    CCatalogueNameIndex m_indexLicenses;
-    CNfoIndex m_indexNfos;
-    CCatalogueNameIndex m_indexUsers;
     DWORD m_dwNextLicenseID = 1;
     DWORD m_dwNextNfoID = 1;
     DWORD m_dwNextUserID = 1;
     DWORD m_dwDataVersion = 0; // the store's data version at the open or the last reload
     BOOL m_bChangedElsewhere = FALSE;
+    BOOL m_bReloading = FALSE;
     // The rows of LcfItemEnumKept by (licence, child kind), as the store's data version m_dwKeptVersion found
     // the file.
     std::map<std::pair<unsigned long, int>, std::vector<CKeptMember>> m_keptMembers;
@@ -203,6 +188,10 @@ private:
     // inside the write transaction may have cost the whole transaction.
     void DropKeptMembers(unsigned long dwLicense, int nChildKind);
     int KeptAfter(int nResult);
+    // Before the first walk of a newly opened file: each catalogue's tables sized for the entries of its kind
+    // that the file's header counts. A reload never does this: the catalogues are not empty then, and the
+    // identifiers they hold live on in views, the clipboard and editors.
+    void SizeCatalogues();
     // The store calls of LcfItemDelete.
     int DeleteEntry(int nKind, unsigned long dwEntry);
 

@@ -24,6 +24,7 @@ BOOL CLCFDoc::OnOpenDocument(const char* pszPathName) {
     }
     // What later checks compare with to notice another program's commits.
     LcfDataVersionRead(&m_dwDataVersion);
+    SizeCatalogues();
     // Not logged in: the access level stays 0 until the user logs in.
     return TRUE;
 }

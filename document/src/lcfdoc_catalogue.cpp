@@ -1,5 +1,6 @@
 // The catalogues: identifiers handed out the first time the document meets a licence, user or infobase,
-// and the store's names and identities behind them.
+// and the store's names and identities behind them. Each catalogue is one map, sized when the file opens.
+#include <algorithm>
 #include <limits>
 
 #include "lcfdoc.h"
@@ -13,41 +14,66 @@ bool ToCatalogueID(unsigned long dwID, DWORD& dwCatalogueID) {
     return true;
 }
 
-// Finds the name in the index, else binds it to the next identifier of the counter, in the map and the
-// index together. The index holds every binding of the map, so a name it lacks is new to the map as well.
-DWORD GetOrAllocate(CLCFDoc::CNameMap& map, CCatalogueNameIndex& index, DWORD& dwNextID, const char* pszName) {
-    const std::string_view name(pszName ? pszName : "");
-    if (DWORD dwID = index.Find(name))
-        return dwID;
-    const DWORD dwID = dwNextID++;
-    CString strName(name);
-    map.Set(dwID, strName, TRUE);
-    index.Add(dwID, strName.str());
-    return dwID;
+bool IsPrime(UINT n) {
+    if (n < 2)
+        return false;
+    for (UINT d = 2; d <= n / d; ++d)
+        if (n % d == 0)
+            return false;
+    return true;
 }
 
-// The name of an identifier; null when the catalogue does not hold it.
-const std::string* NameOf(const CCatalogueNameIndex& index, unsigned long dwEntry) {
-    DWORD dwID;
-    return ToCatalogueID(dwEntry, dwID) ? index.Key(dwID) : nullptr;
+// Finds the name in the catalogue, else binds it to the next identifier of the counter.
+DWORD GetOrAllocate(CLCFDoc::CNameMap& map, DWORD& dwNextID, const char* pszName) {
+    // The map takes its keys by value: each call makes its own, without a copy of a copy.
+    const char* psz = pszName ? pszName : "";
+    DWORD dwID = 0;
+    if (map.Lookup2(CString(psz), dwID))
+        return dwID;
+    dwID = dwNextID++;
+    map.Set(dwID, CString(psz), TRUE);
+    return dwID;
 }
 } // namespace
 
+UINT CLCFDoc::CatalogueTableSize(DWORD dwCount) {
+    // A catalogue keeps its size for the document's life (a resize would move every association), so the
+    // table is made for the entries the file holds and a third more; never smaller than a new map's, never
+    // larger than memory for some sixteen million entries.
+    constexpr UINT kSmallest = 17, kLargest = 1u << 24;
+    const UINT nWanted = UINT(std::min<uint64_t>(uint64_t(dwCount) * 13 / 10, kLargest));
+    if (nWanted < kSmallest)
+        return kSmallest;
+    UINT n = nWanted + 1;
+    while (!IsPrime(n))
+        ++n;
+    return n;
+}
+
+void CLCFDoc::SizeCatalogues() {
+    RMLCFHEADER header{};
+    if (LcfHeaderRead(&header) != 0)
+        return; // the maps keep their first size; the open goes on
+    m_mapLicenses.InitHashTable(CatalogueTableSize(header.dwLicenses), FALSE);
+    m_mapNfos.InitHashTable(CatalogueTableSize(header.dwInfobases), FALSE);
+    m_mapUsers.InitHashTable(CatalogueTableSize(header.dwUsers), FALSE);
+}
+
 unsigned long CLCFDoc::GetLicenseID(const char* pszName) {
-    return GetOrAllocate(m_mapLicenses, m_indexLicenses, m_dwNextLicenseID, pszName);
+    return GetOrAllocate(m_mapLicenses, m_dwNextLicenseID, pszName);
 }
 
 unsigned long CLCFDoc::GetUserID(const char* pszName) {
-    return GetOrAllocate(m_mapUsers, m_indexUsers, m_dwNextUserID, pszName);
+    return GetOrAllocate(m_mapUsers, m_dwNextUserID, pszName);
 }
 
 unsigned long CLCFDoc::GetNfoID(const NFOID* pId, const char* pszTitle) {
     CNfoRef ref(pId ? *pId : NFOID{}, pszTitle);
-    if (DWORD dwID = m_indexNfos.Find(ref))
+    DWORD dwID = 0;
+    if (m_mapNfos.Lookup2(ref, dwID))
         return dwID;
-    const DWORD dwID = m_dwNextNfoID++;
+    dwID = m_dwNextNfoID++;
     m_mapNfos.Set(dwID, ref, TRUE);
-    m_indexNfos.Add(dwID, ref);
     return dwID;
 }
 
@@ -65,28 +91,37 @@ unsigned long CLCFDoc::GetCatalogueSize(int nKind) const {
 }
 
 CString CLCFDoc::LicenseName(unsigned long dwLicense) const {
-    const std::string* pName = NameOf(m_indexLicenses, dwLicense);
-    return pName ? CString(*pName) : CString();
+    CString strName;
+    DWORD dwID;
+    if (ToCatalogueID(dwLicense, dwID))
+        m_mapLicenses.Lookup1(dwID, strName);
+    return strName;
 }
 
 CString CLCFDoc::UserName(unsigned long dwUser) const {
-    const std::string* pName = NameOf(m_indexUsers, dwUser);
-    return pName ? CString(*pName) : CString();
+    CString strName;
+    DWORD dwID;
+    if (ToCatalogueID(dwUser, dwID))
+        m_mapUsers.Lookup1(dwID, strName);
+    return strName;
 }
 
 CLCFDoc::CNfoRef CLCFDoc::NfoRef(unsigned long dwNfo) const {
+    CNfoRef ref;
     DWORD dwID;
-    const CNfoRef* pRef = ToCatalogueID(dwNfo, dwID) ? m_indexNfos.Key(dwID) : nullptr;
-    return pRef ? *pRef : CNfoRef();
+    if (ToCatalogueID(dwNfo, dwID))
+        m_mapNfos.Lookup1(dwID, ref);
+    return ref;
 }
 
 int CLCFDoc::LcfItemReadName(int nKind, unsigned long dwEntry, CString* pName) {
+    DWORD dwID;
     switch (nKind) {
     case LCFITEM_LICENSE:
     case LCFITEM_USER:
         // An identifier not in the catalogue leaves the caller's text as it was.
-        if (const std::string* pStored = NameOf(nKind == LCFITEM_LICENSE ? m_indexLicenses : m_indexUsers, dwEntry))
-            *pName = CString(*pStored);
+        if (ToCatalogueID(dwEntry, dwID))
+            (nKind == LCFITEM_LICENSE ? m_mapLicenses : m_mapUsers).Lookup1(dwID, *pName);
         break;
     case LCFITEM_NFO:
         *pName = NfoRef(dwEntry).m_strName;

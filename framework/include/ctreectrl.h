@@ -8,6 +8,8 @@
 // when a drag begins, so that a selection of several items can be dragged from any of them.
 #pragma once
 
+#include <vector>
+
 #include "cwnd.h"
 
 class CImageList;
@@ -119,7 +121,13 @@ public:
                          HTREEITEM hInsertAfter = TVI_LAST);
     // Several items under one parent (all with the same hParent), each placed as InsertItem would place it
     // in this order, at the cost of one insertion; their handles go to phItems.
-    void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems);
+    // With phLikes, each item named there (or null) shows the text and images the new item has, which are
+    // then not looked up again; an item that shows others is not used.
+    void InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems, const HTREEITEM* phLikes = nullptr);
+    // Copies of the children of hFrom (text, images, item data; not their own children) become the children of
+    // hTo, which has none, in the same order: what inserting the same items again would give, without placing
+    // them again. The number of items copied; -1, with nothing done, when hTo has children.
+    int CopyChildItems(HTREEITEM hFrom, HTREEITEM hTo);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
 
@@ -138,6 +146,18 @@ public:
     // this image and item data, or null; one pass over the children without a handle per step.
     HTREEITEM FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData, HTREEITEM hAfter = nullptr) const;
     UINT GetCount() const;
+    // Every item with any of these state bits (TVIS_EXPANDED, TVIS_SELECTED), in tree order with collapsed
+    // branches included: one walk over the items.
+    std::vector<HTREEITEM> GetItemsWithState(UINT nStateMask) const;
+    // The children of an item (null or TVI_ROOT: the top level) in order, each with its image, its item data
+    // and its state bits as GetItemsWithState reads them.
+    struct CChildItem {
+        HTREEITEM hItem;
+        int nImage;
+        DWORD_PTR dwData;
+        UINT nState;
+    };
+    std::vector<CChildItem> GetChildItems(HTREEITEM hItem) const;
 
     // The caret and the drop highlight.
     HTREEITEM GetSelectedItem() const;

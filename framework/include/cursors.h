@@ -25,6 +25,8 @@ class CWaitCursor {
 public:
     CWaitCursor();
     ~CWaitCursor();
+    // Shows the wait cursor again, also over windows shown since it was made.
+    void Restore();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };

@@ -68,6 +68,7 @@ void AfxInstallEventBridge();
 // While set, keyboard and mouse input and close requests are dropped and posted messages stay queued; when it
 // is cleared, the held messages are delivered.
 void AfxSetInputDiscarded(bool bDiscard);
+bool AfxIsInputDiscarded();
 // Processes one posted message; false when the queue was empty.
 bool AfxProcessOnePostedMessage();
 // Tells the idle machinery that a message was handled.

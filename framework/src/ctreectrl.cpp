@@ -61,12 +61,21 @@ HTREEITEM CTreeCtrl::InsertItem(const char* lpszItem, int nImage, int nSelectedI
                       hInsertAfter);
 }
 
-void CTreeCtrl::InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems) {
+void CTreeCtrl::InsertItems(const TVINSERTSTRUCT* pItems, int nCount, HTREEITEM* phItems, const HTREEITEM* phLikes) {
     AfxTreeWidget* t = TreeOf(this);
     if (t && pItems && phItems)
-        t->InsertBatch(pItems, nCount, phItems);
+        t->InsertBatch(pItems, nCount, phItems, phLikes);
     else if (phItems)
         std::fill(phItems, phItems + std::max(nCount, 0), nullptr);
+}
+
+int CTreeCtrl::CopyChildItems(HTREEITEM hFrom, HTREEITEM hTo) {
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* from = ItemOf(hFrom);
+    AfxTreeNode* to = ItemOf(hTo);
+    if (!t || !from || !to || !t->CopyChildren(from, to))
+        return -1;
+    return int(to->children.size());
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
@@ -175,6 +184,43 @@ HTREEITEM CTreeCtrl::FindChildItem(HTREEITEM hItem, int nImage, DWORD_PTR dwData
             return H(child);
     }
     return nullptr;
+}
+
+std::vector<HTREEITEM> CTreeCtrl::GetItemsWithState(UINT nStateMask) const {
+    std::vector<HTREEITEM> found;
+    AfxTreeWidget* t = TreeOf(this);
+    if (!t)
+        return found;
+    // An item's expanded bit follows the view (it is set and cleared with every expand and collapse), so the
+    // nodes answer without asking the view.
+    std::vector<const AfxTreeNode*> pending;
+    const AfxTreeNode* root = t->ParentOf(TVI_ROOT);
+    for (auto it = root->children.rbegin(); it != root->children.rend(); ++it)
+        pending.push_back(*it);
+    while (!pending.empty()) {
+        const AfxTreeNode* node = pending.back();
+        pending.pop_back();
+        if (node->state & nStateMask & (TVIS_EXPANDED | TVIS_SELECTED))
+            found.push_back(H(const_cast<AfxTreeNode*>(node)));
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(*it);
+    }
+    return found;
+}
+
+std::vector<CTreeCtrl::CChildItem> CTreeCtrl::GetChildItems(HTREEITEM hItem) const {
+    std::vector<CChildItem> children;
+    AfxTreeWidget* t = TreeOf(this);
+    if (!t)
+        return children;
+    const AfxTreeNode* parent = t->ParentOf(hItem);
+    const AfxTreeLabels& labels = t->Model()->Labels();
+    children.reserve(parent->children.size());
+    for (size_t k = 0; k < parent->children.size(); ++k)
+        children.push_back({H(parent->children[k]), labels[parent->childLabels[k] & ~kLabelHasChildren].image,
+                            DWORD_PTR(parent->children[k]->param),
+                            parent->children[k]->state & (TVIS_EXPANDED | TVIS_SELECTED)});
+    return children;
 }
 
 UINT CTreeCtrl::GetCount() const {

@@ -97,6 +97,9 @@ HCURSOR SetCursor(HCURSOR hCursor) {
 CWaitCursor::CWaitCursor() {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
+void CWaitCursor::Restore() {
+    QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+}
 CWaitCursor::~CWaitCursor() {
     QApplication::restoreOverrideCursor();
 }

@@ -22,7 +22,8 @@ bool s_idleDue = true;
 bool s_discardInput = false;
 int s_heldDeliveries = 0; // deliveries of posted messages put off while input was discarded
 
-// Input that a wait drops: everything the user does with keys, mouse, wheel or touch, and close requests.
+// Input that a wait drops: everything the user does with keys, mouse, wheel or touch, drags from other
+// programs, and close requests.
 bool IsDiscardedDuringWait(QEvent::Type t) {
     switch (t) {
     case QEvent::KeyPress:
@@ -40,6 +41,9 @@ bool IsDiscardedDuringWait(QEvent::Type t) {
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
     case QEvent::Close:
         return true;
     default:
@@ -135,8 +139,8 @@ public:
     bool eventFilter(QObject* receiver, QEvent* ev) override {
         QEvent::Type t = ev->type();
         if (s_discardInput && IsDiscardedDuringWait(t) && (t != QEvent::Close || ev->spontaneous())) {
-            // Accepted so that no shortcut fires for it; ignored so that no window closes.
-            if (t == QEvent::Close)
+            // Accepted so that no shortcut fires for it; ignored so that no window closes and no drop lands.
+            if (t == QEvent::Close || t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)
                 ev->ignore();
             else
                 ev->accept();
@@ -332,6 +336,10 @@ UINT AfxVirtualKeyOf(int key) {
     default:
         return 0;
     }
+}
+
+bool AfxIsInputDiscarded() {
+    return s_discardInput;
 }
 
 void AfxSetInputDiscarded(bool bDiscard) {

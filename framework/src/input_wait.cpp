@@ -29,6 +29,11 @@ CInputDiscardingWait::~CInputDiscardingWait() {
     }
 }
 
+void CInputDiscardingWait::PaintPending() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
 void CInputDiscardingWait::Pump(DWORD dwMilliseconds) {
     if (!QCoreApplication::instance())
         return;

@@ -2,6 +2,7 @@
 // registration of file types with the desktop (freedesktop MIME type and desktop entry).
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -75,6 +76,11 @@ bool s_bOpening = false;
 void OpenPendingFiles() {
     if (s_bOpening)
         return; // the loop below is running further up the stack and takes the new request in its turn
+    if (AfxIsInputDiscarded()) {
+        // A wait (a tree's build) is under way further up: the files open after it.
+        QTimer::singleShot(100, &OpenPendingFiles);
+        return;
+    }
     s_bOpening = true;
     while (!PendingOpens().empty()) {
         const std::string path = PendingOpens().front();

@@ -106,13 +106,56 @@ void AfxTreeLabels::Clear() {
     m_free.clear();
 }
 
+// ---- Nodes ------------------------------------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A node given back is poisoned until it is handed out again, so that a use after its deletion is caught as
+// it would be with a node of its own.
+#define AFX_NODE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define AFX_NODE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define AFX_NODE_POISON(p, n) ((void)(p), (void)(n))
+#define AFX_NODE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+AfxTreeNode* AfxTreeNodePool::New() {
+    void* place;
+    if (!m_free.empty()) {
+        place = m_free.back();
+        m_free.pop_back();
+        AFX_NODE_UNPOISON(place, sizeof(AfxTreeNode));
+    } else {
+        if (m_nUsedInLast == kBlockNodes) {
+            m_blocks.push_back(std::make_unique<Block>());
+            m_nUsedInLast = 0;
+        }
+        place = m_blocks.back()->bytes + m_nUsedInLast++ * sizeof(AfxTreeNode);
+    }
+    return ::new (place) AfxTreeNode;
+}
+
+void AfxTreeNodePool::Delete(AfxTreeNode* node) {
+    node->~AfxTreeNode();
+    m_free.push_back(node);
+    AFX_NODE_POISON(node, sizeof(AfxTreeNode));
+}
+
+void AfxTreeNodePool::Reset() {
+    for (const std::unique_ptr<Block>& block : m_blocks)
+        AFX_NODE_UNPOISON(block->bytes, sizeof block->bytes);
+    m_blocks.clear();
+    m_free.clear();
+    m_nUsedInLast = kBlockNodes;
+}
+
 // ---- The model --------------------------------------------------------------------------------------------
 
 AfxTreeModel::AfxTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
 AfxTreeModel::~AfxTreeModel() {
     for (AfxTreeNode* child : m_root.children)
-        Free(child);
+        DestroyAll(child);
 }
 
 QModelIndex AfxTreeModel::IndexOf(const AfxTreeNode* node) const {
@@ -126,7 +169,7 @@ AfxTreeNode* AfxTreeModel::NodeOf(const QModelIndex& index) const {
 }
 
 AfxTreeNode* AfxTreeModel::NewNode(const TVITEM& tv) {
-    auto* node = new AfxTreeNode;
+    AfxTreeNode* node = m_nodes.New();
     const int image = (tv.mask & TVIF_IMAGE) ? tv.iImage : 0;
     const int selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : image;
     node->label = m_labels.Use((tv.mask & TVIF_TEXT) && tv.pszText ? tv.pszText : "", image, selectedImage);
@@ -134,6 +177,33 @@ AfxTreeNode* AfxTreeModel::NewNode(const TVITEM& tv) {
         node->param = tv.lParam;
     const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
     node->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
+    return node;
+}
+
+AfxTreeNode* AfxTreeModel::NewNodeWithLabelOf(const AfxTreeNode* like, const TVITEM& tv) {
+    const AfxTreeLabels::Label& label = m_labels[like->label];
+    const int image = (tv.mask & TVIF_IMAGE) ? tv.iImage : 0;
+    const int selectedImage = (tv.mask & TVIF_SELECTEDIMAGE) ? tv.iSelectedImage : image;
+    const char* pszText = (tv.mask & TVIF_TEXT) && tv.pszText ? tv.pszText : "";
+    if (label.image != image || label.selectedImage != selectedImage || label.text != pszText)
+        return NewNode(tv);
+    AfxTreeNode* node = m_nodes.New();
+    m_labels.AddUse(like->label);
+    node->label = like->label;
+    if (tv.mask & TVIF_PARAM)
+        node->param = tv.lParam;
+    const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
+    node->state = state & (TVIS_BOLD | TVIS_EXPANDED | TVIS_CUT);
+    return node;
+}
+
+AfxTreeNode* AfxTreeModel::NewNodeLike(const AfxTreeNode* source) {
+    AfxTreeNode* node = m_nodes.New();
+    m_labels.AddUse(source->label);
+    node->label = source->label;
+    node->param = source->param;
+    node->state = source->state & (TVIS_BOLD | TVIS_CUT);
+    node->sorted = source->sorted;
     return node;
 }
 
@@ -188,8 +258,14 @@ UINT AfxTreeModel::Free(AfxTreeNode* node) {
     for (AfxTreeNode* child : node->children)
         n += Free(child);
     m_labels.Release(node->label);
-    delete node;
+    m_nodes.Delete(node);
     return n;
+}
+
+void AfxTreeModel::DestroyAll(AfxTreeNode* node) {
+    for (AfxTreeNode* child : node->children)
+        DestroyAll(child);
+    AfxTreeNodePool::DestroyOnly(node);
 }
 
 void AfxTreeModel::Remove(AfxTreeNode* node) {
@@ -215,8 +291,10 @@ void AfxTreeModel::Clear() {
     m_root.rowsCounted = 0;
     m_count = 0;
     endResetModel();
+    // The whole tree goes: the labels and the blocks go with it, so no node gives back its own.
     for (AfxTreeNode* child : children)
-        Free(child);
+        DestroyAll(child);
+    m_nodes.Reset();
     m_labels.Clear();
 }
 

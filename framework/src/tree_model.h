@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,8 @@ public:
 
     // The label with this text and these images, one more item using it.
     uint32_t Use(std::string_view text, int image, int selectedImage);
+    // One more item using a label that is in use.
+    void AddUse(uint32_t id) { ++m_labels[id].uses; }
     void Release(uint32_t id);
     const Label& operator[](uint32_t id) const { return m_labels[id]; }
     // The number of label slots (some may be free: their uses are 0).
@@ -93,6 +96,31 @@ inline int AfxRowOf(const AfxTreeNode* node) {
     return node->row;
 }
 
+// The nodes of one tree, from blocks of many: a node costs no allocation of its own, and a tree cleared at once
+// gives its blocks back at once.
+class AfxTreeNodePool {
+public:
+    AfxTreeNodePool() = default;
+    ~AfxTreeNodePool() { Reset(); } // the nodes are destroyed by the model before
+    AfxTreeNodePool(const AfxTreeNodePool&) = delete;
+    AfxTreeNodePool& operator=(const AfxTreeNodePool&) = delete;
+
+    AfxTreeNode* New();
+    void Delete(AfxTreeNode* node);
+    // Forgets every block; every node must have been destroyed (DestroyOnly) or deleted.
+    void Reset();
+    static void DestroyOnly(AfxTreeNode* node) { node->~AfxTreeNode(); }
+
+private:
+    static constexpr size_t kBlockNodes = 1024;
+    struct Block {
+        alignas(AfxTreeNode) unsigned char bytes[kBlockNodes * sizeof(AfxTreeNode)];
+    };
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    size_t m_nUsedInLast = kBlockNodes;
+    std::vector<void*> m_free;
+};
+
 class AfxTreeModel : public QAbstractItemModel {
 public:
     explicit AfxTreeModel(QObject* parent);
@@ -110,6 +138,10 @@ public:
     AfxTreeNode* NodeOf(const QModelIndex& index) const;
 
     AfxTreeNode* NewNode(const TVITEM& tv);
+    // As NewNode, with the label of another node when that shows the same text and images (else as NewNode).
+    AfxTreeNode* NewNodeWithLabelOf(const AfxTreeNode* like, const TVITEM& tv);
+    // A new node with the label, item data and look of another (not its children, place or selected look).
+    AfxTreeNode* NewNodeLike(const AfxTreeNode* source);
     // Puts a new node (from NewNode) at pos among the parent's children.
     void InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node);
     // New nodes as the whole list of children of a parent that has none, with one notification.
@@ -139,8 +171,11 @@ private:
     void MarkHasChildren(AfxTreeNode* node, bool has);
     // Frees the node and everything under it; returns the number of nodes freed.
     UINT Free(AfxTreeNode* node);
+    // Destroys the node and everything under it without giving back labels or places: the whole tree goes.
+    static void DestroyAll(AfxTreeNode* node);
 
     const CImageList* m_images = nullptr;
+    AfxTreeNodePool m_nodes;
     AfxTreeNode m_root;
     AfxTreeLabels m_labels;
     uint32_t m_generation = 1;

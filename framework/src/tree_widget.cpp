@@ -91,6 +91,14 @@ AfxTreeWidget::~AfxTreeWidget() {
     delete m_model; // while the view can still take note of it
 }
 
+void AfxTreeWidget::doItemsLayout() {
+    if (!updatesEnabled()) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QTreeView::doItemsLayout();
+}
+
 AfxTreeNode* AfxTreeWidget::FirstItem() const {
     const AfxTreeNode* root = m_model->Root();
     return root->children.empty() ? nullptr : root->children.front();
@@ -172,7 +180,7 @@ void AfxTreeWidget::ExpandAsMarked(AfxTreeNode* parent) {
         setExpanded(m_model->IndexOf(parent), true);
 }
 
-void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles) {
+void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles, const HTREEITEM* likes) {
     if (nCount <= 0)
         return;
     AfxTreeNode* parent = ParentOf(items[0].hParent);
@@ -191,22 +199,52 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     }
     // The places inserting them one by one would give, found on their labels' fold keys.
     const AfxTreeLabels& labels = m_model->Labels();
+    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
+    const auto before = [&](const AfxTreeNode* a, const AfxTreeNode* b) {
+        return a->label != b->label && keyOf(a) < keyOf(b);
+    };
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(nCount));
-    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
+    int nSorted = 0;
     for (int k = 0; k < nCount; ++k) {
-        AfxTreeNode* item = m_model->NewNode(items[k].item);
-        const std::u32string& key = labels[item->label].key;
-        auto pos = order.end();
-        if (items[k].hInsertAfter == TVI_SORT && !order.empty() && keyOf(order.back()) > key)
-            pos = std::upper_bound(order.begin(), order.end(), key,
-                                   [&](const std::u32string& k2, const AfxTreeNode* node) { return k2 < keyOf(node); });
-        order.insert(pos, item);
-        item->sorted = items[k].hInsertAfter == TVI_SORT;
-        handles[k] = reinterpret_cast<HTREEITEM>(item);
+        const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
+        order.push_back(like ? m_model->NewNodeWithLabelOf(like, items[k].item) : m_model->NewNode(items[k].item));
+        order.back()->sorted = items[k].hInsertAfter == TVI_SORT;
+        handles[k] = reinterpret_cast<HTREEITEM>(order.back());
+        nSorted += items[k].hInsertAfter == TVI_SORT;
+    }
+    if (nSorted == nCount) {
+        // Each after the equal ones before it, as one by one: a stable sort (nothing to do when the store's
+        // order is the tree's already).
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::stable_sort(order.begin(), order.end(), before);
+    } else if (nSorted > 0) {
+        // Sorted and appended items together: each sorted one goes where it would go among those before it.
+        std::vector<AfxTreeNode*> placed;
+        placed.reserve(order.size());
+        for (int k = 0; k < nCount; ++k) {
+            AfxTreeNode* item = order[size_t(k)];
+            auto pos = placed.end();
+            if (items[k].hInsertAfter == TVI_SORT && !placed.empty() && before(item, placed.back()))
+                pos = std::upper_bound(placed.begin(), placed.end(), item, before);
+            placed.insert(pos, item);
+        }
+        order = std::move(placed);
     }
     m_model->InsertAll(parent, std::move(order));
     ExpandAsMarked(parent);
+}
+
+bool AfxTreeWidget::CopyChildren(const AfxTreeNode* from, AfxTreeNode* to) {
+    if (!to->children.empty())
+        return false;
+    std::vector<AfxTreeNode*> copies;
+    copies.reserve(from->children.size());
+    for (const AfxTreeNode* child : from->children)
+        copies.push_back(m_model->NewNodeLike(child));
+    m_model->InsertAll(to, std::move(copies));
+    ExpandAsMarked(to);
+    return true;
 }
 
 HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {

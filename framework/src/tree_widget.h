@@ -38,10 +38,15 @@ public:
     HTREEITEM Insert(const TVINSERTSTRUCT& is);
     // Items under one parent, in the order and places inserting them one by one would give, with one
     // notification of the views when the parent had no children (else one by one).
-    void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles);
+    // An item of likes (may be null) that shows the same text and images as the new one lends it its label,
+    // which is then not looked up.
+    void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles, const HTREEITEM* likes = nullptr);
     AfxTreeNode* FindSortedChild(AfxTreeNode* parent, std::string_view text) const;
     // A new text for the item; an item inserted at its sorted place moves to the sorted place of the new text.
     void SetText(AfxTreeNode* item, std::string_view text);
+    // Copies of the children of one item, without their own children, as the children of another that has
+    // none, in the same order, with one notification; false (nothing done) when the target has children.
+    bool CopyChildren(const AfxTreeNode* from, AfxTreeNode* to);
     void Delete(AfxTreeNode* item);
     void DeleteAll();
     // Moves the caret with the notifications; false when the parent refused the change.
@@ -72,6 +77,11 @@ public:
     AfxTreeNode* PrevVisible(const AfxTreeNode* item) const {
         return m_model->NodeOf(indexAbove(m_model->IndexOf(item)));
     }
+
+    // While the tree does not redraw (a whole tree is being built) it lays out nothing: the layout waits, so
+    // that the items inserted meanwhile cost the view nothing, and is done once when the tree is asked for a
+    // place or paints again.
+    void doItemsLayout() override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -181,9 +181,11 @@ int connectControlFile(const std::string& path, Access access, bool quickCheck, 
     // that mode already), dirty pages kept in memory until the commit (a spill would take the exclusive lock
     // and keep readers out), references enforced. A read-only connection refuses every change; it still
     // rolls back what a dead program left in a hot journal, the one write a reader makes.
+    // The pages read stay in the connection's cache, up to 64 MiB, so that walks over a large file's entries
+    // (a tree's build asks for every user's licences) read each page from the file once.
     const std::initializer_list<const char*> readWrite = {"PRAGMA journal_mode = DELETE", "PRAGMA cache_spill = OFF",
-                                                          "PRAGMA foreign_keys = ON"};
-    const std::initializer_list<const char*> readOnly = {"PRAGMA query_only = ON"};
+                                                          "PRAGMA foreign_keys = ON", "PRAGMA cache_size = -65536"};
+    const std::initializer_list<const char*> readOnly = {"PRAGMA query_only = ON", "PRAGMA cache_size = -65536"};
     for (const char* pragma : access == Access::ReadOnly ? readOnly : readWrite)
         if (int rc = execute(guard.db, pragma); rc != SQLITE_OK)
             return sqlFailure(guard.db, rc, "Control file " + shown + " could not be opened");

@@ -150,3 +150,20 @@ TEST_F(GuestDisplayTest, WithoutTheResourceStringGuestsAreShownAsStored) {
 }
 
 } // namespace
+
+TEST(CatalogueTableSize, IsThePrimeAboveATimesAThirdMoreOfTheFilesEntriesAndNeverBelowANewMaps) {
+    struct Case {
+        DWORD dwCount;
+        UINT nBuckets;
+    } cases[] = {
+        {0, 17},                 // an empty catalogue keeps a new map's size
+        {13, 17},                // 16.9 buckets wanted: still 17
+        {14, 19},                // 18.2: the next prime above it
+        {100, 131},              // 130 is not prime: above it
+        {5000, 6521},            // the benchmark's users at 1x
+        {100000, 130003},        // at 20x
+        {0xFFFFFFFFu, 16777259}, // capped near 2^24 buckets whatever a header says
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CLCFDoc::CatalogueTableSize(c.dwCount), c.nBuckets) << c.dwCount;
+}

@@ -157,40 +157,63 @@ TEST_F(TreeCtrlTest, ABatchTakesThePlacesInsertingOneByOneGives) {
         const char* text;
         HTREEITEM after;
     };
-    const std::vector<Entry> entries = {{"bob", TVI_SORT},   {"Last", TVI_LAST},  {" Sales", TVI_SORT},
-                                        {"alice", TVI_SORT}, {"ALICE", TVI_SORT}, {"Émile", TVI_SORT},
-                                        {"carl", TVI_SORT},  {"End", TVI_LAST},   {"aaron", TVI_SORT}};
+    // Sorted and appended entries together; and sorted ones alone, in the store's order of bytes, with texts
+    // equal but for case (they keep the order they came in) and beyond ASCII.
+    const std::vector<std::vector<Entry>> batches = {
+        {{"bob", TVI_SORT},
+         {"Last", TVI_LAST},
+         {" Sales", TVI_SORT},
+         {"alice", TVI_SORT},
+         {"ALICE", TVI_SORT},
+         {"Émile", TVI_SORT},
+         {"carl", TVI_SORT},
+         {"End", TVI_LAST},
+         {"aaron", TVI_SORT}},
+        {{" Übersicht", TVI_SORT},
+         {"ALICE", TVI_SORT},
+         {"Alice", TVI_SORT},
+         {"Bob", TVI_SORT},
+         {"MARIA", TVI_SORT},
+         {"alice", TVI_SORT},
+         {"bob", TVI_SORT},
+         {"zoë", TVI_SORT},
+         {"Åsa", TVI_SORT},
+         {"émile", TVI_SORT},
+         {"åsa", TVI_SORT}},
+    };
     auto children = [&](HTREEITEM parent) {
         std::vector<std::string> texts;
         for (HTREEITEM h = m_host.m_tree.GetChildItem(parent); h; h = m_host.m_tree.GetNextSiblingItem(h))
             texts.push_back(m_host.m_tree.GetItemText(h).str());
         return texts;
     };
-    HTREEITEM single = m_host.m_tree.InsertItem("one by one");
-    for (const Entry& e : entries)
-        m_host.m_tree.InsertItem(e.text, single, e.after);
-    // Into an empty parent in one batch, and into one that has children already.
-    HTREEITEM empty = m_host.m_tree.InsertItem("batch");
-    HTREEITEM filled = m_host.m_tree.InsertItem("batch after one");
-    m_host.m_tree.InsertItem(entries[0].text, filled, entries[0].after);
-    for (HTREEITEM parent : {empty, filled}) {
-        const size_t nSkip = parent == filled ? 1 : 0;
-        std::vector<TVINSERTSTRUCT> items;
-        for (size_t k = nSkip; k < entries.size(); ++k) {
-            TVINSERTSTRUCT is{};
-            is.hParent = parent;
-            is.hInsertAfter = entries[k].after;
-            is.item.mask = TVIF_TEXT | TVIF_PARAM;
-            is.item.pszText = const_cast<char*>(entries[k].text);
-            is.item.lParam = LPARAM(k);
-            items.push_back(is);
-        }
-        std::vector<HTREEITEM> handles(items.size());
-        m_host.m_tree.InsertItems(items.data(), int(items.size()), handles.data());
-        EXPECT_EQ(children(parent), children(single));
-        for (size_t k = 0; k < handles.size(); ++k) {
-            EXPECT_EQ(m_host.m_tree.GetItemData(handles[k]), k + nSkip);
-            EXPECT_EQ(m_host.m_tree.GetParentItem(handles[k]), parent);
+    for (const std::vector<Entry>& entries : batches) {
+        HTREEITEM single = m_host.m_tree.InsertItem("one by one");
+        for (const Entry& e : entries)
+            m_host.m_tree.InsertItem(e.text, single, e.after);
+        // Into an empty parent in one batch, and into one that has children already.
+        HTREEITEM empty = m_host.m_tree.InsertItem("batch");
+        HTREEITEM filled = m_host.m_tree.InsertItem("batch after one");
+        m_host.m_tree.InsertItem(entries[0].text, filled, entries[0].after);
+        for (HTREEITEM parent : {empty, filled}) {
+            const size_t nSkip = parent == filled ? 1 : 0;
+            std::vector<TVINSERTSTRUCT> items;
+            for (size_t k = nSkip; k < entries.size(); ++k) {
+                TVINSERTSTRUCT is{};
+                is.hParent = parent;
+                is.hInsertAfter = entries[k].after;
+                is.item.mask = TVIF_TEXT | TVIF_PARAM;
+                is.item.pszText = const_cast<char*>(entries[k].text);
+                is.item.lParam = LPARAM(k);
+                items.push_back(is);
+            }
+            std::vector<HTREEITEM> handles(items.size());
+            m_host.m_tree.InsertItems(items.data(), int(items.size()), handles.data());
+            EXPECT_EQ(children(parent), children(single));
+            for (size_t k = 0; k < handles.size(); ++k) {
+                EXPECT_EQ(m_host.m_tree.GetItemData(handles[k]), k + nSkip);
+                EXPECT_EQ(m_host.m_tree.GetParentItem(handles[k]), parent);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // Another program commits to the open file: the document's frames show a notice, nothing rebuilds by
 // itself, and Reload (F5 or the notice's button) rebuilds the tree keeping the mode, the open branches and
 // the selection.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 
 #include "cframewnd.h"
 #include "resource.h"
+#include "rmapi.h"
 #include "tree_view_fixture.h"
 
 namespace {
@@ -123,6 +125,56 @@ TEST_F(TreeReloadTest, WhileThisDocumentHoldsChangesNoOtherProgramCanCommit) {
     EXPECT_EQ(RunLcftool("attach " + lcf + " --licence Sales --user dave"), 1) << "the file is busy";
     IdleAfterASecond();
     EXPECT_FALSE(Frame()->IsNoticeBarShown());
+}
+
+TEST_F(TreeReloadTest, ReloadKeepsBranchesOpenAtEveryDepthAndAMultipleSelectionAndForgetsACopiedLicenceThatWent) {
+    Open();
+    const std::string lcf = Quoted(m_pDoc->GetPathName().str());
+    ChooseMode(m_pView, 2);
+    TreeCtrl().Expand(Item({"alice"}), TVE_EXPAND);
+    TreeCtrl().Expand(Item({"alice", "Accounting"}), TVE_EXPAND);
+    Click(Item({"bob"}));
+    Click(Item({"carol"}), Qt::ShiftModifier);
+    ASSERT_EQ(m_pView->GetSelectedCount(), 2);
+
+    ASSERT_EQ(RunLcftool("attach " + lcf + " --licence Warehouse --user dave"), 0);
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(TreeCtrl().GetWidget());
+    QTest::keyClick(pArea->viewport(), Qt::Key_F5);
+    m_session.Pump();
+    ASSERT_NE(Item({"dave"}), nullptr) << Tree();
+    EXPECT_TRUE(TreeCtrl().GetItemState(Item({"alice"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(TreeCtrl().GetItemState(Item({"alice", "Accounting"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_FALSE(TreeCtrl().GetItemState(Item({"alice", "Sales"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_FALSE(TreeCtrl().GetItemState(Item({"bob"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(m_pView->GetSelectedCount(), 2);
+    EXPECT_EQ(m_pView->GetSelectionAnchor(), Item({"bob"}));
+    EXPECT_EQ(TreeCtrl().GetSelectedItem(), Item({"carol"}));
+    EXPECT_EQ(SelectedUnder(TreeCtrl().GetRootItem()), (std::vector<std::string>{"bob", "carol"}));
+
+    // A licence on the view's clipboard that another program deleted is gone from the clipboard after the
+    // reload, as the deletion of its items would have made it.
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0); // copying a licence takes level 1
+    Click(Item({"bob", "Warehouse"}));
+    Frame()->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    m_session.Pump();
+    ASSERT_EQ(m_pView->GetClipboard().m_nCount, 1);
+    ASSERT_EQ(m_pView->GetClipboard().m_nType, LCFITEM_LICENSE);
+    const std::string path = m_pDoc->GetPathName().str();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        HLCF h = 0;
+        const bool bOk = RM_Initialize(RM_INTERFACE_VERSION) == 0 && RM_OpenLCFA(path.c_str(), &h) == 0 &&
+                         RM_LCFLoginA(h, 1, kAdminPassword) == 0 && RM_RemoveLicenseA(h, "Warehouse") == 0 &&
+                         RM_CommitLCF(h) == 0;
+        _exit(bOk ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QTest::keyClick(pArea->viewport(), Qt::Key_F5);
+    m_session.Pump();
+    EXPECT_EQ(Item({"bob", "Warehouse"}), nullptr) << Tree();
+    EXPECT_EQ(m_pView->GetClipboard().m_nCount, 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ctreectrl.h"
 
 class CLCFDoc;
+class CLCFDocUpdate;
 
 class CLCFView : public CBaseFormView {
     DECLARE_DYNCREATE(CLCFView)
@@ -206,8 +207,9 @@ protected:
     // After Edit > Reload: the tree built again in the same mode, with the entries that were expanded
     // expanded again and the selection kept where its entries still exist.
     void RebuildKeepingState();
-    // An item named by the kinds and identifiers of its path from the control file down.
-    CString ItemPathKey(HTREEITEM hItem) const;
+    // While the document announces a reload's licences (hints 6 and 3) the tree waits for the rebuild that
+    // follows: TRUE for such a hint, after the clipboard has forgotten a licence that went.
+    BOOL SkipsHintOfReload(LPARAM lHint, const CLCFDocUpdate* pUpdate);
 
     DECLARE_MESSAGE_MAP()
 };

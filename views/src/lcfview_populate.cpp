@@ -1,6 +1,8 @@
 // Building the tree from the document, eagerly and in full, depth first.
 #include <chrono>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,17 +10,21 @@
 #include "cdialog.h"
 #include "cframewnd.h"
 #include "cursors.h"
+#include "inputwait.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
 #include "resource.h"
 
 // One build of the tree under way. In modes 1 and 2 a licence is listed under every infobase or user it
 // includes, and each of its occurrences shows the same members: they are read from the document once per
-// build and inserted from the rows kept here afterwards. A build that takes longer than half a second says
-// on the status bar what is being loaded, until it ends.
+// build, and the later occurrences take copies of the first one's items. A build that takes longer than 0.4 s shows the
+// wait cursor and says on the status bar what is being loaded, until it ends; from then on it lets the windows paint
+// now and then, with the user's input and close requests dropped, so that nothing reaches the tree while it is half
+// built.
 class CLCFView::CBuildRows {
 public:
-    explicit CBuildRows(CLCFView* pView) : m_pView(pView), m_start(std::chrono::steady_clock::now()) {}
+    CBuildRows(CLCFView* pView, CWaitCursor* pWait)
+        : m_pView(pView), m_pWait(pWait), m_start(std::chrono::steady_clock::now()) {}
     ~CBuildRows() {
         if (m_bShown)
             ShowStatus(AFX_IDS_IDLEMESSAGE);
@@ -30,24 +36,60 @@ public:
     void Tick(unsigned nItems = 1) {
         const unsigned nBefore = m_nTicks;
         m_nTicks += nItems;
-        if (m_bShown || nBefore / 1024 == m_nTicks / 1024)
+        if (nBefore / 256 == m_nTicks / 256)
             return;
-        if (std::chrono::steady_clock::now() - m_start < std::chrono::milliseconds(500))
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bShown) {
+            if (now - m_lastPaint >= std::chrono::milliseconds(200)) {
+                m_lastPaint = now;
+                CInputDiscardingWait::PaintPending();
+            }
+            return;
+        }
+        if (now - m_start < std::chrono::milliseconds(400))
             return;
         m_bShown = true;
+        m_pInputWait = std::make_unique<CInputDiscardingWait>();
+        // At the program's start the main window is not shown yet: it shows now, with the status text, and
+        // the tree's frame follows when its tree stands.
+        CWnd* pMain = AfxGetMainWnd();
+        if (pMain && !pMain->IsWindowVisible())
+            pMain->ShowWindow(SW_SHOW);
         CString strText;
         AfxFormatString1(strText, IDS_LOADING_TREE, m_pView->GetDocument()->GetTitle());
         ShowStatus(strText);
+        if (m_pWait)
+            m_pWait->Restore();
+        m_lastPaint = now;
+        CInputDiscardingWait::PaintPending();
     }
 
     using Row = CEnumRow;
     using Rows = std::vector<CEnumRow>;
-    // The rows of (licence, child kind), or null when they are not read yet.
-    const Rows* Find(unsigned long dwLicense, int nChildKind) const {
-        auto it = m_rows.find({dwLicense, nChildKind});
-        return it == m_rows.end() ? nullptr : &it->second;
+    // The item of a licence whose members of a kind were read in this build and inserted under it, or null.
+    HTREEITEM Find(unsigned long dwLicense, int nChildKind) const {
+        auto it = m_items.find({dwLicense, nChildKind});
+        return it == m_items.end() ? nullptr : it->second;
     }
-    Rows& Add(unsigned long dwLicense, int nChildKind) { return m_rows[{dwLicense, nChildKind}]; }
+    void Add(unsigned long dwLicense, int nChildKind, HTREEITEM hItem) { m_items[{dwLicense, nChildKind}] = hItem; }
+
+    // The first item this build inserted for an entry (licence, infobase or user): a later item of the same
+    // entry shows the same text, and takes that item's label instead of looking it up.
+    HTREEITEM Like(int nKind, unsigned long dwID) const {
+        if (nKind < 0 || nKind >= LCFITEM_FILE)
+            return nullptr;
+        const std::vector<HTREEITEM>& items = m_likes[nKind];
+        return dwID < items.size() ? items[dwID] : nullptr;
+    }
+    void NoteItem(int nKind, unsigned long dwID, HTREEITEM hItem) {
+        if (nKind < 0 || nKind >= LCFITEM_FILE || dwID > std::numeric_limits<DWORD>::max())
+            return;
+        std::vector<HTREEITEM>& items = m_likes[nKind];
+        if (dwID >= items.size())
+            items.resize(size_t(dwID) + 1, nullptr); // identifiers are handed out densely from 1
+        if (!items[dwID])
+            items[dwID] = hItem;
+    }
 
     // Whether the licences' members are kept (modes 1 and 2).
     bool m_bKeepRows = false;
@@ -64,10 +106,15 @@ private:
     }
 
     CLCFView* m_pView;
-    std::chrono::steady_clock::time_point m_start;
+    CWaitCursor* m_pWait;
+    std::chrono::steady_clock::time_point m_start, m_lastPaint;
     unsigned m_nTicks = 0;
     bool m_bShown = false;
-    std::map<std::pair<unsigned long, int>, Rows> m_rows;
+    // Input is dropped from the first paint on, until the build ends (after the status text went back).
+    std::unique_ptr<CInputDiscardingWait> m_pInputWait;
+    // Nothing is deleted while the tree is built, so these items live until it ends.
+    std::map<std::pair<unsigned long, int>, HTREEITEM> m_items;
+    std::vector<HTREEITEM> m_likes[LCFITEM_FILE];
 };
 
 namespace {
@@ -114,7 +161,7 @@ void CLCFView::PopulateTree() {
     // hints insert afterwards is read after it, never kept from before.
     GetDocument()->ForgetKeptMembers();
     CLCFDoc::CReadScope reading(GetDocument());
-    CBuildRows build(this);
+    CBuildRows build(this, &wait);
     build.m_bKeepRows = m_nViewBy != LCFITEM_LICENSE;
     m_pBuildRows = &build;
     m_tree.SetRedraw(FALSE);
@@ -157,9 +204,18 @@ void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows)
         items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
     }
     std::vector<HTREEITEM> handles(items.size());
-    if (m_pBuildRows)
-        m_pBuildRows->Tick(unsigned(items.size()));
-    m_tree.InsertItems(items.data(), int(items.size()), handles.data());
+    if (!m_pBuildRows) {
+        m_tree.InsertItems(items.data(), int(items.size()), handles.data());
+        return;
+    }
+    m_pBuildRows->Tick(unsigned(items.size()));
+    std::vector<HTREEITEM> likes(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        likes[k] = m_pBuildRows->Like(rows[k].nKind, rows[k].dwID);
+    m_tree.InsertItems(items.data(), int(items.size()), handles.data(), likes.data());
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (!likes[k])
+            m_pBuildRows->NoteItem(rows[k].nKind, rows[k].dwID, handles[k]);
 }
 
 int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext) {
@@ -183,13 +239,16 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         // Modes 1 and 2 list one kind of member under a licence; a licence met before in this build gives
         // its rows again, one met the first time is read and kept.
         const int nChildKind = m_nViewBy == LCFITEM_NFO ? LCFITEM_USER : LCFITEM_NFO;
-        if (const CBuildRows::Rows* pRows = m_pBuildRows->Find(dwID, nChildKind)) {
-            InsertEntryItems(hItem, *pRows);
+        if (HTREEITEM hFirst = m_pBuildRows->Find(dwID, nChildKind)) {
+            // The members as its first item shows them, copied.
+            const int nCopied = m_tree.CopyChildItems(hFirst, hItem);
+            if (nCopied > 0)
+                m_pBuildRows->Tick(unsigned(nCopied));
             return; // a licence's members are leaves
         }
         nResult = pDoc->LcfItemEnum(nKind, dwID, nChildKind, PopulateTreeCallback, lContext);
         if (nResult == 0)
-            m_pBuildRows->Add(dwID, nChildKind) = context.rows;
+            m_pBuildRows->Add(dwID, nChildKind, hItem);
     } else if (nKind == LCFITEM_LICENSE) {
         // A licence a hint inserts (under each user pasted onto it, in mode 2) shows the members the document
         // kept from its last walk of them, while they are unchanged.

@@ -6,6 +6,8 @@
 
 void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     auto* pUpdate = static_cast<CLCFDocUpdate*>(pHint);
+    if (SkipsHintOfReload(lHint, pUpdate))
+        return;
     switch (lHint) {
     case LCFHINT_LICENSE_NEW:
     case LCFHINT_ITEM_DELETE:

@@ -24,10 +24,17 @@ struct DocumentWalk {
 };
 DocumentWalk WalkThroughDocument(const std::string& path);
 
-// (c) The same rows by plain SQL on the same file, read-only, in the store's orders.
-double WalkThroughSql(const std::string& path, std::vector<LicenceRows>& rows);
+// (c) The same rows by plain SQL on the same file, read-only, in the store's orders, in one read transaction:
+// every plan is timed (best of 3) and checked to read the same rows in the same order as the first; the
+// fastest plan's time, with its number in pnBestPlan, each plan's time printed with bPrint. -1 on failure.
+double WalkThroughSql(const std::string& path, std::vector<LicenceRows>& rows, int* pnBestPlan = nullptr,
+                      bool bPrint = false);
+// One plan of (c), timed once.
+double WalkThroughSqlPlan(const std::string& path, int nPlan, std::vector<LicenceRows>& rows);
+int SqlPlanCount();
+const char* SqlPlanName(int nPlan);
 
 // The catalogue maps' own work in the first (b): binding every entry once, when it is first met, on fresh
-// maps in the same order (the map walks its fixed chains, so this grows with the square of the catalogue).
+// maps in the same order, sized as the document sizes them.
 // Milliseconds.
 double MapBindingsOnly(const std::vector<LicenceRows>& rows);

@@ -43,8 +43,10 @@ std::vector<std::string> MakeInfobaseFiles(const std::string& dir, int n) {
         if (pid == 0) {
             int nFailed = RM_Initialize(RM_INTERFACE_VERSION) != 0;
             for (int i = w; i < n && !nFailed; i += nWorkers) {
+                // Titles in mixed case and beyond ASCII, so that the store's order of them differs from the tree's.
+                static const char* const stems[] = {"Infobase", "infobase", "Übersicht", "årsbok"};
                 char title[64];
-                std::snprintf(title, sizeof title, "Infobase %03d", i + 1);
+                std::snprintf(title, sizeof title, "%s %03d", stems[i % 4], i + 1);
                 nFailed = !Check(RMX_CreateInfobaseFileA(paths[size_t(i)].c_str(), title, kBenchInfobasePassword),
                                  "making an infobase file");
             }

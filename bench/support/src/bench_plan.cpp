@@ -13,10 +13,14 @@ long BenchPlan::Memberships() const {
 }
 
 std::string BenchUserName(int i) {
-    // Names of the lengths people have, with a shared stem as a directory would give them.
-    static const char* const stems[] = {"anna.berg", "jonas.lind", "maria", "ops-service", "k.holm", "support.desk"};
+    // Names of the lengths people have, with a shared stem as a directory would give them, in mixed case and
+    // with letters beyond ASCII: the store lists them by their bytes, the tree by their case-folded letters,
+    // so the two orders differ as they do in a real directory.
+    static const char* const stems[] = {"anna.berg", "Jonas.Lind", "MARIA",      "ops-service",
+                                        "k.Holm",    "Åsa.Ström",  "émile.roux", "Support.Desk"};
+    constexpr int kStems = int(sizeof stems / sizeof stems[0]);
     char name[64];
-    std::snprintf(name, sizeof name, "%s%d", stems[i % 6], i);
+    std::snprintf(name, sizeof name, "%s%d", stems[i % kStems], i);
     return name;
 }
 

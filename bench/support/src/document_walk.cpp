@@ -66,7 +66,7 @@ DocumentWalk WalkThroughDocument(const std::string& path) {
 
 double MapBindingsOnly(const std::vector<LicenceRows>& rows) {
     // The bindings a fresh document makes in its maps, in the order the walk meets the entries; each name
-    // is bound once, on first meeting, exactly as the document does behind its index.
+    // is bound once, on first meeting, as the document binds it after a look-up that did not find it.
     CLCFDoc::CNameMap licences(10), users(10);
     CLCFDoc::CNfoMap nfos(10);
     std::unordered_set<std::string> seenUsers;
@@ -90,6 +90,10 @@ double MapBindingsOnly(const std::vector<LicenceRows>& rows) {
     DWORD dwNext[3] = {1, 1, 1};
     size_t nNfo = 0;
     Stopwatch watch;
+    // Sized as the document sizes them when it opens the file, from the counts of its header.
+    licences.InitHashTable(CLCFDoc::CatalogueTableSize(DWORD(rows.size())), FALSE);
+    users.InitHashTable(CLCFDoc::CatalogueTableSize(DWORD(seenUsers.size())), FALSE);
+    nfos.InitHashTable(CLCFDoc::CatalogueTableSize(DWORD(nfoRefs.size())), FALSE);
     for (const auto& [pName, nKind] : order) {
         if (nKind == 2)
             nfos.Set(dwNext[2]++, nfoRefs[nNfo++], TRUE);
