@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cimagelist.h"
+#include "text_order.h"
 
 namespace {
 
@@ -49,13 +50,8 @@ void AfxFoldText(std::string_view text, std::u32string& out) {
     }
 }
 
-// Case-insensitive order of code points: no locale rules, so a leading space always sorts first.
-int AfxCompareTextNoCase(const char* a, const char* b) {
-    std::u32string ka, kb;
-    AfxFoldText(a ? a : "", ka);
-    AfxFoldText(b ? b : "", kb);
-    const int c = ka.compare(kb);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+int AfxTreeLabels::Compare(const Label& a, const Label& b) {
+    return AfxCompareSorted(a.order, a.text, b.order, b.text);
 }
 
 // ---- Labels -----------------------------------------------------------------------------------------------
@@ -83,6 +79,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     Label& label = m_labels[id];
     label.text.assign(text);
     AfxFoldText(label.text, label.key);
+    AfxCollationKey(label.text, label.order);
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;
@@ -97,6 +94,7 @@ void AfxTreeLabels::Release(uint32_t id) {
     m_index.erase(Key{label.text, label.image, label.selectedImage});
     std::string().swap(label.text);
     std::u32string().swap(label.key);
+    std::string().swap(label.order);
     m_free.push_back(id);
 }
 

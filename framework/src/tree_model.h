@@ -1,6 +1,7 @@
 // The items of the tree control and the item model the tree view shows them through. An item is a compact
-// node: its label (text and images, kept once per tree however often it repeats, with its fold key made
-// once), its item data, its state, its parent and its children, and its own place among its siblings.
+// node: its label (text and images, kept once per tree however often it repeats, with its fold and
+// collation keys made once), its item data, its state, its parent and its children, and its own place among its
+// siblings.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -24,7 +25,8 @@ class AfxTreeLabels {
 public:
     struct Label {
         std::string text;   // UTF-8
-        std::u32string key; // the text case-folded, as sorting and searching compare it
+        std::u32string key; // the text case-folded, as Find searches it
+        std::string order;  // the text's collation key, as sorting compares it (text_order.h)
         int image = 0;
         int selectedImage = 0;
         uint32_t uses = 0;
@@ -36,6 +38,8 @@ public:
     void AddUse(uint32_t id) { ++m_labels[id].uses; }
     void Release(uint32_t id);
     const Label& operator[](uint32_t id) const { return m_labels[id]; }
+    // The sorted order of two labels' texts (< 0: a goes first; 0: the same text).
+    static int Compare(const Label& a, const Label& b);
     // The number of label slots (some may be free: their uses are 0).
     uint32_t Slots() const { return uint32_t(m_labels.size()); }
     void Clear();

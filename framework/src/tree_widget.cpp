@@ -13,6 +13,7 @@
 #include "accessibility.h"
 #include "afx_bridge.h"
 #include "cimagelist.h"
+#include "text_order.h"
 #include "tree_delegate.h"
 
 namespace {
@@ -27,33 +28,37 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
     return true;
 }
 
-// The first place among the children whose key sorts after this one: equal texts keep their insertion order.
-// Entries mostly come in order already, so the last child is asked first.
-size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const std::u32string& key) {
+// The first place among the children whose text sorts after this label's: equal texts keep their insertion
+// order. Entries mostly come in order already, so the last child is asked first.
+size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const AfxTreeLabels::Label& label) {
     const std::vector<uint32_t>& children = parent->childLabels;
-    const auto keyOf = [&](uint32_t child) -> const std::u32string& { return labels[child & ~kLabelHasChildren].key; };
+    const auto order = [&](uint32_t child) {
+        return AfxTreeLabels::Compare(label, labels[child & ~kLabelHasChildren]);
+    };
     size_t pos = children.size();
-    if (!children.empty() && key < keyOf(children.back()))
-        pos = size_t(std::upper_bound(children.begin(), children.end(), key,
-                                      [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); }) -
+    if (!children.empty() && order(children.back()) < 0)
+        pos = size_t(std::upper_bound(children.begin(), children.end(), 0,
+                                      [&](int, uint32_t child) { return order(child) < 0; }) -
                      children.begin());
     // The neighbours of a sorted place are in order (they are, while every sibling came in sorted).
-    Q_ASSERT_X(pos == 0 || keyOf(children[pos - 1]) <= key, "SortedPlace", "the sibling before sorts after the item");
-    Q_ASSERT_X(pos == children.size() || key < keyOf(children[pos]), "SortedPlace",
+    Q_ASSERT_X(pos == 0 || order(children[pos - 1]) >= 0, "SortedPlace", "the sibling before sorts after the item");
+    Q_ASSERT_X(pos == children.size() || order(children[pos]) < 0, "SortedPlace",
                "the sibling after sorts before the item");
     return pos;
 }
 
-// The sorted place for a new key of the child at row `row`, counted among its siblings without it (they stay
+// The sorted place for a new label of the child at row `row`, counted among its siblings without it (they stay
 // in order without it).
-size_t SortedPlaceOf(const AfxTreeLabels& labels, const AfxTreeNode* parent, size_t row, const std::u32string& key) {
+size_t SortedPlaceOf(const AfxTreeLabels& labels, const AfxTreeNode* parent, size_t row,
+                     const AfxTreeLabels::Label& label) {
     const std::vector<uint32_t>& children = parent->childLabels;
-    const auto keyOf = [&](uint32_t child) -> const std::u32string& { return labels[child & ~kLabelHasChildren].key; };
-    const auto after = [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); };
-    const auto before = std::upper_bound(children.begin(), children.begin() + ptrdiff_t(row), key, after);
+    const auto after = [&](int, uint32_t child) {
+        return AfxTreeLabels::Compare(label, labels[child & ~kLabelHasChildren]) < 0;
+    };
+    const auto before = std::upper_bound(children.begin(), children.begin() + ptrdiff_t(row), 0, after);
     if (before != children.begin() + ptrdiff_t(row))
         return size_t(before - children.begin());
-    return size_t(std::upper_bound(children.begin() + ptrdiff_t(row) + 1, children.end(), key, after) -
+    return size_t(std::upper_bound(children.begin() + ptrdiff_t(row) + 1, children.end(), 0, after) -
                   children.begin()) -
            1;
 }
@@ -197,11 +202,10 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
             handles[k] = Insert(items[k]);
         return;
     }
-    // The places inserting them one by one would give, found on their labels' fold keys.
+    // The places inserting them one by one would give, found on their labels' collation keys.
     const AfxTreeLabels& labels = m_model->Labels();
-    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
     const auto before = [&](const AfxTreeNode* a, const AfxTreeNode* b) {
-        return a->label != b->label && keyOf(a) < keyOf(b);
+        return a->label != b->label && AfxTreeLabels::Compare(labels[a->label], labels[b->label]) < 0;
     };
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(nCount));
@@ -257,7 +261,7 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     if (is.hInsertAfter == TVI_FIRST) {
         pos = 0;
     } else if (is.hInsertAfter == TVI_SORT) {
-        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
         item->sorted = true;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         const AfxTreeNode* after = Item(is.hInsertAfter);
@@ -272,11 +276,11 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
 }
 
 AfxTreeNode* AfxTreeWidget::FindSortedChild(AfxTreeNode* parent, std::string_view text) const {
-    std::u32string key;
-    AfxFoldText(text, key);
+    std::string key;
+    AfxCollationKey(text, key);
     const AfxTreeLabels& labels = m_model->Labels();
     const std::vector<uint32_t>& children = parent->childLabels;
-    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[children[k] & ~kLabelHasChildren].key; };
+    const auto keyAt = [&](size_t k) -> const std::string& { return labels[children[k] & ~kLabelHasChildren].order; };
     size_t lo = 0, hi = children.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
@@ -291,8 +295,8 @@ AfxTreeNode* AfxTreeWidget::FindSortedChild(AfxTreeNode* parent, std::string_vie
 void AfxTreeWidget::SetText(AfxTreeNode* item, std::string_view text) {
     m_model->SetText(item, text);
     if (item->sorted)
-        m_model->MoveTo(item, int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)),
-                                                m_model->LabelOf(item).key)));
+        m_model->MoveTo(
+            item, int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)), m_model->LabelOf(item))));
 }
 
 void AfxTreeWidget::Delete(AfxTreeNode* item) {

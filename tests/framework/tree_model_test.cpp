@@ -102,7 +102,7 @@ protected:
         const Expected* previous = nullptr;
         for (const Expected& item : list) {
             if (item.sorted && previous && previous->sorted) {
-                EXPECT_LE(AfxCompareTextNoCase(previous->text.c_str(), item.text.c_str()), 0)
+                EXPECT_LE(AfxCompareTextSorted(previous->text.c_str(), item.text.c_str()), 0)
                     << "'" << previous->text << "' before '" << item.text << "'";
             }
             previous = &item;
@@ -113,7 +113,7 @@ protected:
                 const HTREEITEM found =
                     m_tree.FindSortedChild(hParent == TVI_ROOT ? nullptr : hParent, item.text.c_str());
                 ASSERT_NE(found, nullptr) << item.text;
-                EXPECT_EQ(AfxCompareTextNoCase(m_tree.GetItemText(found), item.text.c_str()), 0);
+                EXPECT_EQ(AfxCollate(m_tree.GetItemText(found), item.text.c_str()), 0);
             }
             Check(item.children, h);
             h = m_tree.GetNextSiblingItem(h);
@@ -202,7 +202,8 @@ TEST_F(TreeModelTest, ARenamedItemMovesToItsSortedPlace) {
     EXPECT_EQ(m_tree.FindSortedChild(hFirst, "emma"), sorted[0]);
     EXPECT_EQ(m_tree.FindSortedChild(hFirst, "bea"), sorted[3]);
     ASSERT_TRUE(m_tree.SetItemText(sorted[2], "Bert"));
-    EXPECT_EQ(children(hFirst), (std::vector<std::string>{"bea", "bert", "Bert", "emma"})) << "after its equal";
+    EXPECT_EQ(children(hFirst), (std::vector<std::string>{"bea", "Bert", "bert", "emma"}))
+        << "equal but for case: bytes";
 
     ASSERT_TRUE(m_tree.SetItemText(hFirst, "zeta"));
     EXPECT_EQ(children(nullptr), (std::vector<std::string>{"zeta", "second"})) << "appended items keep their place";
