@@ -11,6 +11,8 @@ TOLVANE_PACKAGES=(
   googletest libgtest-dev libgmock-dev
   # ./test checks every C++ file against the repository's format with it.
   clang-format-14
+  # The session-end tests kill a display under the program: a real X server of their own.
+  xvfb
   # A font for the windows, on a display and on the tests' offscreen platform.
   fonts-dejavu-core
   # ./test builds the Debian package and checks it with these.

@@ -24,6 +24,8 @@ public:
     HWND m_hWndLastActive = nullptr;
 
     void OnAppAbout();
+    // Non-zero when start-up could not load a user interface: the program's exit status.
+    int m_nStartFailure = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -12,11 +12,14 @@
 #include "localeinfo.h"
 #include "localeloader.h"
 #include "mainfrm.h"
+#include "module.h"
 #include "msgbox.h"
 #include "nfohelp.h"
 #include "resource.h"
 #include "resource_module.h"
 #include "rmapi.h"
+
+#include <cstdio>
 
 HINSTANCE gAppInstance = nullptr;
 
@@ -24,6 +27,21 @@ namespace {
 constexpr const char* kLocaleRegKey = "Software\\Velmor\\4\\DefaultLocale";
 constexpr const char* kResourcePattern = "Qvr%s%s";
 constexpr size_t kLoaderErrorSize = 1024;
+
+// A library that loads but whose resource table is missing or damaged, or lacks the main window's menu,
+// cannot make the main window: the loader passes it over for the next language.
+BOOL CheckResourceLibrary(HMODULE hLibrary, char* pszWhy, size_t cbWhy) {
+    ResourceData data;
+    const char* why = nullptr;
+    if (!GetResourceBlob(hLibrary, data))
+        why = "its resource table is missing or damaged";
+    else if (!FindResourceData(hLibrary, ResourceType::Menu, IDR_MAINFRAME, data))
+        why = "it has no menu for the main window (resource 101)";
+    if (!why)
+        return TRUE;
+    std::snprintf(pszWhy, cbWhy, "%s", why);
+    return FALSE;
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTolvaneApp, CWinApp)
@@ -40,10 +58,12 @@ BOOL CTolvaneApp::InitInstance() {
     // Every menu, dialog, string and toolbar lives in the resource library: it comes first.
     char szError[kLoaderErrorSize] = "";
     LCID lcid = 0;
+    Locale_SetLibraryCheck(&CheckResourceLibrary);
     HMODULE hResources = Locale_LoadResourceDLL(m_hInstance, m_lpCmdLine, kLocaleRegKey, kResourcePattern, &lcid,
                                                 szError, sizeof szError);
     if (!hResources) {
         AfxMessageBox(szError, MB_OK, 0);
+        m_nStartFailure = 1;
         return FALSE;
     }
     AfxSetResourceHandle(hResources);
@@ -73,6 +93,13 @@ BOOL CTolvaneApp::InitInstance() {
             m_pMainWnd = nullptr;
             delete pMainFrame;
         }
+        // The library passed the loader's check, yet something the main window needs is damaged in it.
+        char szLibrary[MAX_PATH] = "";
+        GetModuleFileNameA(hResources, szLibrary, sizeof szLibrary);
+        Locale_FormatLoadFailure(szLibrary, "The main window could not be made from it; the library is damaged.",
+                                 szError, sizeof szError);
+        AfxMessageBox(szError, MB_OK, 0);
+        m_nStartFailure = 1;
         return FALSE;
     }
 
@@ -107,7 +134,8 @@ int CTolvaneApp::ExitInstance() {
     // Also after a failed start: the store is released whether or not it was initialised.
     RM_Terminate();
     NFOHelpExit();
-    return CWinApp::ExitInstance();
+    const int nCode = CWinApp::ExitInstance();
+    return m_nStartFailure ? m_nStartFailure : nCode;
 }
 
 void CTolvaneApp::OnAppAbout() {

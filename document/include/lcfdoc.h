@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     BOOL OnOpenDocument(const char* pszPathName) override;
     // Commits and closes the store handle, then closes the document.
     void OnCloseDocument() override;
+    // The display is gone: commits and closes the store handle; failures go where boxes go without a display.
+    void OnDisplayLost() override;
 
     // Login and the file's settings. Each returns the store's result, 0 for success.
     int LcfLogin(int nLevel, const char* pszPassword);
@@ -152,8 +155,8 @@ protected:
     BOOL m_bChangedElsewhere = FALSE;
     BOOL m_bReloading = FALSE;
     // The rows of LcfItemEnumKept by (licence, child kind), as the store's data version m_dwKeptVersion found
-    // the file.
-    std::map<std::pair<unsigned long, int>, std::vector<CKeptMember>> m_keptMembers;
+    // the file. Shared, so that a walk handing them on keeps them while its callback drops them.
+    std::map<std::pair<unsigned long, int>, std::shared_ptr<const std::vector<CKeptMember>>> m_keptMembers;
     DWORD m_dwKeptVersion = 0;
     unsigned m_nKeptDrops = 0; // counts the drops, so that a walk knows whether a change came in meanwhile
 
@@ -173,6 +176,9 @@ protected:
     void OnEditReload();
 
 private:
+    // The close's step on the store: the one commit, asking to retry while the store still holds the changes,
+    // then the handle's close.
+    void CloseControlFile();
     // A further child frame with the template's view on this document, made visible.
     void OpenFurtherView(CDocTemplate* pTemplate);
     // The stored names of the file's users, in the store's order.

@@ -30,36 +30,44 @@ BOOL CLCFDoc::OnOpenDocument(const char* pszPathName) {
 }
 
 void CLCFDoc::OnCloseDocument() {
-    if (m_hLCF != 0) {
-        // The commit carries every change of the session. When it fails the user chooses: Retry saves again,
-        // Cancel closes and the changes are lost; closing the handle drops what was not committed.
-        for (int rc = RM_CommitLCF(m_hLCF); rc != 0; rc = RM_CommitLCF(m_hLCF)) {
-            // The store's text for a busy file says the changes are kept; here they are not, once closed.
-            CString why;
-            if (rc == RM_E_BUSY)
-                why.LoadString(IDS_COMMIT_BUSY);
-            else
-                why = RM_GetErrorA();
-            const CString path = GetPathName();
-            CString text;
-            if (!AfxCanAskUser()) {
-                AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
-                AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
-                break;
-            }
-            AfxFormatString2(text, IDS_COMMIT_FAILED, path, why);
-            const int answer = AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION, IDS_COMMIT_FAILED);
-            if (answer == IDRETRY)
-                continue;
-            if (answer != IDCANCEL) {
-                // The box gave no answer: the file closes all the same, and the user is told so.
-                AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
-                AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
-            }
+    CloseControlFile();
+    CDocument::OnCloseDocument();
+}
+
+void CLCFDoc::OnDisplayLost() {
+    CloseControlFile();
+}
+
+void CLCFDoc::CloseControlFile() {
+    if (m_hLCF == 0)
+        return;
+    // The commit carries every change of the session. When it fails while the store keeps the changes, the
+    // user chooses: Retry saves again, Cancel closes and they are lost. Changes the store lost are only told.
+    for (int rc = RM_CommitLCF(m_hLCF); rc != 0; rc = RM_CommitLCF(m_hLCF)) {
+        // The store's text for a busy file says the changes are kept; here they are not, once closed.
+        CString why;
+        if (rc == RM_E_BUSY)
+            why.LoadString(IDS_COMMIT_BUSY);
+        else
+            why = RM_GetErrorA();
+        const CString path = GetPathName();
+        CString text;
+        if (rc == RM_E_LOST || !AfxCanAskUser()) {
+            AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
+            AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
             break;
         }
-        RM_CloseLCF(m_hLCF);
-        m_hLCF = 0;
+        AfxFormatString2(text, IDS_COMMIT_FAILED, path, why);
+        const int answer = AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION, IDS_COMMIT_FAILED);
+        if (answer == IDRETRY)
+            continue;
+        if (answer != IDCANCEL) {
+            // The box gave no answer: the file closes all the same, and the user is told so.
+            AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
+            AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
+        }
+        break;
     }
-    CDocument::OnCloseDocument();
+    RM_CloseLCF(m_hLCF);
+    m_hLCF = 0;
 }

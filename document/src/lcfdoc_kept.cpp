@@ -39,7 +39,9 @@ int CLCFDoc::LcfItemEnumKept(int nKind, unsigned long dwEntry, int nChildKind, L
 
     const std::pair<unsigned long, int> key(dwEntry, nChildKind);
     if (auto it = m_keptMembers.find(key); it != m_keptMembers.end()) {
-        for (const CKeptMember& row : it->second)
+        // A callback may change the licence, which drops these rows from the map: the walk holds them itself.
+        const std::shared_ptr<const std::vector<CKeptMember>> rows = it->second;
+        for (const CKeptMember& row : *rows)
             if (!pfnEnum(row.name.c_str(), nChildKind, row.dwID, lContext))
                 break;
         return 0;
@@ -49,7 +51,7 @@ int CLCFDoc::LcfItemEnumKept(int nKind, unsigned long dwEntry, int nChildKind, L
     const int nResult = LcfItemEnum(nKind, dwEntry, nChildKind, KeepingCallback, reinterpret_cast<long>(&keeping));
     // Rows are kept only when nothing was changed meanwhile (by the caller's callback).
     if (nResult == 0 && !keeping.bStopped && m_nKeptDrops == nDropsBefore)
-        m_keptMembers.emplace(key, std::move(keeping.rows));
+        m_keptMembers.emplace(key, std::make_shared<const std::vector<CKeptMember>>(std::move(keeping.rows)));
     return nResult;
 }
 

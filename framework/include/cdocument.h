@@ -42,6 +42,9 @@ public:
     virtual BOOL OnOpenDocument(const char* pszPathName);
     // Destroys every view of the document, then the document itself when it deletes itself.
     virtual void OnCloseDocument();
+    // The display went away and the program is about to end: the document saves what it holds and lets go
+    // of its file, touching none of its windows (they went with the display). Nothing by default.
+    virtual void OnDisplayLost() {}
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive&) {}
     // Called when a view is gone and was the last: the framework closes the document.

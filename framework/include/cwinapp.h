@@ -162,6 +162,16 @@ const char* AfxGetAppName();
 // The framework's entry: the program's main() returns AfxWinMain(argc, argv). Makes the Qt application,
 // runs InitInstance, the message loop and ExitInstance (ExitInstance also after a failed InitInstance).
 int AfxWinMain(int argc, char* argv[]);
+// Ends the program from outside its menu, as a termination signal (SIGTERM, SIGHUP, SIGINT) and the session
+// manager's end of the session do: every open modal dialog, message box and pop-up menu ends as Cancel, and
+// the main window closes as at File > Exit once the message loop is back at its outermost level. With
+// bInteract (a session manager that allows it, and no modal loop open) the close runs at once and may ask,
+// and FALSE means that the user kept the program open. Otherwise nobody is asked: every box is answered with
+// the choice that keeps things as they are (No, Cancel) without being shown, its text going to standard error.
+BOOL AfxEndSession(BOOL bInteract);
+// True while the program ends without anyone to ask: an unattended end of the session, or a lost display.
+bool AfxSessionEndsUnattended();
+
 // Sets up the framework for a test program with its own Qt application: the event bridge, no loop.
 void AfxInitForTesting(CWinApp* pApp, int argc = 0, char* argv[] = nullptr);
 void AfxTermForTesting();

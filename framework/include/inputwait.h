@@ -20,4 +20,6 @@ public:
     // for a long piece of work that must not be entered again (a tree's build), so that its window and
     // cursor show meanwhile. Input and close requests are dropped as in every wait.
     static void PaintPending();
+    // True while a wait is open somewhere up the stack.
+    static bool IsWaiting();
 };

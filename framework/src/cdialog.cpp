@@ -124,6 +124,9 @@ BOOL CDialog::InitModalIndirect(const DialogTemplate& dt) {
 }
 
 INT_PTR CDialog::DoModal() {
+    // While the program ends unattended, a dialog ends as Cancel before anyone sees it.
+    if (AfxSessionEndsUnattended())
+        return IDCANCEL;
     DialogTemplate loaded;
     const DialogTemplate* dt = m_pIndirect;
     if (!dt) {

@@ -19,6 +19,7 @@
 #include "message_queue.h"
 #include "module.h"
 #include "profile_file.h"
+#include "session_end.h"
 #include "xdgdirs.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -120,7 +121,9 @@ int CWinApp::Run() {
             RunIdle();
     });
     QApplication::setQuitOnLastWindowClosed(false);
+    AfxSetMessageLoopRunning(true);
     QApplication::exec();
+    AfxSetMessageLoopRunning(false);
     QObject::disconnect(c);
     return ExitInstance();
 }
@@ -402,10 +405,14 @@ int AfxWinMain(int argc, char* argv[]) {
     if (!app)
         return 1;
     AfxInstallEventBridge();
+    AfxInstallSessionEnd();
     SetUpHandles(app, argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(app->m_pszExeName));
     int code;
-    if (!app->InitInstance()) {
+    AfxSetStarting(true);
+    const BOOL bStarted = app->InitInstance();
+    AfxSetStarting(false);
+    if (!bStarted) {
         // A failed start still ends the framework's way.
         if (app->m_pMainWnd)
             app->m_pMainWnd->DestroyWindow();

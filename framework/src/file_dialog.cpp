@@ -128,6 +128,8 @@ void CFileDialog::SetSelectedFiles(const std::vector<std::string>& paths) {
 INT_PTR CFileDialog::DoModal() {
     m_bEnded = FALSE;
     m_nModalResult = IDCANCEL;
+    if (AfxSessionEndsUnattended())
+        return IDCANCEL;
     ModalDialogHook hook = AfxSetModalDialogHook(nullptr);
     AfxSetModalDialogHook(hook);
     if (hook) {

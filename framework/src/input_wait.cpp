@@ -34,6 +34,10 @@ void CInputDiscardingWait::PaintPending() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
+bool CInputDiscardingWait::IsWaiting() {
+    return s_depth > 0;
+}
+
 void CInputDiscardingWait::Pump(DWORD dwMilliseconds) {
     if (!QCoreApplication::instance())
         return;

@@ -82,6 +82,21 @@ int DefaultAnswer(UINT nType) {
         kind = 0;
     return answers[kind][def > 2 ? 0 : def];
 }
+// The answer of a box nobody can be asked while the program ends: the one that keeps things as they are.
+int UnattendedAnswer(UINT nType) {
+    switch (nType & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
 // The program's title in the user's language, else its name.
 QString BoxTitle() {
     CString title = AfxLoadFrameworkString(AFX_IDS_APP_TITLE);
@@ -98,11 +113,20 @@ MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook) {
 }
 
 bool AfxCanAskUser() {
+    if (AfxSessionEndsUnattended())
+        return false;
     return static_cast<bool>(Hook()) || qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 int AfxMessageBox(const char* pszText, UINT nType, UINT nIDHelp) {
     MessageBoxShown shown{pszText ? pszText : "", nType, nIDHelp};
+    if (AfxSessionEndsUnattended()) {
+        // Nobody to ask: the text goes where the program's failures go, and nothing is changed.
+        const int answer = UnattendedAnswer(nType);
+        static const char* const names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+        std::fprintf(stderr, "%s: %s [%s]\n", AfxGetAppName(), shown.text.c_str(), names[answer]);
+        return answer;
+    }
     const QString title = BoxTitle();
     shown.title = title.toStdString();
     if (Hook())

@@ -23,6 +23,16 @@ extern const LocaleCodeEntry s_Locales[kLocaleTableSize];
 HMODULE Locale_LoadResourceDLL(HINSTANCE hInstance, const char* pszCmdLine, const char* pszRegKey,
                                const char* pszPattern, LCID* pLocale, char* pszError, size_t cbError);
 
+// The caller's check of a library that loaded: TRUE when it is fit to be used; otherwise FALSE and a short
+// reason in pszWhy (cbWhy bytes), such as "its resource table is damaged". A library the check refuses is
+// passed over like a missing one, so the next language is tried; NULL (the start) checks nothing.
+typedef BOOL (*LOCALELIBRARYCHECK)(HMODULE hLibrary, char* pszWhy, size_t cbWhy);
+void Locale_SetLibraryCheck(LOCALELIBRARYCHECK pfnCheck);
+
+// The loader's failure message for a library and a reason, as Locale_LoadResourceDLL writes it (cut to
+// cbError bytes at a character boundary).
+void Locale_FormatLoadFailure(const char* pszPath, const char* pszWhy, char* pszError, size_t cbError);
+
 // Tries one locale: builds the library's full path beside the module hInstance into pszPath (cbPath bytes)
 // and loads it as data (LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE: nothing in it runs), else loads its
 // bare name the same way from the executable's folder, never through a search path. NULL (and pszPath

@@ -20,6 +20,8 @@ constexpr DWORD kRegistryValueMax = 64;
 constexpr size_t kSystemTextMax = 256;
 constexpr const char* kLoadFailedFormat = "Unable to load the user interface resource library:\r\n%s\r\n%s";
 
+LOCALELIBRARYCHECK s_pfnCheck = nullptr;
+
 // Puts the two texts in place of the pattern's first two "%s" ("%%" is one "%"). The pattern is data, never
 // handed to printf.
 std::string FormatNamePattern(std::string_view pattern, const char* first, const char* second) {
@@ -94,6 +96,18 @@ void CopyCut(const std::string& text, char* out, size_t cb) {
     out[n] = '\0';
 }
 
+// A library that loaded, when the caller's check takes it; otherwise it goes again and the check's reason
+// becomes the last error, as a library refused while loading says why.
+HMODULE CheckedLibrary(HMODULE lib, const char* path) {
+    char why[kSystemTextMax] = "";
+    if (!s_pfnCheck || s_pfnCheck(lib, why, sizeof why))
+        return lib;
+    FreeLibrary(lib);
+    const std::string text = std::string(path) + " cannot be used: " + why + ".";
+    SetLastErrorWithText(ERROR_BAD_EXE_FORMAT, text.c_str());
+    return nullptr;
+}
+
 } // namespace
 
 BOOL GetLocaleCode(LCID lcid, char* pszCode, int cchCode) {
@@ -140,7 +154,7 @@ HMODULE LoadLocaleDLL(HINSTANCE hInstance, LCID lcid, const char* pszPattern, ch
     // Resource libraries are read as data: nothing in them runs.
     HMODULE lib = pszPath[0] ? LoadLibraryExA(pszPath, nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr;
     if (lib != nullptr)
-        return lib;
+        return CheckedLibrary(lib, pszPath);
     // The bare name is looked for in the executable's own folder, never through a search path.
     DWORD firstError = GetLastError();
     char firstText[kSystemTextMax] = "";
@@ -150,7 +164,18 @@ HMODULE LoadLocaleDLL(HINSTANCE hInstance, LCID lcid, const char* pszPattern, ch
     // A library beside the module that exists but was refused says more than "not found" in the other folder.
     if (lib == nullptr && firstError == ERROR_BAD_EXE_FORMAT && GetLastError() == ERROR_MOD_NOT_FOUND)
         SetLastErrorWithText(firstError, firstText);
-    return lib;
+    return lib ? CheckedLibrary(lib, name.c_str()) : nullptr;
+}
+
+void Locale_SetLibraryCheck(LOCALELIBRARYCHECK pfnCheck) {
+    s_pfnCheck = pfnCheck;
+}
+
+void Locale_FormatLoadFailure(const char* pszPath, const char* pszWhy, char* pszError, size_t cbError) {
+    int n = std::snprintf(nullptr, 0, kLoadFailedFormat, pszPath, pszWhy);
+    std::string message(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::snprintf(message.data(), message.size() + 1, kLoadFailedFormat, pszPath, pszWhy);
+    CopyCut(message, pszError, cbError);
 }
 
 HMODULE Locale_LoadResourceDLL(HINSTANCE hInstance, const char* pszCmdLine, const char* pszRegKey,
@@ -218,10 +243,7 @@ HMODULE Locale_LoadResourceDLL(HINSTANCE hInstance, const char* pszCmdLine, cons
     if (!lib && pszError && cbError > 0) {
         char systemText[kSystemTextMax];
         GetSystemErrorText(GetLastError(), systemText, sizeof systemText);
-        int n = std::snprintf(nullptr, 0, kLoadFailedFormat, path, systemText);
-        std::string message(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-        std::snprintf(message.data(), message.size() + 1, kLoadFailedFormat, path, systemText);
-        CopyCut(message, pszError, cbError);
+        Locale_FormatLoadFailure(path, systemText, pszError, cbError);
     }
     return lib;
 }

@@ -84,6 +84,11 @@ ControlFile::~ControlFile() {
 
 int ControlFile::prepare(Sql which, sqlite3_stmt*& statement) {
     static_assert(std::size(kStatements) == static_cast<size_t>(Sql::Count_));
+    // Outside a transaction the statement begins one of its own, which looks at the journal first.
+    if (sqlite3_get_autocommit(m_db))
+        if (int rc =
+                checkCompanions(sqlite3_db_filename(m_db, "main"), "Control file " + m_path + " could not be read"))
+            return rc;
     sqlite3_stmt*& cached = m_statements[static_cast<size_t>(which)];
     if (!cached) {
         const int rc = sqlite3_prepare_v3(m_db, kStatements[static_cast<size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT,
@@ -105,10 +110,26 @@ int ControlFile::failed(int rc, const std::string& action) {
     if (m_inTransaction && sqlite3_get_autocommit(m_db)) {
         // SQLite gave up the whole transaction (disk full, I/O error): say so rather than lose it silently.
         m_inTransaction = false;
-        return fail(code,
-                    std::string(lastErrorText()) + " The changes not yet saved to " + m_path + " were discarded.");
+        if (!m_changed)
+            return code;
+        m_changed = false;
+        m_lost = true;
+        return fail(RM_E_LOST, std::string(lastErrorText()) + " The changes not yet saved to " + m_path +
+                                   " are lost: SQLite gave them up.");
     }
     return code;
+}
+
+void ControlFile::settleChange(int rc) {
+    if (!m_inTransaction || m_changed)
+        return;
+    // Only the call that began the transaction can find it without a change.
+    if (rc == RM_OK) {
+        m_changed = true;
+        return;
+    }
+    execute(m_db, "ROLLBACK");
+    m_inTransaction = false;
 }
 
 int ControlFile::requireLogin(Change change, const std::string& refused) const {
@@ -145,6 +166,9 @@ int ControlFile::beginChange(const std::string& action) {
         return fail(RM_E_ACCESS, action + ": the file was opened for reading only.");
     // A read transaction gives way to the write transaction, which reads as well.
     closeRead();
+    // Planted since the open, a FIFO as the journal would block the first write for ever.
+    if (int rc = checkCompanions(sqlite3_db_filename(m_db, "main"), action))
+        return rc;
     // The write lock is taken at the first change and kept until the commit; another program's lock makes
     // this fail after a short wait, never hang.
     sqlite3_busy_timeout(m_db, kWriteLockBusyMs);
@@ -152,6 +176,8 @@ int ControlFile::beginChange(const std::string& action) {
     sqlite3_busy_timeout(m_db, kReadBusyMs);
     if (rc == SQLITE_OK) {
         m_inTransaction = true;
+        // The loss was told by the call that met it; what follows is a new session.
+        m_lost = false;
         return RM_OK;
     }
     if (!sqlite3_get_autocommit(m_db))
@@ -191,6 +217,8 @@ int ControlFile::startRead() {
         closeRead();
     if (m_readOpen)
         return RM_OK;
+    if (int rc = checkCompanions(sqlite3_db_filename(m_db, "main"), "Control file " + m_path + " could not be read"))
+        return rc;
     // A deferred transaction: the shared lock comes with the first read and stays until closeRead.
     const int rc = execute(m_db, "BEGIN");
     if (rc != SQLITE_OK)
@@ -205,8 +233,18 @@ void ControlFile::readFailed() {
 }
 
 int ControlFile::commit() {
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
+        // Changes SQLite gave up are never reported as saved.
+        if (m_lost)
+            return fail(RM_E_LOST, "The changes to " + m_path +
+                                       " could not be saved earlier and are lost: SQLite gave them up, so there is "
+                                       "nothing left to save.");
         return RM_OK;
+    }
+    // The room the file grows to is taken first: a full disk then fails here, where SQLite keeps the
+    // transaction, and not halfway through the commit, where it would give it up.
+    if (int rc = reserveRoom())
+        return rc;
     // Readers hold the file only while they read; the commit waits for them, for a few seconds at most.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(commitRetryMs());
     int rc;
@@ -217,13 +255,41 @@ int ControlFile::commit() {
     sqlite3_busy_timeout(m_db, kReadBusyMs);
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
+        m_changed = false;
         return RM_OK;
     }
     if ((rc & 0xFF) == SQLITE_BUSY && !sqlite3_get_autocommit(m_db))
         return fail(RM_E_BUSY, "The changes to " + m_path +
                                    " could not be saved because other programs kept reading the file; they are "
                                    "kept, so saving can be tried again.");
-    return failed(rc, "The changes to " + m_path + " could not be saved");
+    const int code = failed(rc, "The changes to " + m_path + " could not be saved");
+    if (code != RM_E_LOST && m_inTransaction)
+        return fail(code, std::string(lastErrorText()) + " They are kept, so saving can be tried again.");
+    return code;
+}
+
+int ControlFile::reserveRoom() {
+    int64_t pages = 0, pageSize = 0;
+    for (auto [pragma, value] : {std::pair{"PRAGMA page_count", &pages}, std::pair{"PRAGMA page_size", &pageSize}}) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, pragma, -1, &statement, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW)
+            *value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_ROW)
+            return failed(rc, "The changes to " + m_path + " could not be saved");
+    }
+    // Grown a page at a time, so that the file takes exactly the room its pages need.
+    int chunk = static_cast<int>(pageSize);
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
+    sqlite3_int64 bytes = pages * pageSize;
+    const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_HINT, &bytes);
+    if (rc == SQLITE_OK || rc == SQLITE_NOTFOUND)
+        return RM_OK;
+    return fail(RM_E_IO, "The changes to " + m_path + " could not be saved: the file could not grow to the " +
+                             std::to_string(bytes) +
+                             " bytes they need (the disk may be full). They are kept, so saving can be tried "
+                             "again after room has been made.");
 }
 
 int ControlFile::readPasswordHash(int level, std::string& hash, const std::string& action, bool forVerifying) {

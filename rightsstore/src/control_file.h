@@ -28,7 +28,12 @@ public:
     ControlFile(const ControlFile&) = delete;
     ControlFile& operator=(const ControlFile&) = delete;
 
+    // Writes the session's changes. When that fails they are kept if SQLite kept the transaction (saving may
+    // be tried again), else the result is RM_E_LOST, also for every later commit until a new change begins.
     int commit();
+    // Called after every call on the file with its result. A call that began the write transaction and
+    // failed (a refused change) gives the write lock up again, so the file is held only for changes made.
+    void settleChange(int rc);
 
     // True when this is the control file with that device and inode.
     bool isFile(dev_t device, ino_t inode) const { return m_device == device && m_inode == inode; }
@@ -115,6 +120,8 @@ private:
     int failed(int rc, const std::string& action);
     int requireLogin(Change change, const std::string& refused) const;
     int beginChange(const std::string& action);
+    // Makes the file as large as the write transaction's pages need, before the commit writes them.
+    int reserveRoom();
     void closeRead();
     // The checks a licence record's creation or rewrite starts with (size, login, fields), then the write
     // lock; prepares the statement. 0 when the change may go ahead; action names it for later failures.
@@ -144,6 +151,8 @@ private:
     bool m_readOnly;
     int m_loginMode = 0;
     bool m_inTransaction = false;
+    bool m_changed = false; // the write transaction holds a change
+    bool m_lost = false;    // SQLite gave up a transaction with changes, and no new one has begun since
     int m_readingDepth = 0;
     bool m_readOpen = false; // our read transaction is open (never together with the write transaction)
     std::chrono::steady_clock::time_point m_readSince;

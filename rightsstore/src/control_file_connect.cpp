@@ -73,19 +73,22 @@ int checkHeader(const std::string& path, sqlite3* db) {
     return RM_OK;
 }
 
-// SQLite opens the journal and its other companions by name. A FIFO, a device or a directory there would make
-// it block or fail obscurely, so each must be absent or a regular file before SQLite touches the file.
-int checkCompanions(const std::string& path, const std::string& shown) {
+} // namespace
+
+int checkCompanions(const std::string& path, const std::string& refused) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         struct stat info {};
         if (::lstat((path + suffix).c_str(), &info) != 0 || S_ISREG(info.st_mode))
             continue;
-        return fail(RM_E_FORMAT, "Control file " + shown + " cannot be opened: " + shown + suffix +
-                                     " is not a regular file, and SQLite would use it as the file's " + (suffix + 1) +
-                                     " file. Move it out of the way.");
+        const std::string companion = shownPath(path + suffix);
+        return fail(RM_E_FORMAT, refused + ": " + companion +
+                                     " is not a regular file, and SQLite would use it as the " + "file's " +
+                                     (suffix + 1) + " file. Move it out of the way.");
     }
     return RM_OK;
 }
+
+namespace {
 
 int readInteger(sqlite3* db, const char* sql, int64_t& value, const std::string& action) {
     sqlite3_stmt* statement = nullptr;
@@ -168,7 +171,7 @@ int connectControlFile(const std::string& path, Access access, bool quickCheck, 
         return fail(RM_E_FORMAT, shown + " is not a regular file, so it is not a control file.");
     out.device = info.st_dev;
     out.inode = info.st_ino;
-    if (int rc = checkCompanions(path, shown))
+    if (int rc = checkCompanions(path, "Control file " + shown + " cannot be opened"))
         return rc;
 
     ConnectionGuard guard;

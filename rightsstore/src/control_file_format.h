@@ -45,6 +45,11 @@ enum class Access { ReadWrite, ReadOnly };
 // Errors name the file. Returns an RM_ result; on failure nothing stays open.
 int connectControlFile(const std::string& path, Access access, bool quickCheck, ControlFileConnection& out);
 
+// SQLite opens the journal and its other companions by name, beside the file at `path`. A FIFO, a device or
+// a directory there would make it block or fail obscurely, so each must be absent or a regular file before
+// SQLite touches the file: at the open and before each transaction. `refused` begins the error text.
+int checkCompanions(const std::string& path, const std::string& refused);
+
 // Makes a new control file with the two level passwords; never overwrites. Returns an RM_ result.
 int createControlFile(const char* path, const char* level1Password, const char* level2Password);
 void setCreateHook(RMXCREATEHOOK hook);

@@ -32,10 +32,15 @@ template <class Body> int fileCall(HLCF handle, Body&& body) {
         ControlFile* file = registry.find(handle);
         if (!file)
             return fail(RM_E_NOTFOUND, "Control file handle " + std::to_string(handle) + " is not open.");
+        int rc;
         if constexpr (std::is_invocable_v<Body, ControlFile&, StoreRegistry&>)
-            return body(*file, registry);
+            rc = body(*file, registry);
         else
-            return body(*file);
+            rc = body(*file);
+        // Looked up again: a callback of a walk may have closed the file.
+        if (ControlFile* after = registry.find(handle))
+            after->settleChange(rc);
+        return rc;
     });
 }
 

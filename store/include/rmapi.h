@@ -33,6 +33,7 @@ extern "C" {
 #define RM_E_PASSWORD 18 // a password was wrong
 #define RM_E_VERSION 19  // an interface or file format version we do not implement
 #define RM_E_INTERNAL 20 // anything else (out of memory, an unexpected database error)
+#define RM_E_LOST 21     // the changes not yet committed are lost: the file could not be written
 
 // Opaque handle of an open control file; 0 is none.
 typedef uint32_t HLCF;

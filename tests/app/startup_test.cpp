@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app_session.h"
 #include "cframewnd.h"
@@ -13,6 +14,7 @@
 #include "mainfrm.h"
 #include "module.h"
 #include "resource.h"
+#include "resource_module.h"
 #include "rmapi.h"
 
 namespace {
@@ -118,6 +120,62 @@ TEST(StartUp, WithoutAResourceLibraryOneBoxNamesTheLastLibraryTried) {
     session.End();
     EXPECT_FALSE(StoreInitialised());
     FreeLibrary(hModule);
+}
+
+// A copy of a resource library with its first `what` bytes replaced by as many X: with "QVRS", the magic of
+// its resource table, the table is damaged; with "QvrResources", the name of its table's symbol, it has no
+// table. The file stays a sound library that loads as data.
+void PlantDamagedLibrary(const std::string& from, const std::string& to, const std::string& what) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find(what);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, what.size(), std::string(what.size(), 'X'));
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
+// A library with a damaged resource table is passed over like a missing one; when no other is left, one box
+// names it and the start ends with a failure status.
+TEST(StartUp, ALibraryWithADamagedResourceTableIsPassedOverOrNamed) {
+    struct Case {
+        const char* what;
+        const char* damage;
+        bool english;
+        bool started;
+    } const cases[] = {{"German damaged, English sound", "QVRS", true, true},
+                       {"German damaged alone", "QVRS", false, false},
+                       {"German without a table alone", "QvrResources", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSession session;
+        const std::string bin = session.m_env.dir / "bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/libnetuser.so", bin + "/tolvane");
+        PlantDamagedLibrary(std::string(TOLVANE_BIN_DIR) + "/QvrDEU4.dll", bin + "/QvrDEU4.dll", c.damage);
+        if (c.english)
+            std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/QvrENU4.dll", bin + "/QvrENU4.dll");
+        HMODULE hModule = LoadLibraryA((bin + "/tolvane").c_str());
+        ASSERT_NE(hModule, nullptr);
+        session.m_hInstance = hModule;
+        EXPECT_EQ(session.Start({"-l1031"}), c.started);
+        if (c.started) {
+            EXPECT_TRUE(session.m_boxes.empty());
+            ASSERT_NE(session.MainFrame(), nullptr);
+            CString file;
+            file.LoadString(ID_FILE_OPEN);
+            EXPECT_NE(file.str().find("Open an existing"), std::string::npos) << "English texts: " << file.str();
+            EXPECT_EQ(session.End(), 0);
+        } else {
+            ASSERT_EQ(session.m_boxes.size(), 1u);
+            const std::string& text = session.m_boxes[0].text;
+            EXPECT_NE(text.find(bin + "/QvrDEU4.dll"), std::string::npos) << text;
+            EXPECT_NE(text.find("resource table is missing or damaged"), std::string::npos) << text;
+            EXPECT_EQ(session.m_app.m_pMainWnd, nullptr);
+            EXPECT_NE(session.End(), 0) << "the exit status tells the failure";
+        }
+        AfxSetResourceHandle(nullptr);
+        FreeLibrary(hModule);
+    }
 }
 
 // The reader's side of a help conversation, served by the test.

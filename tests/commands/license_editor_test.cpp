@@ -371,6 +371,58 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"quit, no drops the changes", true, IDNO, "Marketing", false, {"Sales", "Accounting", "Warehouse"}},
         CloseCase{"quit, cancel", true, IDCANCEL, "Marketing", true, {"Sales", "Accounting", "Warehouse"}}));
 
+// The end of the session closes as File > Exit does. Where the session manager allows interaction the
+// modified editor asks, and Cancel keeps the program open; unattended (a signal) nobody is asked and the
+// editor's unsaved form is dropped as with No, while the session's other changes are saved.
+struct SessionEndCase {
+    const char* name;
+    BOOL interact;
+    int answer;
+    BOOL closed;
+    size_t boxes;
+    std::vector<std::string> licences;
+};
+void PrintTo(const SessionEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LicenseEditorSessionEndTest : public LicenseEditorTest, public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(LicenseEditorSessionEndTest, AnEndOfTheSessionAsksOnlyWhereItMay) {
+    const SessionEndCase& c = GetParam();
+    ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
+    RMLICENSEA record{};
+    record.dwSize = sizeof record;
+    std::strcpy(record.szName, "Pasted");
+    unsigned long dwID = 0;
+    ASSERT_EQ(m_pDoc->LcfLicenseNew(&record, &dwID), 0) << RM_GetErrorA();
+    CLicenseView* pEditor = OpenEditor(nullptr);
+    ASSERT_NE(pEditor, nullptr);
+    TypeInForm(pEditor, IDC_LICENSE_NAME, "Marketing");
+    m_session.m_boxes.clear();
+    m_nAnswer = c.answer;
+    HWND hMain = m_session.MainFrame()->m_hWnd;
+    EXPECT_EQ(AfxEndSession(c.interact), c.closed);
+    m_session.Pump();
+    EXPECT_EQ(IsWindow(hMain), !c.closed);
+    ASSERT_EQ(m_session.m_boxes.size(), c.boxes);
+    if (c.boxes) {
+        EXPECT_EQ(m_session.m_boxes[0].helpId, UINT(IDS_SAVE_CHANGES));
+    }
+    EXPECT_FALSE(AfxSessionEndsUnattended()) << "the program goes on as usual afterwards";
+    m_nAnswer = IDNO;
+    m_session.End();
+    EXPECT_EQ(LicencesInFile(m_path), c.licences);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LicenseEditorSessionEndTest,
+    ::testing::Values(
+        SessionEndCase{"interaction, cancel", TRUE, IDCANCEL, FALSE, 1, {"Sales", "Accounting", "Warehouse", "Pasted"}},
+        SessionEndCase{
+            "interaction, yes", TRUE, IDYES, TRUE, 1, {"Sales", "Accounting", "Warehouse", "Pasted", "Marketing"}},
+        SessionEndCase{"unattended", FALSE, IDYES, TRUE, 0, {"Sales", "Accounting", "Warehouse", "Pasted"}}));
+
 TEST_F(LicenseEditorTest, TheAccessLevelSwitchesTheFieldsAndSaveFollowsTheChanges) {
     ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_ADMIN, kAdminPassword), 0);
     CLicenseView* pEditor = OpenEditor("Sales");

@@ -95,6 +95,35 @@ TEST_F(KeptMembersTest, AKeptWalkReadsALicencesMembersOnceAndAUserChangeLeavesIt
     EXPECT_EQ(Walk(dwSales, LCFITEM_USER, true), Walk(dwSales, LCFITEM_USER, false));
 }
 
+// A callback that changes the licence it is handed the members of: each user it sees is detached, which
+// drops the kept rows the walk is handing on. Run under AddressSanitizer the walk must not read freed rows.
+struct DetachingWalk {
+    KeptMembersTest* pTest;
+    unsigned long dwLicense;
+    std::vector<std::string> seen;
+    static int Callback(const char* pszName, int, unsigned long dwID, long lContext) {
+        auto& walk = *reinterpret_cast<DetachingWalk*>(lContext);
+        walk.seen.emplace_back(pszName);
+        EXPECT_EQ(walk.pTest->m_pDoc->LcfLicenseItemRemove(walk.dwLicense, LCFITEM_USER, dwID), 0) << RM_GetErrorA();
+        return 1;
+    }
+};
+
+TEST_F(KeptMembersTest, ACallbackThatChangesTheLicenceGetsEveryKeptRowOnce) {
+    const unsigned long dwSales = LicenceID("Sales");
+    const Rows users = Walk(dwSales, LCFITEM_USER, true);
+    ASSERT_EQ(users.size(), 2u);
+    DetachingWalk walk{this, dwSales, {}};
+    ClearStoreCalls();
+    EXPECT_EQ(m_pDoc->LcfItemEnumKept(LCFITEM_LICENSE, dwSales, LCFITEM_USER, DetachingWalk::Callback,
+                                      reinterpret_cast<long>(&walk)),
+              0);
+    EXPECT_EQ(CountStoreCalls("RM_IterateLicenseUsersA"), 0) << "the rows came from the kept walk";
+    EXPECT_EQ(walk.seen, (std::vector<std::string>{users[0].name, users[1].name}));
+    EXPECT_TRUE(Walk(dwSales, LCFITEM_USER, true).empty());
+    EXPECT_TRUE(Walk(dwSales, LCFITEM_USER, false).empty());
+}
+
 struct KeptStep {
     const char* what;
     std::function<void(KeptMembersTest&)> change;

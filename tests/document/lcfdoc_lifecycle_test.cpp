@@ -10,8 +10,10 @@
 #include <sqlite3.h>
 
 #include "control_file_fixture.h"
+#include "faulty_vfs.h"
 #include "module.h"
 #include "resource_module.h"
+#include "rmadmin.h"
 #include "store_call_log.h"
 
 namespace {
@@ -269,6 +271,65 @@ TEST_F(DocumentTest, ABlockedCommitAtCloseAsksToRetryOrCloseAndLoseTheChanges) {
         }
         // The file is at its last committed state, and opens again.
         EXPECT_EQ(CommittedLicences(m_path), c.committed);
+    }
+    AfxSetResourceHandle(nullptr);
+    FreeLibrary(hStrings);
+}
+
+// The disk fails under the close's commit. On a full disk the store keeps the changes: the box offers Retry,
+// which saves them once room has been made. A write error costs SQLite the transaction: the box says plainly
+// that the changes are lost and offers nothing to retry, and the file stays at its last commit.
+TEST_F(DocumentTest, AFailedWriteAtCloseOffersRetryOnlyWhileTheChangesAreKept) {
+    HINSTANCE hStrings = LoadLibraryExA(TOLVANE_BIN_DIR "/QvrENU4.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(hStrings, nullptr);
+    AfxSetResourceHandle(hStrings);
+    struct Reset {
+        ~Reset() { faultyvfs::SetFault(faultyvfs::Fault::None); }
+    } reset;
+    struct Case {
+        const char* what;
+        faultyvfs::Fault fault;
+        std::vector<UINT> types;
+        std::vector<std::string> says;
+        size_t committed;
+    } const cases[] = {
+        {"a full disk, then room made",
+         faultyvfs::Fault::DiskFull,
+         {MB_RETRYCANCEL | MB_ICONEXCLAMATION},
+         {"the disk may be full", "Choose Retry"},
+         40},
+        {"a write error", faultyvfs::Fault::WriteError, {MB_OK | MB_ICONERROR}, {"could not be saved and are lost"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        faultyvfs::SetFault(faultyvfs::Fault::None);
+        const std::string path = m_dir + "/" + std::to_string(&c - cases) + ".lcf";
+        ASSERT_EQ(RMX_CreateLCFA(path.c_str(), kAdminPassword, kUsersPassword), 0) << RM_GetErrorA();
+        CLCFDoc* pDoc = Open(path);
+        ASSERT_NE(pDoc, nullptr);
+        ASSERT_EQ(pDoc->LcfLogin(1, kAdminPassword), 0);
+        for (int i = 0; i < 40; ++i) {
+            RMLICENSEA record = Licence(("Licence " + std::to_string(i)).c_str());
+            unsigned long dwID = 0;
+            ASSERT_EQ(pDoc->LcfLicenseNew(&record, &dwID), 0) << RM_GetErrorA();
+        }
+        std::vector<MessageBoxShown> shown;
+        AfxSetMessageBoxHook([&](const MessageBoxShown& box) {
+            shown.push_back(box);
+            faultyvfs::SetFault(faultyvfs::Fault::None); // room is made before the user answers
+            return (box.type & MB_TYPEMASK) == MB_RETRYCANCEL ? IDRETRY : IDOK;
+        });
+        faultyvfs::SetFault(c.fault);
+        Close(pDoc);
+        AfxSetMessageBoxHook({});
+        ASSERT_EQ(shown.size(), c.types.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].type, c.types[i]);
+        for (const std::string& words : c.says)
+            EXPECT_NE(shown[0].text.find(words), std::string::npos) << shown[0].text;
+        EXPECT_EQ(shown[0].text.find("Retry") != std::string::npos, c.types[0] == (MB_RETRYCANCEL | MB_ICONEXCLAMATION))
+            << shown[0].text;
+        EXPECT_EQ(CommittedLicences(path).size(), c.committed);
     }
     AfxSetResourceHandle(nullptr);
     FreeLibrary(hStrings);

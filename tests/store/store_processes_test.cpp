@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,4 +285,56 @@ TEST_F(StoreProcessesTest, ACreationStoppedAtAnyStageLeavesAWholeControlFileOrNo
             << errorText();
         EXPECT_EQ(RMX_CheckLCFA(path.c_str()), 0) << errorText();
     }
+}
+
+TEST_F(StoreLockTest, ARefusedChangeLeavesTheWriteLockAsItWas) {
+    const std::string infobase = newInfobaseFile("handbook.nfo", "Handbook");
+    NFOID id{};
+    {
+        const HLCF handle = openAsAdmin(m_path);
+        ASSERT_EQ(RM_AddInfobaseA(handle, "Base", infobase.c_str(), kInfobasePassword, &id), 0) << errorText();
+        ASSERT_EQ(RM_AddUserA(handle, "Base", "alice"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+        RM_CloseLCF(handle);
+    }
+    const HLCF handle = openAsAdmin(m_path);
+    NFOID unused{};
+    const RMLICENSEA base = licenceRecord("Base");
+    const RMLICENSEA nowhere = licenceRecord("Nowhere");
+    struct Refusal {
+        const char* what;
+        std::function<int()> change;
+        int expected;
+    } const refusals[] = {
+        {"a user already on the licence", [&] { return RM_AddUserA(handle, "Base", "alice"); }, RM_E_EXISTS},
+        {"a user not on the licence", [&] { return RM_RemoveUserA(handle, "Base", "zoe"); }, RM_E_NOTFOUND},
+        {"a user for a licence that does not exist", [&] { return RM_AddUserA(handle, "Nowhere", "zoe"); },
+         RM_E_NOTFOUND},
+        {"a licence that exists", [&] { return RM_CreateLicenseA(handle, &base); }, RM_E_EXISTS},
+        {"a licence rewritten that does not exist", [&] { return RM_WriteLicenseA(handle, &nowhere); }, RM_E_NOTFOUND},
+        {"a licence removed that does not exist", [&] { return RM_RemoveLicenseA(handle, "Nowhere"); }, RM_E_NOTFOUND},
+        {"an infobase already on the licence",
+         [&] { return RM_AddInfobaseA(handle, "Base", infobase.c_str(), kInfobasePassword, &unused); }, RM_E_EXISTS},
+        {"an infobase copied from a licence without it",
+         [&] { return RM_CopyLicenseInfobasesA(handle, "Base", "Nowhere", &id); }, RM_E_NOTFOUND},
+    };
+    // Holding no change, the file stays free for the other program after each refusal.
+    int written = 0;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.change(), r.expected) << errorText();
+        EXPECT_EQ(otherProgramWrites(), 'O');
+        ++written;
+    }
+    // Holding a change, it keeps the lock through a refusal, and the change itself stays.
+    ASSERT_EQ(RM_AddUserA(handle, "Base", "bob"), 0) << errorText();
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.change(), r.expected) << errorText();
+        EXPECT_EQ(otherProgramWrites(), 'B');
+    }
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    EXPECT_EQ(licenceUsers(handle, "Base"), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(licences(handle).size(), 1u + written);
+    RM_CloseLCF(handle);
 }

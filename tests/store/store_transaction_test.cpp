@@ -1,8 +1,13 @@
 // One write transaction per open file: changes are seen at once by their own handle, reach the file only
 // through the commit, and a commit that meets a reader keeps them for another try.
+#include "faulty_vfs.h"
 #include "store_test_support.h"
 
+#include <filesystem>
+#include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace storetest;
 
@@ -153,4 +158,95 @@ TEST_F(StoreTransactionTest, AChangeInsideAReadingTakesTheWriteTransaction) {
     ASSERT_EQ(RMX_EndReadLCF(handle), 0) << errorText();
     RM_CloseLCF(handle);
     EXPECT_EQ(licenceUsers(open(m_path), "Sales"), std::vector<std::string>{"alice"});
+}
+
+TEST_F(StoreTransactionTest, ACompanionPlantedAfterTheOpenIsRefusedBeforeAnyTransaction) {
+    const HLCF handle = openAsAdmin(m_path);
+    ASSERT_EQ(createLicence(handle, "Sales"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    struct Case {
+        const char* what;
+        const char* suffix;
+        std::function<void(const std::string&)> plant;
+    } const cases[] = {
+        {"a FIFO as the journal", "-journal", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a directory as the journal", "-journal",
+         [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
+        {"a FIFO as the write-ahead log", "-wal",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string companion = m_path + c.suffix;
+        c.plant(companion);
+        // A store that opened the FIFO would wait for a writer for ever: the alarm ends such a test.
+        ::alarm(60);
+        EXPECT_EQ(RM_AddUserA(handle, "Sales", "alice"), RM_E_FORMAT);
+        EXPECT_NE(errorText().find(companion + " is not a regular file"), std::string::npos) << errorText();
+        ASSERT_EQ(RMX_BeginReadLCF(handle), 0) << errorText();
+        EXPECT_TRUE(licenceUsers(handle, "Sales").empty());
+        EXPECT_NE(errorText().find(companion + " is not a regular file"), std::string::npos) << errorText();
+        ASSERT_EQ(RMX_EndReadLCF(handle), 0) << errorText();
+        // Reads outside a reading are transactions of their own.
+        EXPECT_TRUE(licences(handle).empty());
+        EXPECT_NE(errorText().find(companion + " is not a regular file"), std::string::npos) << errorText();
+        RMLICENSEA record = licenceRecord("Sales");
+        EXPECT_EQ(RM_ReadLicenseA(handle, "Sales", &record), RM_E_FORMAT);
+        EXPECT_EQ(RM_LCFLoginA(handle, 2, kLevel2Password), RM_E_FORMAT);
+        ::alarm(0);
+        std::filesystem::remove(companion);
+        ASSERT_EQ(RM_AddUserA(handle, "Sales", "alice"), 0) << errorText();
+        ASSERT_EQ(RM_RemoveUserA(handle, "Sales", "alice"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    }
+    RM_CloseLCF(handle);
+}
+
+// The disk fails during the commit. A full disk is met before SQLite writes anything, so the changes stay for
+// another try; a write error inside the commit costs SQLite the transaction, and the store says so every time
+// it is asked to commit, never reporting success for what it did not write.
+TEST_F(StoreTransactionTest, ACommitThatCannotWriteKeepsTheChangesOrSaysTheyAreLost) {
+    struct Reset {
+        ~Reset() { faultyvfs::SetFault(faultyvfs::Fault::None); }
+    } reset;
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    const HLCF handle = openAsAdmin(m_path);
+    auto addMany = [&](const std::string& prefix) {
+        // Enough to make the file grow at the commit.
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(createLicence(handle, prefix + std::to_string(i)), 0) << errorText();
+    };
+
+    addMany("Full ");
+    faultyvfs::SetFault(faultyvfs::Fault::DiskFull);
+    EXPECT_EQ(RM_CommitLCF(handle), RM_E_IO);
+    EXPECT_NE(errorText().find("the disk may be full"), std::string::npos) << errorText();
+    EXPECT_NE(errorText().find("They are kept, so saving can be tried again"), std::string::npos) << errorText();
+    EXPECT_EQ(licences(handle).size(), 40u) << "the changes are still there";
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    EXPECT_EQ(licences(open(m_path)).size(), 40u) << "room was made, and the retry saved them";
+
+    ASSERT_EQ(RM_RemoveLicenseA(handle, "Full 0"), 0) << errorText();
+    addMany("Broken ");
+    faultyvfs::SetFault(faultyvfs::Fault::WriteError);
+    EXPECT_EQ(RM_CommitLCF(handle), RM_E_LOST);
+    EXPECT_NE(errorText().find("are lost"), std::string::npos) << errorText();
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    EXPECT_EQ(RM_CommitLCF(handle), RM_E_LOST) << "nothing of them was written";
+    EXPECT_NE(errorText().find("are lost"), std::string::npos) << errorText();
+    EXPECT_EQ(RM_CommitLCF(handle), RM_E_LOST);
+    const HLCF reader = open(m_path);
+    EXPECT_EQ(licences(reader).size(), 40u) << "the file is as the last commit left it";
+    EXPECT_EQ(licences(reader).front(), "Full 0");
+    RM_CloseLCF(reader);
+
+    // A change after the loss begins a new session, which saves as usual.
+    ASSERT_EQ(createLicence(handle, "After"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    RM_CloseLCF(handle);
+    const std::vector<std::string> saved = licences(open(m_path));
+    EXPECT_EQ(saved.size(), 41u);
+    EXPECT_EQ(saved.back(), "After");
+    EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
 }
