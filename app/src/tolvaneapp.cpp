@@ -17,6 +17,7 @@
 #include "nfohelp.h"
 #include "resource.h"
 #include "resource_module.h"
+#include "rmadmin.h"
 #include "rmapi.h"
 
 #include <cstdio>
@@ -67,6 +68,8 @@ BOOL CTolvaneApp::InitInstance() {
         return FALSE;
     }
     AfxSetResourceHandle(hResources);
+    // The store's refusals speak the resources' language too.
+    RMX_SetLanguage(lcid);
     // The toolkit's own dialogs (the file dialog of the add-infobase command) speak the resources' language.
     char szLanguage[16] = "";
     if (GetLocaleInfoA(lcid, LOCALE_SISO639LANGNAME, szLanguage, int(sizeof szLanguage)) > 0)

@@ -23,6 +23,8 @@ public:
     CString m_strValue;                 // the answer, edit 1044
     BOOL m_bPassword = FALSE;           // the answer is shown masked
     std::vector<CString> m_completions; // offered in edit 1044 as the user types
+    CString m_strFileName;              // an infobase password's file, its name and its folder line
+    CString m_strFolder;
 
 protected:
     CStringDialog(UINT nIDTemplate, CWnd* pParent);

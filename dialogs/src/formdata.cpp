@@ -7,7 +7,8 @@
 #include "resource.h"
 
 namespace {
-// The text of a buffer of nCapacity bytes: up to its zero or its last byte, without a character cut at its end.
+// The text of a buffer of nCapacity bytes: up to its zero or its last byte, without a character or a CR LF cut at
+// its end.
 CString TextOfBuffer(const char* pszBuffer, int nCapacity) {
     size_t n = strnlen(pszBuffer, size_t(nCapacity - 1));
     if (n == size_t(nCapacity - 1)) {
@@ -21,6 +22,9 @@ CString TextOfBuffer(const char* pszBuffer, int nCapacity) {
             if (n - (nLead - 1) < nWant)
                 n = nLead - 1;
         }
+        // Nor a line break cut between its CR and its LF.
+        if (n > 0 && n == size_t(nCapacity - 1) && pszBuffer[n - 1] == '\r' && pszBuffer[n] == '\n')
+            --n;
     }
     return CString(pszBuffer, int(n));
 }

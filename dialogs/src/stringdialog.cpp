@@ -1,5 +1,7 @@
 #include "stringdialog.h"
 
+#include <string>
+
 #include "afxctrls.h"
 #include "msgbox.h"
 #include "resource.h"
@@ -22,8 +24,14 @@ int CStringDialog::GetPassword(CWnd* pParent, CString strName, CString& rPasswor
     CStringDialog dlg(IDD_GETPASSWORD, pParent);
     dlg.m_bPassword = TRUE;
     dlg.m_strPrompt.LoadString(IDS_NFO_PASSWORD_PROMPT);
-    dlg.m_strPrompt += strName;
-    dlg.m_strPrompt += ".";
+    dlg.m_strPrompt.TrimRight();
+    // The file's name on a line of its own, so that prompts for several files of one folder differ at a
+    // glance; the folder under it.
+    const std::string path = strName.str();
+    const size_t nSlash = path.rfind('/');
+    dlg.m_strFileName = nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+    if (nSlash != std::string::npos)
+        AfxFormatString1(dlg.m_strFolder, IDS_NFO_PASSWORD_FOLDER, nSlash == 0 ? "/" : path.substr(0, nSlash).c_str());
     dlg.m_nMaxChars = kMaxPasswordChars;
     const int nResult = int(dlg.DoModal());
     if (nResult == IDOK)
@@ -60,6 +68,10 @@ void CStringDialog::DoDataExchange(CDataExchange* pDX) {
     // An empty prompt leaves the template's text.
     if (!pDX->m_bSaveAndValidate && !m_strPrompt.IsEmpty())
         SetDlgItemText(IDC_PROMPT, m_strPrompt);
+    if (!pDX->m_bSaveAndValidate && m_bPassword) {
+        SetDlgItemText(IDC_PROMPT_FILE, m_strFileName);
+        SetDlgItemText(IDC_PROMPT_FOLDER, m_strFolder);
+    }
     DDX_Text(pDX, IDC_VALUE, m_strValue);
     DDV_MaxChars(pDX, m_strValue, m_nMaxChars);
     if (pDX->m_bSaveAndValidate && m_strValue.IsEmpty()) {

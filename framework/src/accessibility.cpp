@@ -1,5 +1,6 @@
 // What screen readers see of the framework's widgets where Qt's own accessible interfaces fall short: the
-// tree's rows as a hierarchy with the selected look the program paints, tabs that report the focus only
+// tree as Qt's tree views show themselves (a one-column table of the rows on show) with the selected look the
+// program paints, tabs that report the focus only
 // while the tab strip has it, toolbars without their hidden helper buttons, and pop-up menus as part of the
 // application while they are open.
 #include "accessibility.h"
@@ -7,6 +8,12 @@
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,6 +21,7 @@
 #include <QToolBar>
 #include <vector>
 
+#include "afxaccess.h"
 #include "tree_widget.h"
 
 namespace {
@@ -57,52 +65,165 @@ public:
 
 // ---- The tree ---------------------------------------------------------------------------------------------
 
-class TreeAccessible : public QAccessibleWidget {
+// The tree's name, when it has none of its own: the current tab of a tab strip whose display area it covers.
+QTabBar* NamingTabBar(const AfxTreeWidget* tree) {
+    if (!tree->parentWidget())
+        return nullptr;
+    for (QTabBar* bar : tree->parentWidget()->findChildren<QTabBar*>())
+        if (bar->parentWidget() && bar->parentWidget()->geometry().contains(tree->geometry()))
+            return bar;
+    return nullptr;
+}
+
+// The header of the tree's one column. Qt's tree views count their header among their children even while it
+// is hidden, and the row indexes of their events count it too: the tree keeps it so.
+class TreeHeaderAccessible : public QAccessibleInterface {
 public:
-    explicit TreeAccessible(AfxTreeWidget* tree) : QAccessibleWidget(tree, QAccessible::Tree) {}
+    explicit TreeHeaderAccessible(AfxTreeWidget* tree) : m_tree(tree) {}
+
+    bool isValid() const override { return m_tree; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_tree ? m_tree->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_tree.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return m_tree && t == QAccessible::Name
+                   ? m_tree->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()
+                   : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!m_tree || !m_tree->header()->isVisible())
+            return QRect();
+        const QHeaderView* header = m_tree->header();
+        return QRect(header->mapToGlobal(QPoint(header->sectionViewportPosition(0), 0)),
+                     QSize(header->sectionSize(0), header->height()));
+    }
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (m_tree) {
+            s.invisible = !m_tree->header()->isVisible();
+            s.disabled = !m_tree->header()->isEnabled();
+        }
+        return s;
+    }
+
+private:
+    QPointer<AfxTreeWidget> m_tree;
+};
+
+// The tree as Qt's tree view shows itself: a table of one column whose children are the header and then the
+// rows on show, in display order, each a cell without children.
+class TreeAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit TreeAccessible(AfxTreeWidget* tree)
+        : QAccessibleWidget(tree, QAccessible::Tree),
+          m_header(QAccessible::registerAccessibleInterface(new TreeHeaderAccessible(tree))) {
+        // A tree named by a tab strip's current tab is renamed with it.
+        if (QTabBar* bar = NamingTabBar(tree))
+            QObject::connect(bar, &QTabBar::currentChanged, tree, [tree]() {
+                if (!tree->accessibleName().isEmpty() || !AfxAccessibilityListening())
+                    return;
+                QAccessibleEvent ev(tree, QAccessible::NameChanged);
+                AfxSendAccessibilityEvent(&ev);
+            });
+    }
+    ~TreeAccessible() override { QAccessible::deleteAccessibleInterface(m_header); }
     AfxTreeWidget* Tree() const { return static_cast<AfxTreeWidget*>(widget()); }
 
-    int childCount() const override { return int(Tree()->Model()->Root()->children.size()); }
+    int childCount() const override { return 1 + int(Tree()->VisibleRows().size()); }
     QAccessibleInterface* child(int index) const override {
-        const std::vector<AfxTreeNode*>& rows = Tree()->Model()->Root()->children;
-        return index >= 0 && size_t(index) < rows.size() ? Tree()->AccessibleItem(rows[size_t(index)]) : nullptr;
+        if (index == 0)
+            return QAccessible::accessibleInterface(m_header);
+        return cellAt(index - 1, 0);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
-        if (!row || !row->isValid() || Tree()->ParentItem(row->Item()))
+        if (!child)
             return -1;
-        return AfxRowOf(row->Item());
+        if (child == QAccessible::accessibleInterface(m_header))
+            return 0;
+        const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
+        if (!row || !row->isValid() || row->table() != this)
+            return -1;
+        const int nRow = Tree()->VisibleRowOf(row->Item());
+        return nRow < 0 ? -1 : nRow + 1;
     }
     QAccessibleInterface* focusChild() const override {
-        AfxTreeNode* caret = Tree()->Caret();
-        return caret && Tree()->hasFocus() ? Tree()->AccessibleItem(caret) : nullptr;
+        return Tree()->hasFocus() ? Tree()->AccessibleItem(Tree()->FocusRow()) : nullptr;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const QPoint local = Tree()->viewport()->mapFromGlobal(QPoint(x, y));
-        AfxTreeNode* item = Tree()->ItemAt(local);
-        if (!item)
-            return nullptr;
-        // The row under the point, reached through its ancestors as a client walks the hierarchy.
-        while (Tree()->ParentItem(item))
-            item = Tree()->ParentItem(item);
-        return Tree()->AccessibleItem(item);
+        return Tree()->AccessibleItem(Tree()->ItemAt(Tree()->viewport()->mapFromGlobal(QPoint(x, y))));
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.multiSelectable = true;
         return s;
     }
-    // A tree placed over a tab strip's display area is named by the current tab, as a person reads it.
     QString text(QAccessible::Text t) const override {
         QString text = QAccessibleWidget::text(t);
-        if (t != QAccessible::Name || !text.isEmpty() || !Tree()->parentWidget())
+        if (t != QAccessible::Name || !text.isEmpty())
             return text;
-        for (QTabBar* bar : Tree()->parentWidget()->findChildren<QTabBar*>())
-            if (bar->currentIndex() >= 0 && bar->parentWidget() &&
-                bar->parentWidget()->geometry().contains(Tree()->geometry()))
-                return StripMnemonic(bar->tabText(bar->currentIndex()));
+        if (QTabBar* bar = NamingTabBar(Tree()); bar && bar->currentIndex() >= 0)
+            return StripMnemonic(bar->tabText(bar->currentIndex()));
         return text;
     }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The table of rows.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        const std::vector<AfxTreeNode*>& rows = Tree()->VisibleRows();
+        if (column != 0 || row < 0 || size_t(row) >= rows.size())
+            return nullptr;
+        return Tree()->AccessibleItem(rows[size_t(row)]);
+    }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return int(Tree()->VisibleRows().size()); }
+    QString columnDescription(int) const override { return text(QAccessible::Name); }
+    QString rowDescription(int) const override { return QString(); }
+    int selectedCellCount() const override { return int(SelectedRows().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells;
+        for (int row : SelectedRows())
+            cells.push_back(cellAt(row, 0));
+        return cells;
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(SelectedRows().size()); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return SelectedRows(); }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override {
+        QAccessibleInterface* cell = cellAt(row, 0);
+        return cell && cell->state().selected;
+    }
+    // The selection is the program's own (Shift, Ctrl and the caret): a client does not change it.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    QList<int> SelectedRows() const {
+        QList<int> rows;
+        const std::vector<AfxTreeNode*>& shown = Tree()->VisibleRows();
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (Tree()->IsHighlighted(shown[k]))
+                rows.push_back(int(k));
+        return rows;
+    }
+
+    QAccessible::Id m_header;
 };
 
 // ---- Tabs -------------------------------------------------------------------------------------------------
@@ -258,6 +379,54 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 
 // ---- A row of the tree ------------------------------------------------------------------------------------
 
+namespace {
+AccessibilityEventHook s_eventHook = nullptr;
+}
+
+AccessibilityEventHook AfxSetAccessibilityEventHook(AccessibilityEventHook hook) {
+    AccessibilityEventHook previous = s_eventHook;
+    s_eventHook = hook;
+    return previous;
+}
+
+bool AfxAccessibilityListening() {
+    return s_eventHook || QAccessible::isActive();
+}
+
+namespace {
+
+// Qt 6.4's bridge to the Linux accessibility bus passes on the changes of some states only (checked, enabled,
+// focused, selected, active): the change of a row's expanded state is sent here the way the bridge sends the
+// others, on the bridge's own connection, so that a screen reader says "expanded" or "collapsed".
+void SendExpandedOverAtSpi(QAccessibleInterface* iface) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!iface || !iface->isValid() || !bus.isConnected())
+        return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    application.endStructure();
+    signal.setArguments({QStringLiteral("expanded"), iface->state().expanded ? 1 : 0, 0,
+                         QVariant::fromValue(QDBusVariant(QVariant(0))), QVariant::fromValue(application)});
+    bus.send(signal);
+}
+
+} // namespace
+
+void AfxSendAccessibilityEvent(QAccessibleEvent* pEvent) {
+    if (s_eventHook)
+        s_eventHook(pEvent);
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::updateAccessibility(pEvent);
+    if (pEvent->type() == QAccessible::StateChanged &&
+        static_cast<QAccessibleStateChangeEvent*>(pEvent)->changedStates().expanded)
+        SendExpandedOverAtSpi(pEvent->accessibleInterface());
+}
+
 AfxTreeItemAccessible::AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeNode* item) : m_tree(tree), m_item(item) {}
 
 bool AfxTreeItemAccessible::isValid() const {
@@ -271,38 +440,23 @@ QWindow* AfxTreeItemAccessible::window() const {
 }
 
 QAccessibleInterface* AfxTreeItemAccessible::parent() const {
-    if (!isValid())
-        return nullptr;
-    if (AfxTreeNode* p = m_tree->ParentItem(m_item))
-        return m_tree->AccessibleItem(p);
-    return QAccessible::queryAccessibleInterface(m_tree.data());
+    return m_tree ? QAccessible::queryAccessibleInterface(m_tree.data()) : nullptr;
 }
 
-QAccessibleInterface* AfxTreeItemAccessible::child(int index) const {
-    if (!isValid() || index < 0 || size_t(index) >= m_item->children.size())
-        return nullptr;
-    return m_tree->AccessibleItem(m_item->children[size_t(index)]);
+QAccessibleInterface* AfxTreeItemAccessible::child(int) const {
+    return nullptr;
 }
 
 int AfxTreeItemAccessible::childCount() const {
-    return isValid() ? int(m_item->children.size()) : 0;
+    return 0;
 }
 
-int AfxTreeItemAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    const auto* row = dynamic_cast<const AfxTreeItemAccessible*>(child);
-    if (!isValid() || !row || !row->isValid() || row->m_item->parent != m_item)
-        return -1;
-    return AfxRowOf(row->m_item);
+int AfxTreeItemAccessible::indexOfChild(const QAccessibleInterface*) const {
+    return -1;
 }
 
-QAccessibleInterface* AfxTreeItemAccessible::childAt(int x, int y) const {
-    if (!isValid())
-        return nullptr;
-    AfxTreeNode* item = m_tree->ItemAt(m_tree->viewport()->mapFromGlobal(QPoint(x, y)));
-    // The child of this row on the way down to the row under the point.
-    while (item && item->parent != m_item)
-        item = m_tree->ParentItem(item);
-    return item ? m_tree->AccessibleItem(item) : nullptr;
+QAccessibleInterface* AfxTreeItemAccessible::childAt(int, int) const {
+    return nullptr;
 }
 
 QAccessibleInterface* AfxTreeItemAccessible::focusChild() const {
@@ -340,23 +494,51 @@ QAccessible::State AfxTreeItemAccessible::state() const {
     }
     s.selectable = true;
     s.focusable = true;
-    s.selected = (m_item->state & TVIS_SELECTED) != 0;
-    s.focused = m_item == m_tree->Caret() && m_tree->hasFocus();
+    s.selected = m_tree->IsHighlighted(m_item);
+    s.focused = m_item == m_tree->FocusRow() && m_tree->hasFocus();
     if (!m_item->children.empty()) {
         s.expandable = true;
         s.expanded = m_tree->IsExpanded(m_item);
-        s.collapsed = !s.expanded;
     }
-    for (AfxTreeNode* p = m_tree->ParentItem(m_item); p; p = m_tree->ParentItem(p))
-        if (!m_tree->IsExpanded(p))
-            s.invisible = true;
-    if (!s.invisible && !m_tree->viewport()->rect().intersects(m_tree->RowRect(m_item)))
+    if (m_tree->VisibleRowOf(m_item) < 0)
+        s.invisible = true;
+    else if (!m_tree->viewport()->rect().intersects(m_tree->RowRect(m_item)))
         s.offscreen = true;
     return s;
 }
 
 void* AfxTreeItemAccessible::interface_cast(QAccessible::InterfaceType t) {
-    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    if (t == QAccessible::TableCellInterface)
+        return static_cast<QAccessibleTableCellInterface*>(this);
+    if (t == QAccessible::ActionInterface)
+        return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+}
+
+bool AfxTreeItemAccessible::isSelected() const {
+    return isValid() && m_tree->IsHighlighted(m_item);
+}
+QList<QAccessibleInterface*> AfxTreeItemAccessible::columnHeaderCells() const {
+    QAccessibleInterface* tree = parent();
+    return tree ? QList<QAccessibleInterface*>{tree->child(0)} : QList<QAccessibleInterface*>{};
+}
+QList<QAccessibleInterface*> AfxTreeItemAccessible::rowHeaderCells() const {
+    return {};
+}
+int AfxTreeItemAccessible::columnIndex() const {
+    return 0;
+}
+int AfxTreeItemAccessible::rowIndex() const {
+    return isValid() ? m_tree->VisibleRowOf(m_item) : -1;
+}
+int AfxTreeItemAccessible::columnExtent() const {
+    return 1;
+}
+int AfxTreeItemAccessible::rowExtent() const {
+    return 1;
+}
+QAccessibleInterface* AfxTreeItemAccessible::table() const {
+    return parent();
 }
 
 QStringList AfxTreeItemAccessible::actionNames() const {

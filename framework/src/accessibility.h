@@ -11,9 +11,17 @@ struct AfxTreeNode;
 // Installs the framework's factory of accessible interfaces.
 void AfxInstallAccessibility();
 
-// A row of the tree: a child of its parent row (the rows under the control-file item are its children), with
-// the selected look the program gives it and the caret as its focus.
-class AfxTreeItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// Whether anyone listens to the framework's accessibility events: a screen reader, or the test hook.
+bool AfxAccessibilityListening();
+// Sends one of the framework's accessibility events to whoever listens.
+void AfxSendAccessibilityEvent(QAccessibleEvent* pEvent);
+
+// A row of the tree, shaped as Qt's own tree view shows its rows: a cell of the tree's one-column table, with
+// no children, named by its label, expandable when it has children and expanded while they show, with the
+// selected look the program gives it and the caret as its focus.
+class AfxTreeItemAccessible : public QAccessibleInterface,
+                              public QAccessibleTableCellInterface,
+                              public QAccessibleActionInterface {
 public:
     AfxTreeItemAccessible(AfxTreeWidget* tree, AfxTreeNode* item);
     AfxTreeNode* Item() const { return m_item; }
@@ -33,6 +41,15 @@ public:
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
+
+    bool isSelected() const override;
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    QList<QAccessibleInterface*> rowHeaderCells() const override;
+    int columnIndex() const override;
+    int rowIndex() const override;
+    int columnExtent() const override;
+    int rowExtent() const override;
+    QAccessibleInterface* table() const override;
 
     QStringList actionNames() const override;
     void doAction(const QString& name) override;

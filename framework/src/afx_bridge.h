@@ -1,6 +1,8 @@
 // The framework's inside: how handles, framework objects and Qt widgets meet. Not for the program's code.
 #pragma once
 
+class QLabel;
+
 #include <QPoint>
 #include <QString>
 
@@ -49,6 +51,9 @@ AfxClassProc AfxFindClassProc(const std::string& className);
 // The text a window shows, in the framework's form (with mnemonics where the control has them).
 CString AfxGetWidgetText(QWidget* pWidget);
 void AfxSetWidgetText(QWidget* pWidget, const char* pszText);
+// The static text names the control, as a person reads the form: the control's accessible name is the text
+// the label shows, now and whenever the label's text changes.
+void AfxNameByLabel(QLabel* pLabel, QWidget* pWidget);
 
 // In Shift+F1 help mode: takes the click that asks a window for its help context; true when it took the event.
 bool AfxHelpModeFilter(QObject* pReceiver, QEvent* pEvent);

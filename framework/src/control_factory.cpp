@@ -116,7 +116,6 @@ void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, 
 
     QButtonGroup* group = nullptr;
     QLabel* pendingLabel = nullptr;
-    QString pendingName;
     QWidget* previous = nullptr;
     for (HWND h : made) {
         QWidget* w = AfxWidget(h);
@@ -135,17 +134,15 @@ void AfxCreateTemplateControls(CWnd* pParent, const DialogTemplate& dt, int bx, 
         // A static text names the control after it, as a person reads the form.
         if (auto* label = qobject_cast<QLabel*>(w)) {
             pendingLabel = label;
-            pendingName = AfxStripMnemonic(AfxGetWidgetText(w).GetString());
         } else if (r->className != "Static") {
             if (pendingLabel && w->focusPolicy() != Qt::NoFocus) {
                 CString raw = AfxGetWidgetText(pendingLabel);
                 pendingLabel->setBuddy(w);
                 AfxSetWidgetText(pendingLabel, raw);
             }
-            if (!pendingName.isEmpty() && !qobject_cast<QAbstractButton*>(w))
-                w->setAccessibleName(pendingName);
+            if (pendingLabel && !AfxGetWidgetText(pendingLabel).IsEmpty() && !qobject_cast<QAbstractButton*>(w))
+                AfxNameByLabel(pendingLabel, w);
             pendingLabel = nullptr;
-            pendingName.clear();
         }
         // Keyboard order is template order.
         if (previous && w->focusPolicy() != Qt::NoFocus)

@@ -10,6 +10,9 @@
 // to the parent window once the widget is registered as a window.
 QWidget* AfxCreateEditWidget(QWidget* parent, DWORD style);
 void AfxConnectEditNotifications(QWidget* w, HWND h);
+// The window text of an edit control as the program reads and sets it; false for a widget that is no edit.
+bool AfxGetEditText(QWidget* w, CString& text);
+bool AfxSetEditText(QWidget* w, const char* psz);
 QWidget* AfxCreateButtonWidget(QWidget* parent, DWORD style, HWND* pAfterRegister);
 void AfxConnectButtonNotifications(QWidget* w, HWND h);
 QWidget* AfxCreateStaticWidget(QWidget* parent, DWORD style);

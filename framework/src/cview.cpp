@@ -1,5 +1,6 @@
 #include "cview.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -34,8 +35,36 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
     return 0;
 }
 
+namespace {
+
+// Whether the control of the form can hold the focus once the form shows: it takes the focus by Tab, is
+// enabled and shows with the form.
+bool IsTabStop(const QWidget* w, const QWidget* form) {
+    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form);
+}
+
+// The form's first control in keyboard order that can hold the focus.
+QWidget* FirstTabStop(QWidget* form) {
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && IsTabStop(w, form))
+            return w;
+    return nullptr;
+}
+
+// The control of the form that holds, or last held, the focus, when it still can; else the first one.
+QWidget* FocusTarget(QWidget* form) {
+    QWidget* last = form->focusWidget();
+    return last && last != form && form->isAncestorOf(last) && IsTabStop(last, form) ? last : FirstTabStop(form);
+}
+
+} // namespace
+
 LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM) {
     OnInitialUpdate();
+    // Every form opens with a control focused: the one its initial update chose, else its first.
+    if (auto* area = qobject_cast<QScrollArea*>(GetWidget()); area && dynamic_cast<CFormView*>(this))
+        if (QWidget* target = FocusTarget(area); target && target != area->focusWidget())
+            target->setFocus(Qt::OtherFocusReason);
     return 0;
 }
 
@@ -78,6 +107,9 @@ void CView::PostNcDestroy() {
 class AfxScrollArea : public QScrollArea {
 public:
     explicit AfxScrollArea(QWidget* parent) : QScrollArea(parent) {
+        // The form itself is no stop of the keyboard: it has no name and shows no focus. The focus given to it
+        // goes on to its controls.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(false);
         auto* content = new QWidget(this);
@@ -88,6 +120,31 @@ public:
     CScrollView* View() const { return dynamic_cast<CScrollView*>(CWnd::FromHandlePermanent(AfxHandleOf(this))); }
 
 protected:
+    // Tab goes round the controls of the form's frame (the form's and, above it, the notice bar's), as a form's
+    // dialog manager takes it: the frame itself, which would only pass the focus on, is no stop.
+    bool focusNextPrevChild(bool next) override {
+        QWidget* scope = this;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            scope = w;
+            if (w->windowType() == Qt::SubWindow || w->isWindow())
+                break;
+        }
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !isAncestorOf(from))
+            return QScrollArea::focusNextPrevChild(next);
+        for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain())
+            if (w != scope && scope->isAncestorOf(w) && !w->focusProxy() && IsTabStop(w, scope)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        return true; // the focused control is the only stop
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QScrollArea::focusInEvent(e);
+        if (QWidget* target = FocusTarget(this))
+            target->setFocus(e->reason());
+    }
     bool viewportEvent(QEvent* e) override {
         bool r = QScrollArea::viewportEvent(e);
         if (e->type() == QEvent::Resize)

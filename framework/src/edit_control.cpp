@@ -1,10 +1,16 @@
 // Edit controls: single-line on QLineEdit, multi-line on QPlainTextEdit, with the system edit's messages.
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QValidator>
+
+#include <algorithm>
+#include <vector>
 
 #include "afx_bridge.h"
 #include "afxctrls.h"
@@ -17,29 +23,44 @@ namespace {
 const char kLimit[] = "afxLimitText";
 const UINT kDefaultLimit = 30000;
 
-UINT LimitOf(QWidget* w) {
+UINT LimitOf(const QWidget* w) {
     QVariant v = w->property(kLimit);
     return v.isValid() ? v.toUInt() : kDefaultLimit;
 }
 
-// The bytes of a multi-line edit's text as the program reads it: every line break is "\r\n".
-UINT PlainBytes(const QString& s) {
-    return UINT(s.toUtf8().size() + s.count(u'\n'));
+// The UTF-8 bytes of one character of a text, a surrogate pair counting once.
+int CharBytes(QStringView s, qsizetype i) {
+    const char16_t c = s[i].unicode();
+    if (c < 0x80)
+        return 1;
+    if (c < 0x800)
+        return 2;
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+        return 4;
+    return QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(s[i - 1].unicode()) ? 0 : 3;
+}
+qsizetype Utf8Bytes(QStringView s) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        n += CharBytes(s, i);
+    return n;
 }
 
-// The longest prefix of a multi-line text that fits, counted as PlainBytes, cut between characters.
-QString FitPlainBytes(const QString& s, UINT maxBytes) {
-    UINT used = 0;
-    qsizetype end = 0;
+// The number of characters at the start of an inserted text that fit `room` bytes, cut between characters;
+// `bytesOf` gives the bytes a character at an index takes.
+template <class BytesOf> qsizetype FittingPrefix(QStringView s, qsizetype room, BytesOf bytesOf) {
+    qsizetype used = 0, end = 0;
     while (end < s.size()) {
         const qsizetype next = (s[end].isHighSurrogate() && end + 1 < s.size()) ? end + 2 : end + 1;
-        const UINT bytes = s[end] == u'\n' ? 2 : UINT(s.mid(end, next - end).toUtf8().size());
-        if (used + bytes > maxBytes)
+        qsizetype bytes = 0;
+        for (qsizetype i = end; i < next; ++i)
+            bytes += bytesOf(i);
+        if (used + bytes > room)
             break;
         used += bytes;
         end = next;
     }
-    return s.left(end);
+    return end;
 }
 
 // Character index of a byte offset into the UTF-8 form of a text, and back.
@@ -54,24 +75,98 @@ int ByteOfCharIndex(const QString& s, int index) {
     return int(s.left(index).toUtf8().size());
 }
 
-// Refuses a change that would make the text longer than the limit, counted in UTF-8 bytes. The program's
-// own texts are not cut (Qt validates them too, but does not undo them).
+class AfxLineEdit;
+
+// Lets a change through when the text fits the limit (counted in UTF-8 bytes), when it only removes text, or
+// when the program sets it (the program's own texts are never cut). An insertion that does not fit is
+// refused and handed to the edit, which then inserts the part that fits.
 class ByteLimitValidator : public QValidator {
 public:
-    explicit ByteLimitValidator(QWidget* edit) : QValidator(edit), m_edit(edit) {}
-    State validate(QString& input, int&) const override {
-        return UINT(input.toUtf8().size()) <= LimitOf(m_edit) ? Acceptable : Invalid;
-    }
+    ByteLimitValidator(AfxLineEdit* edit, QObject* parent) : QValidator(parent), m_edit(edit) {}
+    State validate(QString& input, int&) const override;
 
 private:
-    QWidget* m_edit;
+    AfxLineEdit* m_edit;
 };
 
+// A single-line edit. The edit limit acts as the system's does: an insertion (typed, pasted or dropped) is
+// cut to the room left, at a character boundary, wherever the caret is; what the field holds is never removed
+// to make room. Qt refuses the whole insertion first (and so keeps its undo history whole), then the edit
+// inserts what fits in its place, once the event or slot that inserted is done.
 class AfxLineEdit : public QLineEdit {
 public:
-    explicit AfxLineEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new ByteLimitValidator(this)); }
+    explicit AfxLineEdit(QWidget* parent) : QLineEdit(parent) {
+        setValidator(new ByteLimitValidator(this, this));
+        // Any change but the program's own (typing, a completion taken) makes the shown text the edit's text.
+        connect(this, &QLineEdit::textChanged, [this](const QString& s) {
+            m_accepted = s;
+            if (!m_bSetting)
+                m_bProgramText = false;
+        });
+    }
+
+    // The program's text, never cut by the limit and read back byte for byte until the user changes it. A
+    // password edit keeps no copy of its own. As in the system's edit, the caret goes to the start, so that
+    // a text longer than the field shows its beginning.
+    void SetProgramText(const char* psz) {
+        m_bSetting = true;
+        setText(AfxQ(psz));
+        setCursorPosition(0);
+        m_bSetting = false;
+        m_bProgramText = echoMode() == QLineEdit::Normal;
+        m_programText = m_bProgramText && psz ? psz : "";
+    }
+    CString StoredText() const { return m_bProgramText ? CString(m_programText) : AfxC(text()); }
+
+    bool Fits(const QString& input) const { return m_bSetting || Utf8Bytes(input) <= qsizetype(LimitOf(this)); }
+    // Whether `input` is the accepted text with a part of it taken out.
+    bool OnlyRemoves(const QString& input) const {
+        if (input.size() > m_accepted.size())
+            return false;
+        qsizetype head = 0;
+        while (head < input.size() && input[head] == m_accepted[head])
+            ++head;
+        return QStringView(m_accepted).right(input.size() - head) == QStringView(input).mid(head);
+    }
+    void Refuse(const QString& input) {
+        if (m_bInserting)
+            return; // what fits was measured to fit: nothing to hand on again
+        if (!m_bRefused)
+            QTimer::singleShot(0, this, [this]() { InsertWhatFits(); });
+        m_refused = input;
+        m_bRefused = true;
+    }
+    // After a refused insertion Qt has put back the text and selection from before it: the insertion is what
+    // the refused text holds between the part before the selection and the part after it.
+    void InsertWhatFits() {
+        if (!m_bRefused)
+            return;
+        m_bRefused = false;
+        const QString refused = std::move(m_refused);
+        if (isReadOnly())
+            return;
+        const QString now = text();
+        const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+        const qsizetype length = hasSelectedText() ? selectedText().size() : 0;
+        const QStringView head = QStringView(now).left(start), tail = QStringView(now).mid(start + length);
+        if (refused.size() < head.size() + tail.size() || !refused.startsWith(head) || !refused.endsWith(tail))
+            return;
+        const QStringView insertion = QStringView(refused).mid(head.size(), refused.size() - head.size() - tail.size());
+        const qsizetype room = qsizetype(LimitOf(this)) - Utf8Bytes(head) - Utf8Bytes(tail);
+        const qsizetype keep = FittingPrefix(insertion, room, [&](qsizetype i) { return CharBytes(insertion, i); });
+        if (keep > 0) {
+            m_bInserting = true;
+            insert(insertion.left(keep).toString());
+            m_bInserting = false;
+        }
+    }
 
 protected:
+    bool event(QEvent* e) override {
+        const bool bResult = QLineEdit::event(e);
+        InsertWhatFits();
+        return bResult;
+    }
     void focusInEvent(QFocusEvent* e) override {
         QLineEdit::focusInEvent(e);
         AfxCommandParent(AfxHandleOf(this), EN_SETFOCUS);
@@ -80,34 +175,205 @@ protected:
         QLineEdit::focusOutEvent(e);
         AfxCommandParent(AfxHandleOf(this), EN_KILLFOCUS);
     }
+
+private:
+    QString m_accepted;
+    QString m_refused;
+    bool m_bRefused = false;
+    bool m_bInserting = false;
+    bool m_bSetting = false;
+    std::string m_programText;
+    bool m_bProgramText = false;
 };
 
+QValidator::State ByteLimitValidator::validate(QString& input, int&) const {
+    if (m_edit->Fits(input) || m_edit->OnlyRemoves(input))
+        return Acceptable;
+    m_edit->Refuse(input);
+    return Invalid;
+}
+
+// Whether a character of the document's raw text ends a block.
+bool IsBlockEnd(QChar c) {
+    return c == QChar::ParagraphSeparator;
+}
+
+// A multi-line edit. Each line keeps the line break the program gave it ("\r\n", "\n" or "\r"), and the limit
+// counts the text as the program reads it back, each line break as stored; a line break the user makes takes
+// the form the text uses throughout, "\r\n" when it has none or several. The program's text is read back
+// byte for byte until the user changes it. The limit acts as in the single-line edit; Qt has no validator
+// for this edit, so an insertion that does not fit is cut back to what fits right after it, within the
+// same undo step.
 class AfxPlainEdit : public QPlainTextEdit {
 public:
     explicit AfxPlainEdit(QWidget* parent) : QPlainTextEdit(parent) {
-        connect(this, &QPlainTextEdit::textChanged, [this]() {
-            if (m_fixing)
-                return;
-            QString text = toPlainText();
-            UINT limit = LimitOf(this);
-            if (PlainBytes(text) <= limit || PlainBytes(m_last) > limit) {
-                m_last = text;
-                return;
-            }
-            m_fixing = true;
-            int cursor = textCursor().position();
-            QString fixed = FitPlainBytes(text, limit);
-            setPlainText(fixed);
-            QTextCursor c = textCursor();
-            c.setPosition(std::min<int>(cursor, int(fixed.size())));
-            setTextCursor(c);
-            m_last = fixed;
-            m_fixing = false;
+        connect(document(), &QTextDocument::contentsChange, [this](int pos, int removed, int added) {
+            if (!m_bSetting)
+                FollowChange(pos, removed, added);
         });
+        connect(this, &QPlainTextEdit::textChanged, [this]() { CutInsertionToFit(); });
     }
-    void SetProgramText(const QString& s) { m_last = s; }
+
+    void SetProgramText(const char* psz) {
+        const QString text = AfxQ(psz);
+        // The separators Qt makes blocks of: "\r\n", "\r", "\n" and the paragraph and frame marks.
+        QString shown;
+        shown.reserve(text.size());
+        m_breaks.clear();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                m_breaks.push_back(QStringLiteral("\r\n"));
+                ++i;
+            } else if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) ||
+                       c == QChar(0xFDD1)) {
+                m_breaks.push_back(QString(c));
+            } else {
+                shown += c;
+                continue;
+            }
+            shown += u'\n';
+        }
+        m_newBreak = QStringLiteral("\r\n");
+        if (!m_breaks.empty() &&
+            std::all_of(m_breaks.begin(), m_breaks.end(), [&](const QString& b) { return b == m_breaks.front(); }))
+            m_newBreak = m_breaks.front();
+        m_bSetting = true;
+        setPlainText(shown);
+        m_bSetting = false;
+        m_bPending = false;
+        m_before = document()->toRawText();
+        m_programText = psz ? psz : "";
+        m_bProgramText = true;
+    }
+
+    CString StoredText() const {
+        if (m_bProgramText)
+            return CString(m_programText);
+        QString s;
+        size_t i = 0;
+        for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+            s += b.text();
+            if (b.next().isValid())
+                s += i < m_breaks.size() ? m_breaks[i++] : m_newBreak;
+        }
+        return AfxC(s);
+    }
+
+private:
+    // Keeps one line break per block boundary through a change of the document: the boundaries the change
+    // removed go, those it made take the new form.
+    void FollowChange(int pos, int removed, int added) {
+        m_bProgramText = false;
+        QTextDocument* doc = document();
+        const int last = doc->characterCount() - 1;
+        const int first = doc->findBlock(std::min(pos, last)).blockNumber();
+        const int made = doc->findBlock(std::min(pos + added, last)).blockNumber() - first;
+        const qsizetype gone = qsizetype(made) - (qsizetype(doc->blockCount() - 1) - qsizetype(m_breaks.size()));
+        if (gone < 0 || size_t(first) + size_t(gone) > m_breaks.size()) {
+            m_breaks.assign(size_t(doc->blockCount() - 1), m_newBreak);
+        } else {
+            m_breaks.erase(m_breaks.begin() + first, m_breaks.begin() + first + gone);
+            m_breaks.insert(m_breaks.begin() + first, size_t(made), m_newBreak);
+        }
+        if (!m_bCutting) {
+            m_nChangePos = pos;
+            m_nChangeRemoved = removed;
+            m_nChangeAdded = added;
+            m_bPending = true;
+        }
+    }
+
+    // The bytes of each character of the document's raw text as the program reads it.
+    std::vector<int> StoredBytesOf(const QString& raw) const {
+        std::vector<int> bytes(size_t(raw.size()));
+        size_t nBreak = 0;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (IsBlockEnd(raw[i])) {
+                const QString& b = nBreak < m_breaks.size() ? m_breaks[nBreak] : m_newBreak;
+                bytes[size_t(i)] = int(Utf8Bytes(b));
+                ++nBreak;
+            } else {
+                bytes[size_t(i)] = CharBytes(raw, i);
+            }
+        }
+        return bytes;
+    }
+
+    // Qt reports a change as a range that may hold unchanged text around it (an insertion at a line's start
+    // comes as the whole line): the insertion is what lies between the part of the range that is as it was
+    // before and the caret, which stands after what was inserted.
+    void InsertedRange(const QString& now, qsizetype& start, qsizetype& end) const {
+        const qsizetype pos = m_nChangePos;
+        const qsizetype endNow = std::min<qsizetype>(pos + m_nChangeAdded, now.size());
+        const qsizetype endBefore = std::min<qsizetype>(pos + m_nChangeRemoved, m_before.size());
+        end = std::clamp<qsizetype>(textCursor().position(), pos, endNow);
+        qsizetype after = endNow - end; // unchanged text after the caret
+        if (endBefore - after < pos ||
+            QStringView(now).mid(end, after) != QStringView(m_before).mid(endBefore - after, after)) {
+            after = 0;
+            while (after < endNow - pos && after < endBefore - pos &&
+                   now[endNow - 1 - after] == m_before[endBefore - 1 - after])
+                ++after;
+            end = endNow - after;
+        }
+        start = pos;
+        while (start < end && start < endBefore - after && now[start] == m_before[start])
+            ++start;
+    }
+
+    void CutInsertionToFit() {
+        if (m_bSetting || m_bCutting || !m_bPending)
+            return;
+        m_bPending = false;
+        const QString raw = document()->toRawText();
+        // An undo or redo goes back to a text the edit had before.
+        if (m_nChangeAdded <= 0 || document()->availableRedoSteps() > 0) {
+            m_before = raw;
+            return;
+        }
+        const std::vector<int> bytes = StoredBytesOf(raw);
+        qsizetype total = 0;
+        for (int b : bytes)
+            total += b;
+        const qsizetype limit = qsizetype(LimitOf(this));
+        if (total <= limit) {
+            m_before = raw;
+            return;
+        }
+        qsizetype start = 0, end = 0;
+        InsertedRange(raw, start, end);
+        qsizetype inserted = 0;
+        for (qsizetype i = start; i < end; ++i)
+            inserted += bytes[size_t(i)];
+        const qsizetype room = limit - (total - inserted);
+        const qsizetype keep = FittingPrefix(QStringView(raw).mid(start, end - start), room,
+                                             [&](qsizetype i) { return bytes[size_t(start + i)]; });
+        if (start + keep < end) {
+            m_bCutting = true;
+            QTextCursor c(document());
+            c.joinPreviousEditBlock();
+            c.setPosition(int(start + keep));
+            c.setPosition(int(end), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            c.endEditBlock();
+            m_bCutting = false;
+        }
+        m_before = document()->toRawText();
+    }
 
 protected:
+    // Shift+Enter breaks the line as Enter does: the system's edit knows no other line break.
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ShiftModifier)) {
+            QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, e->text(), e->isAutoRepeat(),
+                            ushort(e->count()));
+            QPlainTextEdit::keyPressEvent(&plain);
+            e->setAccepted(plain.isAccepted());
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
     void focusInEvent(QFocusEvent* e) override {
         QPlainTextEdit::focusInEvent(e);
         AfxCommandParent(AfxHandleOf(this), EN_SETFOCUS);
@@ -118,8 +384,17 @@ protected:
     }
 
 private:
-    QString m_last;
-    bool m_fixing = false;
+    std::vector<QString> m_breaks;
+    QString m_newBreak = QStringLiteral("\r\n");
+    std::string m_programText;
+    bool m_bProgramText = false;
+    bool m_bSetting = false;
+    bool m_bCutting = false;
+    bool m_bPending = false;
+    int m_nChangePos = 0;
+    int m_nChangeRemoved = 0;
+    int m_nChangeAdded = 0;
+    QString m_before; // the raw text before the change being looked at
 };
 
 bool EditProc(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -139,6 +414,8 @@ bool EditProc(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     case WM_PASTE:
         if (!(line ? line->isReadOnly() : plain->isReadOnly()))
             line ? line->paste() : plain->paste();
+        if (auto* own = dynamic_cast<AfxLineEdit*>(w))
+            own->InsertWhatFits();
         return true;
     case WM_CLEAR:
         if (line)
@@ -234,6 +511,26 @@ QWidget* AfxCreateEditWidget(QWidget* parent, DWORD style) {
     if (style & ES_PASSWORD)
         e->setEchoMode(QLineEdit::Password);
     return e;
+}
+
+bool AfxGetEditText(QWidget* w, CString& text) {
+    if (auto* line = dynamic_cast<AfxLineEdit*>(w))
+        text = line->StoredText();
+    else if (auto* plain = dynamic_cast<AfxPlainEdit*>(w))
+        text = plain->StoredText();
+    else
+        return false;
+    return true;
+}
+
+bool AfxSetEditText(QWidget* w, const char* psz) {
+    if (auto* line = dynamic_cast<AfxLineEdit*>(w))
+        line->SetProgramText(psz);
+    else if (auto* plain = dynamic_cast<AfxPlainEdit*>(w))
+        plain->SetProgramText(psz);
+    else
+        return false;
+    return true;
 }
 
 void AfxSetEditCompletions(CWnd* pEdit, const std::vector<CString>& completions) {

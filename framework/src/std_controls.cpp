@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTextOption>
 
 #include "afx_bridge.h"
 #include "afxctrls.h"
@@ -87,6 +90,37 @@ void AfxConnectButtonNotifications(QWidget* w, HWND h) {
         QObject::connect(b, &QAbstractButton::clicked, [h]() { AfxCommandParent(h, BN_CLICKED); });
 }
 
+namespace {
+// A static text that Qt's label cannot show: wrapped with words longer than a line broken (SS_EDITCONTROL), or
+// kept on one line with its middle elided when it does not fit (SS_PATHELLIPSIS). Its text stays whole for
+// the program and for screen readers; only what is drawn is fitted.
+class FittedStatic : public QLabel {
+public:
+    FittedStatic(QWidget* parent, bool bElide) : QLabel(parent), m_bElide(bElide) {}
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return m_bElide ? QSize(0, QLabel::sizeHint().height()) : QLabel::sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole());
+        painter.setPen(colour);
+        if (m_bElide) {
+            const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+            painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+            return;
+        }
+        QTextOption option(alignment());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        painter.drawText(QRectF(area), text(), option);
+    }
+
+private:
+    bool m_bElide;
+};
+} // namespace
+
 QWidget* AfxCreateStaticWidget(QWidget* parent, DWORD style) {
     if ((style & 0x1F) == SS_ETCHEDHORZ) {
         auto* f = new QFrame(parent);
@@ -94,7 +128,8 @@ QWidget* AfxCreateStaticWidget(QWidget* parent, DWORD style) {
         f->setFrameShadow(QFrame::Sunken);
         return f;
     }
-    auto* l = new QLabel(parent);
+    const bool bFitted = (style & (SS_EDITCONTROL | SS_PATHELLIPSIS)) != 0;
+    auto* l = bFitted ? new FittedStatic(parent, (style & SS_PATHELLIPSIS) != 0) : new QLabel(parent);
     UINT align = style & 0x03;
     l->setAlignment((align == SS_CENTER  ? Qt::AlignHCenter
                      : align == SS_RIGHT ? Qt::AlignRight

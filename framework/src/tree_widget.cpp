@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "accessibility.h"
 #include "afx_bridge.h"
@@ -63,6 +64,9 @@ size_t SortedPlaceOf(const AfxTreeLabels& labels, const AfxTreeNode* parent, siz
            1;
 }
 
+// After a rebuild, how long the tree's own focus is told before its focused row's.
+constexpr int kRowFocusDelayMs = 300;
+
 } // namespace
 
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
@@ -84,11 +88,19 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
     connect(this, &QTreeView::expanded, [this](const QModelIndex& index) {
         if (AfxTreeNode* node = m_model->NodeOf(index))
             node->state |= TVIS_EXPANDED;
+        NotifyExpanded(index);
     });
     connect(this, &QTreeView::collapsed, [this](const QModelIndex& index) {
         if (AfxTreeNode* node = m_model->NodeOf(index))
             node->state &= ~TVIS_EXPANDED;
+        NotifyExpanded(index);
     });
+    // The rows on show are counted again after any change of the rows.
+    const auto recount = [this]() { m_visibleRowsCounted = false; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, recount);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, recount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, recount);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, recount);
 }
 
 AfxTreeWidget::~AfxTreeWidget() {
@@ -136,25 +148,79 @@ void AfxTreeWidget::ForgetAccessible(AfxTreeNode* item) {
         }
 }
 
+const std::vector<AfxTreeNode*>& AfxTreeWidget::VisibleRows() const {
+    if (m_visibleRowsCounted)
+        return m_visibleRows;
+    m_visibleRows.clear();
+    m_visibleRowOf.clear();
+    // Depth first, each parent before its children, into the children of expanded rows only.
+    const std::vector<AfxTreeNode*>& top = m_model->Root()->children;
+    std::vector<AfxTreeNode*> pending(top.rbegin(), top.rend());
+    while (!pending.empty()) {
+        AfxTreeNode* item = pending.back();
+        pending.pop_back();
+        m_visibleRowOf.insert(item, int(m_visibleRows.size()));
+        m_visibleRows.push_back(item);
+        if (!item->children.empty() && IsExpanded(item))
+            pending.insert(pending.end(), item->children.rbegin(), item->children.rend());
+    }
+    m_visibleRowsCounted = true;
+    return m_visibleRows;
+}
+
+int AfxTreeWidget::VisibleRowOf(const AfxTreeNode* item) const {
+    VisibleRows();
+    return m_visibleRowOf.value(item, -1);
+}
+
 void AfxTreeWidget::NotifySelected(AfxTreeNode* item) {
-    if (!item || !QAccessible::isActive())
+    if (!item || !AfxAccessibilityListening())
         return;
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent ev(AccessibleItem(item), changed);
-    QAccessible::updateAccessibility(&ev);
+    AfxSendAccessibilityEvent(&ev);
 }
 
 void AfxTreeWidget::NotifyFocus(AfxTreeNode* item) {
-    if (!item || !hasFocus() || !QAccessible::isActive())
+    if (!item || !hasFocus() || !AfxAccessibilityListening())
         return;
     QAccessibleEvent ev(AccessibleItem(item), QAccessible::Focus);
-    QAccessible::updateAccessibility(&ev);
+    AfxSendAccessibilityEvent(&ev);
+}
+
+void AfxTreeWidget::NotifyExpanded(const QModelIndex& index) {
+    m_visibleRowsCounted = false;
+    AfxTreeNode* item = m_model->NodeOf(index);
+    // A row without children opens without showing anything ("*" opens every row below): it tells nothing.
+    if (!item || item->children.empty() || !AfxAccessibilityListening())
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    QAccessibleStateChangeEvent ev(AccessibleItem(item), changed);
+    AfxSendAccessibilityEvent(&ev);
 }
 
 void AfxTreeWidget::focusInEvent(QFocusEvent* e) {
     QTreeView::focusInEvent(e);
-    NotifyFocus(m_caret);
+    // The toolkit tells of the tree's own focus after this handler: the focused row is told a moment after
+    // that, so that a screen reader reads the tree by its name and then the row, and keeps the row.
+    if (m_rowFocusPending)
+        return;
+    m_rowFocusPending = true;
+    QTimer::singleShot(kRowFocusDelayMs, this, [this]() {
+        m_rowFocusPending = false;
+        NotifyFocus(FocusRow());
+    });
+}
+
+void AfxTreeWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The tree view's own focus event is left out: the caret's move sends one for its row (MoveCaret).
+    if (previous.isValid())
+        viewport()->update(visualRect(previous));
+    if (current.isValid())
+        viewport()->update(visualRect(current));
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 LRESULT AfxTreeWidget::Notify(UINT code, NMHDR* hdr) {
@@ -320,6 +386,23 @@ void AfxTreeWidget::DeleteAll() {
     m_dragArmed = false;
     m_caretOnRelease = false;
     m_model->Clear();
+    // A tree emptied while it has the focus is mostly filled again at once (another mode, another file's
+    // state): once that is done, a screen reader is told of the tree, by its name as it stands then, and a
+    // moment later of the new row that holds the focus (a reader drops a focus that another follows at once).
+    if (hasFocus() && !m_refocusPending) {
+        m_refocusPending = true;
+        QTimer::singleShot(0, this, [this]() {
+            m_refocusPending = false;
+            if (!hasFocus() || !AfxAccessibilityListening())
+                return;
+            QAccessibleEvent ev(this, QAccessible::Focus);
+            AfxSendAccessibilityEvent(&ev);
+            QTimer::singleShot(kRowFocusDelayMs, this, [this]() {
+                if (!m_refocusPending)
+                    NotifyFocus(FocusRow());
+            });
+        });
+    }
 }
 
 void AfxTreeWidget::SetSelectedLook(AfxTreeNode* item, bool on) {

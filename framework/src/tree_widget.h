@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QTreeView>
 #include <string_view>
+#include <vector>
 
 #include "ctreectrl.h"
 #include "tree_find.h"
@@ -22,6 +23,12 @@ public:
 
     // The accessible interface of a row, made when a client first asks for it and kept while the row lives.
     QAccessibleInterface* AccessibleItem(AfxTreeNode* item);
+    // The rows on show (under expanded parents), in display order, and the place of a row among them (-1 for a
+    // row that does not show); counted again after a change when they are next asked for.
+    const std::vector<AfxTreeNode*>& VisibleRows() const;
+    int VisibleRowOf(const AfxTreeNode* item) const;
+    // The row a screen reader reads as focused: the caret, or without one the first row, where Down goes.
+    AfxTreeNode* FocusRow() const { return m_caret ? m_caret : FirstItem(); }
 
     static AfxTreeNode* Item(HTREEITEM h) { return reinterpret_cast<AfxTreeNode*>(h); }
     AfxTreeModel* Model() const { return m_model; }
@@ -90,6 +97,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     // An item marked expanded opens once it has children.
@@ -101,7 +109,13 @@ private:
     // Tells a screen reader that the row changed its selected look, or that it holds the focus now.
     void NotifySelected(AfxTreeNode* item);
     void NotifyFocus(AfxTreeNode* item);
+    void NotifyExpanded(const QModelIndex& index);
     QHash<AfxTreeNode*, QAccessible::Id> m_accessible;
+    mutable std::vector<AfxTreeNode*> m_visibleRows;
+    mutable QHash<const AfxTreeNode*, int> m_visibleRowOf;
+    mutable bool m_visibleRowsCounted = false;
+    bool m_refocusPending = false;
+    bool m_rowFocusPending = false;
 
     AfxTreeModel* m_model;
     AfxTreeFind m_find;

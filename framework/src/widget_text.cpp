@@ -3,26 +3,39 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QVariant>
 #include <QWidget>
 
 #include "afx_bridge.h"
+#include "control_factory.h"
 
 namespace {
 const char kRawText[] = "afxWindowText";
 
 // Static texts: a label with a buddy shows its mnemonic the way Qt does; one without shows plain text.
+constexpr char kNamesControl[] = "afxNamesControl";
+
+// The text a label shows, without the mark of its mnemonic.
+QString ShownLabelText(const QLabel* label, const QString& text) {
+    return label->property("afxNoPrefix").toBool() ? text : AfxStripMnemonic(text);
+}
+
 void SetLabelText(QLabel* label, const QString& text) {
     label->setProperty(kRawText, text);
     if (label->property("afxNoPrefix").toBool())
         label->setText(text);
     else
         label->setText(label->buddy() ? text : AfxStripMnemonic(text));
+    if (auto* named = qobject_cast<QWidget*>(label->property(kNamesControl).value<QObject*>()))
+        named->setAccessibleName(ShownLabelText(label, text));
 }
 } // namespace
+
+void AfxNameByLabel(QLabel* pLabel, QWidget* pWidget) {
+    pLabel->setProperty(kNamesControl, QVariant::fromValue<QObject*>(pWidget));
+    pWidget->setAccessibleName(ShownLabelText(pLabel, pLabel->property(kRawText).toString()));
+}
 
 QString AfxPlainToolTip(const QString& text) {
     if (!Qt::mightBeRichText(text))
@@ -38,14 +51,8 @@ QString AfxPlainWindowTitle(const QString& text) {
 CString AfxGetWidgetText(QWidget* w) {
     if (!w)
         return CString();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return AfxC(e->text());
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        // Multi-line edits hand out their lines separated the way the system's edit control does.
-        QString s = e->toPlainText();
-        s.replace(u'\n', QLatin1String("\r\n"));
-        return AfxC(s);
-    }
+    if (CString text; AfxGetEditText(w, text))
+        return text;
     if (auto* c = qobject_cast<QComboBox*>(w))
         return AfxC(c->currentText());
     QVariant raw = w->property(kRawText);
@@ -63,16 +70,9 @@ CString AfxGetWidgetText(QWidget* w) {
 void AfxSetWidgetText(QWidget* w, const char* pszText) {
     if (!w)
         return;
+    if (AfxSetEditText(w, pszText))
+        return;
     QString text = AfxQ(pszText);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(text);
-        return;
-    }
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        e->setPlainText(text);
-        return;
-    }
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable())
             c->setEditText(text);

@@ -206,7 +206,7 @@
 #define IDS_NOUN_USERS 153
 #define IDS_REMOVE_FROM 154         // the connecting words before the place the items are removed from
 #define IDS_ADDNFO_TITLE 160        // title of the add-infobase file dialog; the licence name follows directly
-#define IDS_NFO_PASSWORD_PROMPT 162 // the infobase's path and "." follow
+#define IDS_NFO_PASSWORD_PROMPT 162 // the infobase file's name and folder follow on lines of their own
 #define IDS_USERNAME_PROMPT 164     // "%1": the licence name
 #define IDS_LICENSE_TAB0 167        // caption of the licence editor's first tab
 #define IDS_NEW_LICENSE_CAPTION 177 // child-frame caption part of a licence that is not yet created
@@ -273,6 +273,12 @@
 #define IDS_CSV_FILTER 1808
 #define IDS_CSV_SAVE_TITLE 1809
 #define IDS_CSV_SAVE_FAILED 1810
+
+// The infobase password prompt's lines under its question: the file's name, and its folder with the
+// string that words it ("%1": the folder).
+#define IDC_PROMPT_FILE 1550
+#define IDC_PROMPT_FOLDER 1551
+#define IDS_NFO_PASSWORD_FOLDER 1550
 
 // ---- Help topic strings, by the help-context table ----
 #define IDS_HELPTOPIC_CONTENTS 2500

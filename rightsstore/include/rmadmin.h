@@ -59,6 +59,10 @@ RMAPI int RMX_OpenLCFReadOnlyA(const char* pszPath, HLCF* phLCF);
 // RM_E_FORMAT with a text listing what is wrong.
 RMAPI int RMX_CheckLCFA(const char* pszPath);
 
+// The language of the store's texts (RM_GetErrorA): a locale identifier, as the program's resource library has
+// it (1031 German; any other language gives English). May be called at any time, also before RM_Initialize.
+RMAPI int RMX_SetLanguage(uint32_t dwLocale);
+
 #ifdef __cplusplus
 }
 #endif

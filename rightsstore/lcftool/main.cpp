@@ -1,6 +1,7 @@
 // lcftool: makes, fills, changes, shows, reports and checks licence control files through the rights store.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@
 #include "commands.h"
 #include "console_text.h"
 #include "entry_commands.h"
+#include "rmadmin.h"
 
 namespace {
 
@@ -248,9 +250,24 @@ int Main(int argc, char** argv) {
     return UsageError("Unknown command " + Quoted(name) + ".");
 }
 
+// The store's texts follow the user's locale for messages (LC_ALL, else LC_MESSAGES, else LANG): German for a
+// German locale, English otherwise.
+void ChooseStoreLanguage() {
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) {
+            locale = value;
+            break;
+        }
+    const bool german = locale && locale[0] == 'd' && locale[1] == 'e' &&
+                        (locale[2] == '\0' || locale[2] == '_' || locale[2] == '.' || locale[2] == '@');
+    RMX_SetLanguage(german ? 1031 : 1033);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    ChooseStoreLanguage();
     try {
         return Main(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -3,8 +3,10 @@
 #include "rmapi.h"
 
 #include "store_call.h"
+#include "store_texts.h"
 
 #include <sodium.h>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,7 +104,13 @@ RMAPI int RM_Terminate(void) {
 }
 
 RMAPI const char* RM_GetErrorA(void) {
-    return lastErrorText();
+    // Kept per thread, like the text itself, in the language the program chose.
+    thread_local std::string tlsShown;
+    const char* text = lastErrorText();
+    if (!text || rightsstore::textLanguage() == rightsstore::TextLanguage::English)
+        return text;
+    tlsShown = rightsstore::localisedText(text);
+    return tlsShown.c_str();
 }
 
 RMAPI int RM_OpenLCFA(const char* pszPath, HLCF* phLCF) {

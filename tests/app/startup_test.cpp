@@ -223,3 +223,22 @@ TEST(ShutDown, EndsTheHelpConversationAndTheDdeInstance) {
 }
 
 } // namespace
+
+// The store's refusals speak the language of the resource library the program loaded.
+TEST(StoreLanguage, FollowsTheLanguageOfTheResourceLibrary) {
+    const struct {
+        const char* option;
+        const char* before;
+        const char* after;
+    } rows[] = {{"-l1031", "Die Steuerdatei ", " gibt es nicht."}, {"-l1033", "Control file ", " does not exist."}};
+    for (const auto& row : rows) {
+        AppSession session;
+        ASSERT_TRUE(session.Start({row.option}));
+        const std::string missing = session.m_env.dir.path() + "/missing.lcf";
+        HLCF hLCF = 0;
+        EXPECT_EQ(RM_OpenLCFA(missing.c_str(), &hLCF), RM_E_IO) << row.option;
+        const char* text = RM_GetErrorA();
+        EXPECT_EQ(std::string(text ? text : ""), row.before + missing + row.after) << row.option;
+        session.End();
+    }
+}

@@ -43,7 +43,9 @@ protected:
             auto* pPrompt = dynamic_cast<CStringDialog*>(&d);
             ASSERT_NE(pPrompt, nullptr);
             EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_GETPASSWORD));
-            EXPECT_EQ(ItemText(d, IDC_PROMPT), ResourceText(IDS_NFO_PASSWORD_PROMPT) + m_files[nFile] + ".");
+            // The file's name on its own line: prompts for files of one folder differ there.
+            const std::string& path = m_files[nFile];
+            EXPECT_EQ(ItemText(d, IDC_PROMPT_FILE), path.substr(path.rfind('/') + 1));
             EXPECT_EQ(ItemText(d, IDC_VALUE), "") << "every prompt starts empty";
             if (!pszPassword) {
                 Click(d, IDCANCEL);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -230,6 +231,25 @@ TEST_F(FormDataTest, TheLatestDateIsRefusedInEveryZoneAndTheDayBeforeIsNot) {
     }
 }
 
+TEST_F(FormDataTest, TheLatestDateMessageNamesTheLastDateThatIsAccepted) {
+    // 2/4/2036 is accepted and 2/5/2036 refused (above): the message names 4 February 2036 in each language.
+    const struct {
+        const char* library;
+        const char* accepted;
+        const char* refused;
+    } rows[] = {{"QvrENU4.dll", "4 February 2036", "5 February"}, {"QvrDEU4.dll", "4. Februar 2036", "5. Februar"}};
+    for (const auto& row : rows) {
+        HMODULE hLibrary =
+            LoadLibraryExA((std::string(TOLVANE_BIN_DIR "/") + row.library).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(hLibrary, nullptr) << row.library;
+        std::string text;
+        EXPECT_TRUE(LoadResString(hLibrary, IDS_DATE_TOO_LATE, text)) << row.library;
+        EXPECT_NE(text.find(row.accepted), std::string::npos) << row.library << ": " << text;
+        EXPECT_EQ(text.find(row.refused), std::string::npos) << row.library << ": " << text;
+        FreeLibrary(hLibrary);
+    }
+}
+
 TEST_F(FormDataTest, AFailingFieldShowsItsMessageTakesTheFocusWithItsTextSelectedAndStopsTheExchange) {
     ScopedZone zone("UTC");
     const struct {
@@ -307,6 +327,29 @@ TEST_F(FormDataTest, TextBuffersTakeTheirCapacityLessOneByteAndNeverACharacterCu
             });
     EXPECT_EQ(std::string(szName), std::string(127, 'x'));
     EXPECT_TRUE(m_shown.empty());
+}
+
+TEST_F(FormDataTest, ABufferWithoutItsZeroIsShownWithoutACutCharacterOrLineBreak) {
+    const struct {
+        const char* name;
+        std::string bytes; // the buffer's 8 bytes
+        std::string shown;
+    } rows[] = {
+        {"CR LF across the last byte", "abcdef\r\n", "abcdef"},
+        {"CR LF within the buffer", std::string("abcde\r\n") + '\0', "abcde\r\n"},
+        {"a CR at the end alone", "abcdefg\r", "abcdefg"},
+        {"a character across the last byte", "abcdef\xC3\xA9", "abcdef"},
+        {"a character within the buffer", "abcde\xC3\xA9x", "abcde\xC3\xA9"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.bytes.size(), 8u) << row.name;
+        char buffer[8];
+        std::memcpy(buffer, row.bytes.data(), sizeof buffer);
+        CString shown;
+        RunForm([&](CDataExchange* pDX) { DDXV_String(pDX, kText, buffer, int(sizeof buffer)); },
+                [&](CDialog& dlg) { dlg.GetDlgItemText(kText, shown); });
+        EXPECT_EQ(shown.str(), row.shown) << row.name;
+    }
 }
 
 TEST_F(FormDataTest, CheckBoxGatedValuesStoreZeroWhenUncheckedAndShowTheirValueWhenNot) {

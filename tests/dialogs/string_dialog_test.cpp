@@ -2,6 +2,8 @@
 // argument that only OK assigns.
 #include <QLineEdit>
 #include <QTest>
+#include <QWidget>
+#include <functional>
 
 #include "dialog_fixture.h"
 #include "resource.h"
@@ -9,9 +11,9 @@
 #include "stringdialog.h"
 
 namespace {
-std::string PromptOf(CDialog& dlg) {
+std::string PromptOf(CDialog& dlg, int nID = IDC_PROMPT) {
     CString text;
-    dlg.GetDlgItemText(IDC_PROMPT, text);
+    dlg.GetDlgItemText(nID, text);
     return text.str();
 }
 } // namespace
@@ -20,9 +22,16 @@ using StringDialogTest = DialogTest;
 
 TEST_F(StringDialogTest, GetPasswordNamesTheInfobaseMasksTheAnswerAndRefusesAnEmptyOne) {
     CString password = "as before";
-    const int nResult = WithModalSteps([&] { return CStringDialog::GetPassword(nullptr, "C:\\data\\x.nfo", password); },
+    const int nResult = WithModalSteps([&] { return CStringDialog::GetPassword(nullptr, "/data/x.nfo", password); },
                                        [&](CDialog& d) {
-                                           EXPECT_EQ(PromptOf(d), Str(IDS_NFO_PASSWORD_PROMPT) + "C:\\data\\x.nfo.");
+                                           std::string prompt = Str(IDS_NFO_PASSWORD_PROMPT);
+                                           while (!prompt.empty() && prompt.back() == ' ')
+                                               prompt.pop_back();
+                                           EXPECT_EQ(PromptOf(d), prompt);
+                                           EXPECT_EQ(PromptOf(d, IDC_PROMPT_FILE), "x.nfo");
+                                           CString folder;
+                                           AfxFormatString1(folder, IDS_NFO_PASSWORD_FOLDER, "/data");
+                                           EXPECT_EQ(PromptOf(d, IDC_PROMPT_FOLDER), folder.str());
                                            ASSERT_NE(Edit(d, IDC_VALUE), nullptr);
                                            EXPECT_EQ(Edit(d, IDC_VALUE)->echoMode(), QLineEdit::Password);
                                            EXPECT_EQ(EditLimit(d, IDC_VALUE), 1024u);
@@ -41,6 +50,41 @@ TEST_F(StringDialogTest, GetPasswordNamesTheInfobaseMasksTheAnswerAndRefusesAnEm
     EXPECT_EQ(nResult, IDOK);
     EXPECT_EQ(password.str(), "open sesame");
     EXPECT_EQ(m_shown.size(), 1u);
+}
+
+TEST_F(StringDialogTest, ThePasswordPromptShowsTheFileNameWholeAndElidesALongFolderInTheMiddle) {
+    const std::string folder = "/srv/licences/" + std::string(40, 'f') + "/archive/2026/infobases";
+    const struct {
+        const char* name;
+        std::string path, file, folder;
+    } rows[] = {
+        {"a file in a long folder", folder + "/accounting-ledger.nfo", "accounting-ledger.nfo", folder},
+        {"a file at the root", "/ledger.nfo", "ledger.nfo", "/"},
+        {"a bare file name", "ledger.nfo", "ledger.nfo", ""},
+        {"a name longer than its line", "/data/" + std::string(70, 'n') + ".nfo", std::string(70, 'n') + ".nfo",
+         "/data"},
+    };
+    for (const auto& row : rows) {
+        CString password;
+        WithModalSteps([&] { return CStringDialog::GetPassword(nullptr, row.path.c_str(), password); },
+                       [&](CDialog& d) {
+                           EXPECT_EQ(PromptOf(d, IDC_PROMPT_FILE), row.file) << row.name;
+                           CString expected;
+                           if (!row.folder.empty())
+                               AfxFormatString1(expected, IDS_NFO_PASSWORD_FOLDER, row.folder.c_str());
+                           EXPECT_EQ(PromptOf(d, IDC_PROMPT_FOLDER), expected.str()) << row.name;
+                           // The folder keeps to its line: it never makes the dialog wider.
+                           QWidget* pFolder = d.GetDlgItem(IDC_PROMPT_FOLDER)->GetWidget();
+                           EXPECT_LE(pFolder->minimumSizeHint().width(), pFolder->width()) << row.name;
+                           // The name's line breaks a name longer than the line instead of cutting it.
+                           QWidget* pFile = d.GetDlgItem(IDC_PROMPT_FILE)->GetWidget();
+                           const QRect needed = pFile->fontMetrics().boundingRect(QRect(0, 0, pFile->width(), 1000),
+                                                                                  Qt::TextWrapAnywhere,
+                                                                                  QString::fromStdString(row.file));
+                           EXPECT_LE(needed.height(), pFile->height()) << row.name;
+                           Click(d, IDCANCEL);
+                       });
+    }
 }
 
 TEST_F(StringDialogTest, CancelLeavesTheOutArgumentAsItWas) {
@@ -84,5 +128,30 @@ TEST_F(StringDialogTest, GetUserNameANamesTheLicenceOrKeepsTheTemplatesPromptAnd
                                            });
         EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(user.str(), std::string(128, 'u'));
+    }
+}
+
+TEST_F(StringDialogTest, TheAnswerIsNamedByThePromptShownAboveIt) {
+    CString answer;
+    struct NameCase {
+        const char* what;
+        std::function<int()> ask;
+        std::string prompt;
+    };
+    CString strUser;
+    AfxFormatString1(strUser, IDS_USERNAME_PROMPT, "R&D");
+    for (const NameCase& c :
+         {NameCase{"password", [&] { return CStringDialog::GetPassword(nullptr, "/srv/a&b.nfo", answer); },
+                   Str(IDS_NFO_PASSWORD_PROMPT) + "/srv/a&b.nfo."},
+          NameCase{"user", [&] { return CStringDialog::GetUserNameA(nullptr, answer, "R&D"); }, strUser.str()},
+          NameCase{"user without a licence", [&] { return CStringDialog::GetUserNameA(nullptr, answer, nullptr); },
+                   ""}}) {
+        WithModalSteps(c.ask, [&](CDialog& d) {
+            const std::string prompt = c.prompt.empty() ? PromptOf(d) : c.prompt;
+            EXPECT_EQ(PromptOf(d), prompt) << c.what;
+            ASSERT_NE(Edit(d, IDC_VALUE), nullptr);
+            EXPECT_EQ(Edit(d, IDC_VALUE)->accessibleName().toStdString(), prompt) << c.what;
+            Click(d, IDCANCEL);
+        });
     }
 }

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -433,3 +434,34 @@ TEST_F(LcftoolTest, DamagedFilesAreReportedClearlyAndLeftAsTheyAre) {
 }
 
 } // namespace
+
+TEST_F(LcftoolTest, TheStoresTextsFollowTheLocaleForMessages) {
+    const std::string missing = Path("missing.lcf");
+    const std::string german = "lcftool: Die Steuerdatei " + missing + " gibt es nicht.\n";
+    const std::string english = "lcftool: Control file " + missing + " does not exist.\n";
+    const struct {
+        const char *all, *messages, *lang;
+        const std::string& expected;
+    } rows[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", german}, {nullptr, nullptr, "de", german},
+        {nullptr, "de_AT.UTF-8", "C", german},     {"C.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", english},
+        {"de_CH.UTF-8", nullptr, "en_GB", german}, {nullptr, nullptr, "en_US.UTF-8", english},
+        {nullptr, nullptr, nullptr, english},      {nullptr, nullptr, "dexter", english},
+    };
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i)
+        if ((had[i] = std::getenv(names[i]) != nullptr))
+            saved[i] = std::getenv(names[i]);
+    for (const auto& row : rows) {
+        const char* values[] = {row.all, row.messages, row.lang};
+        for (int i = 0; i < 3; ++i)
+            values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
+        ToolResult r = RunLcftool({"dump", missing});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, row.expected) << (row.lang ? row.lang : "(no LANG)");
+    }
+    for (int i = 0; i < 3; ++i)
+        had[i] ? ::setenv(names[i], saved[i].c_str(), 1) : ::unsetenv(names[i]);
+}

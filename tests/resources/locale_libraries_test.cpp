@@ -1,6 +1,7 @@
 // The English and German libraries hold every resource the program uses, with the same ids in both, and the
 // facts the program relies on: the pairing of commands with prompts, keys, control classes and styles.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -371,6 +372,104 @@ TEST_P(LocaleLibraries, FormatStringsCarryTheirInserts) {
         std::string s;
         ASSERT_TRUE(LoadResString(module.handle(), id, s)) << id;
         EXPECT_EQ(Inserts(s), expected) << "string " << id << ": " << s;
+    }
+}
+
+// The mnemonic letter of a text ("&" before it, "&&" a literal "&"), lower-cased; empty when it has none.
+std::string Mnemonic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        // One character, ASCII or a UTF-8 sequence; only ASCII letters are folded.
+        size_t n = 1;
+        while (i + 1 + n < text.size() && (static_cast<unsigned char>(text[i + 1 + n]) & 0xC0) == 0x80)
+            ++n;
+        std::string letter = text.substr(i + 1, n);
+        if (n == 1)
+            letter[0] = char(std::tolower(static_cast<unsigned char>(letter[0])));
+        else if (letter == "\xC3\x96" || letter == "\xC3\x84" || letter == "\xC3\x9C") // Ö Ä Ü
+            letter[1] = char(letter[1] + 0x20);
+        return letter;
+    }
+    return std::string();
+}
+
+// The mnemonics a dialog template offers: its controls' texts, except statics that show "&" as it stands.
+std::vector<std::pair<std::string, std::string>> DialogMnemonics(const DialogTemplate& dt) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const DialogControlTemplate& c : dt.controls) {
+        if (c.className == "Static" && (c.style & SS_NOPREFIX))
+            continue;
+        if (std::string m = Mnemonic(c.text); !m.empty())
+            found.emplace_back(m, c.text);
+    }
+    return found;
+}
+
+// The letters used more than once, each with the texts that use it.
+std::string Clashes(const std::vector<std::pair<std::string, std::string>>& mnemonics) {
+    std::map<std::string, std::vector<std::string>> byLetter;
+    for (const auto& [letter, text] : mnemonics)
+        byLetter[letter].push_back(text);
+    std::string clashes;
+    for (const auto& [letter, texts] : byLetter)
+        if (texts.size() > 1) {
+            clashes += "'" + letter + "':";
+            for (const std::string& t : texts)
+                clashes += " \"" + t + "\"";
+            clashes += "; ";
+        }
+    return clashes;
+}
+
+TEST_P(LocaleLibraries, MnemonicsAreUniqueWithinEachDialogEachFormWithItsMenuBarAndEachMenu) {
+    // Every dialog of the library alone.
+    int nDialogs = 0;
+    for (const Key& k : Directory(module.handle())) {
+        if (k.type != ResourceType::Dialog)
+            continue;
+        DialogTemplate dt;
+        ASSERT_TRUE(LoadDialogTemplate(module.handle(), k.id, dt)) << k.id;
+        ++nDialogs;
+        EXPECT_EQ(Clashes(DialogMnemonics(dt)), "") << "dialog " << k.id;
+    }
+    EXPECT_GE(nDialogs, 8);
+
+    // Each form together with the menu bar of the frame it is shown in; every menu's own entries.
+    struct Form {
+        unsigned dialog;
+        unsigned menu;
+    };
+    for (const Form& f : {Form{IDD_LCFVIEW, IDR_LCFTYPE}, Form{IDD_GLOBALVIEW, IDR_LCFFORMTYPE},
+                          Form{IDD_LICENSEVIEW, IDR_LCFFORMTYPE}}) {
+        DialogTemplate dt;
+        MenuTemplate menu;
+        ASSERT_TRUE(LoadDialogTemplate(module.handle(), f.dialog, dt));
+        ASSERT_TRUE(LoadMenuTemplate(module.handle(), f.menu, menu));
+        std::vector<std::pair<std::string, std::string>> mnemonics = DialogMnemonics(dt);
+        for (const MenuItemTemplate& title : menu.items) {
+            EXPECT_NE(Mnemonic(title.text), "") << title.text;
+            mnemonics.emplace_back(Mnemonic(title.text), title.text);
+        }
+        EXPECT_EQ(Clashes(mnemonics), "") << "form " << f.dialog << " in menu " << f.menu;
+    }
+    for (unsigned id : {IDR_MAINFRAME, IDR_LCFTYPE, IDR_LCFFORMTYPE}) {
+        MenuTemplate menu;
+        ASSERT_TRUE(LoadMenuTemplate(module.handle(), id, menu));
+        std::vector<std::pair<std::string, std::string>> titles;
+        for (const MenuItemTemplate& popup : menu.items) {
+            titles.emplace_back(Mnemonic(popup.text), popup.text);
+            std::vector<std::pair<std::string, std::string>> entries;
+            for (const MenuItemTemplate& item : popup.items)
+                if (std::string m = Mnemonic(item.text); !m.empty())
+                    entries.emplace_back(m, item.text);
+            EXPECT_EQ(Clashes(entries), "") << "menu " << id << " " << popup.text;
+        }
+        EXPECT_EQ(Clashes(titles), "") << "menu bar " << id;
     }
 }
 

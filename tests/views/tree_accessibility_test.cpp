@@ -1,6 +1,7 @@
-// What a screen reader reads of the tree view and the shell, through Qt's accessible interfaces: the rows as
-// a hierarchy with their selected look, one focus at a time, the context menu while it is open, menu items
-// named without their shortcut, and toolbars without unnamed empty controls.
+// What a screen reader reads of the tree view and the shell, through Qt's accessible interfaces: the tree as a
+// plain Qt tree widget with the same rows reads, with the selected look, the expanded state and the focus
+// told as they change; the context menu while it is open, menu items named without their shortcut, and
+// toolbars without unnamed empty controls.
 #include <QAccessible>
 #include <QApplication>
 #include <QMainWindow>
@@ -9,8 +10,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
+#include "afxaccess.h"
 #include "mainfrm.h"
 #include "resource.h"
 #include "tree_edit_fixture.h"
@@ -26,87 +30,115 @@ QAccessibleInterface* Accessible(CWnd& wnd) {
     return Accessible(wnd.GetWidget());
 }
 
-// Every interface under the root, depth first.
-void Walk(QAccessibleInterface* pRoot, const std::function<void(QAccessibleInterface*)>& visit) {
-    if (!pRoot)
-        return;
-    visit(pRoot);
-    for (int i = 0; i < pRoot->childCount(); ++i)
-        Walk(pRoot->child(i), visit);
-}
-
-// The row of the tree's accessible hierarchy at this path of names below the control-file row.
-QAccessibleInterface* Row(QAccessibleInterface* pTree, const std::vector<std::string>& path) {
-    QAccessibleInterface* pRow = pTree->child(0);
-    for (const std::string& name : path) {
-        QAccessibleInterface* pFound = nullptr;
-        for (int i = 0; pRow && i < pRow->childCount() && !pFound; ++i)
-            if (pRow->child(i)->text(QAccessible::Name).toStdString() == name)
-                pFound = pRow->child(i);
-        pRow = pFound;
+// A plain Qt tree widget holding the rows our tree holds, each named as our tree names it, with the same rows
+// expanded.
+void Mirror(const CTreeCtrl& tree, HTREEITEM hParent, QTreeWidget& widget, QTreeWidgetItem* pParent) {
+    for (HTREEITEM h = hParent ? tree.GetChildItem(hParent) : tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
+        const QString text = QString::fromUtf8(tree.GetItemText(h).GetString()).trimmed();
+        auto* pItem = pParent ? new QTreeWidgetItem(pParent, QStringList{text}) : new QTreeWidgetItem(&widget, {text});
+        Mirror(tree, h, widget, pItem);
+        pItem->setExpanded((tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED) != 0);
     }
-    return pRow;
 }
 
-int Level(QAccessibleInterface* pRow) {
-    int nLevel = 0;
-    for (QAccessibleInterface* p = pRow; p && p->role() == QAccessible::TreeItem; p = p->parent())
-        ++nLevel;
-    return nLevel;
-}
-
-using TreeAccessibilityTest = TreeEditTest;
-
-TEST_F(TreeAccessibilityTest, RowsReportTheirLevelParentPositionAndSelectedLook) {
-    Open();
-    QAccessibleInterface* pTree = Accessible(m_pView->GetTreeCtrl());
-    ASSERT_NE(pTree, nullptr);
-    EXPECT_EQ(pTree->role(), QAccessible::Tree);
-    ASSERT_EQ(pTree->childCount(), 1);
-
-    struct RowCase {
-        std::vector<std::string> path;
-        int nLevel;
-        int nIndex; // among the parent's children
-        int nChildren;
-    };
-    // Infobases are read without the space that sorts them first.
-    for (const RowCase& c : {RowCase{{}, 1, 0, 3}, RowCase{{"Accounting"}, 2, 1, 4},
-                             RowCase{{"Accounting", "Stock"}, 3, 1, 0}, RowCase{{"Accounting", "bob"}, 3, 3, 0}}) {
-        QAccessibleInterface* pRow = Row(pTree, c.path);
-        ASSERT_NE(pRow, nullptr) << testing::PrintToString(c.path);
-        EXPECT_EQ(pRow->role(), QAccessible::TreeItem);
-        EXPECT_EQ(Level(pRow), c.nLevel) << testing::PrintToString(c.path);
-        EXPECT_EQ(pRow->parent()->indexOfChild(pRow), c.nIndex) << testing::PrintToString(c.path);
-        EXPECT_EQ(pRow->childCount(), c.nChildren) << testing::PrintToString(c.path);
+// What a screen reader reads of a tree: its role and table, then per child its role, name, children, the
+// row it stands for and whether it is expandable and expanded.
+std::vector<std::string> Shape(QAccessibleInterface* pTree) {
+    std::vector<std::string> shape;
+    QAccessibleTableInterface* pTable = pTree->tableInterface();
+    shape.push_back(
+        "role " + std::to_string(pTree->role()) + " children " + std::to_string(pTree->childCount()) +
+        (pTable ? " rows " + std::to_string(pTable->rowCount()) + " columns " + std::to_string(pTable->columnCount())
+                : " no table"));
+    for (int i = 0; i < pTree->childCount(); ++i) {
+        QAccessibleInterface* pChild = pTree->child(i);
+        if (!pChild) {
+            shape.push_back(std::to_string(i) + " none");
+            continue;
+        }
+        const QAccessible::State state = pChild->state();
+        std::string line =
+            std::to_string(i) + " role " + std::to_string(pChild->role()) + " '" +
+            (pChild->role() == QAccessible::TreeItem ? pChild->text(QAccessible::Name).toStdString() : std::string()) +
+            "' children " + std::to_string(pChild->childCount()) + " index " +
+            std::to_string(pTree->indexOfChild(pChild)) + (state.expandable ? " expandable" : "") +
+            (state.expandable && state.expanded ? " expanded" : "") + (state.invisible ? " invisible" : "");
+        if (QAccessibleTableCellInterface* pCell = pChild->tableCellInterface()) {
+            line += " cell " + std::to_string(pCell->rowIndex()) + "," + std::to_string(pCell->columnIndex());
+            QAccessibleInterface* pAt = pTable ? pTable->cellAt(pCell->rowIndex(), pCell->columnIndex()) : nullptr;
+            if (!pAt || pAt->text(QAccessible::Name) != pChild->text(QAccessible::Name))
+                line += " not at its place";
+            if (pCell->table() != pTree)
+                line += " of another table";
+        }
+        shape.push_back(line);
     }
-    EXPECT_EQ(Row(pTree, {"Accounting", "bob"})->parent(), Row(pTree, {"Accounting"}));
-    EXPECT_EQ(Row(pTree, {})->parent(), pTree);
-
-    // A selection of two licences: both report themselves selected, the caret row alone has the focus.
-    Click(Item({"Accounting"}));
-    Click(Item({"Warehouse"}), Qt::ShiftModifier);
-    std::vector<std::string> selected, focused;
-    Walk(Accessible(*m_session.MainFrame()), [&](QAccessibleInterface* p) {
-        if (p->state().selected && p->role() == QAccessible::TreeItem)
-            selected.push_back(p->text(QAccessible::Name).toStdString());
-        // (The active child window reports itself focused as well, as windows do.)
-        if (p->state().focused && p->role() != QAccessible::Window)
-            focused.push_back(p->text(QAccessible::Name).toStdString() + "/" + std::to_string(p->role()));
-    });
-    EXPECT_EQ(selected, (std::vector<std::string>{"Accounting", "Warehouse"}));
-    // The tree has the focus and, within it, the caret row; the tab strip's current tab does not claim it.
-    // The tree is named by the mode it shows, the caption of the current tab.
-    EXPECT_EQ(pTree->text(QAccessible::Name).toStdString(), "Licences");
-    EXPECT_EQ(focused, (std::vector<std::string>{"Licences/" + std::to_string(QAccessible::Tree),
-                                                 "Warehouse/" + std::to_string(QAccessible::TreeItem)}));
-    EXPECT_EQ(pTree->focusChild(), Row(pTree, {"Warehouse"}));
-
-    // Deleted rows are gone from the hierarchy as well.
-    ChooseMode(m_pView, 2);
-    EXPECT_EQ(Row(pTree, {"Accounting"}), nullptr);
-    EXPECT_EQ(Row(pTree, {"alice", "Sales", "Ledger"})->role(), QAccessible::TreeItem);
+    return shape;
 }
+
+// The accessibility events sent while a test runs, as a screen reader would take them.
+struct HeardEvent {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    std::string name;
+    bool bExpandedChanged;
+    bool bExpanded;
+    bool bValid;
+};
+std::vector<HeardEvent> s_heard;
+
+void Hear(QAccessibleEvent* pEvent) {
+    QAccessibleInterface* pIface = pEvent->accessibleInterface();
+    HeardEvent heard{pEvent->type(),
+                     pIface ? pIface->role() : QAccessible::NoRole,
+                     pIface ? pIface->text(QAccessible::Name).toStdString() : std::string(),
+                     false,
+                     false,
+                     pIface && pIface->isValid()};
+    if (pEvent->type() == QAccessible::StateChanged)
+        heard.bExpandedChanged = static_cast<QAccessibleStateChangeEvent*>(pEvent)->changedStates().expanded;
+    if (pIface && pIface->isValid())
+        heard.bExpanded = pIface->state().expanded;
+    s_heard.push_back(heard);
+}
+
+class TreeAccessibilityTest : public TreeEditTest {
+protected:
+    void SetUp() override {
+        TreeEditTest::SetUp();
+        s_heard.clear();
+    }
+    void TearDown() override {
+        AfxSetAccessibilityEventHook(nullptr);
+        TreeEditTest::TearDown();
+    }
+    // From now on the events are heard, as a screen reader hears them.
+    void Listen() {
+        s_heard.clear();
+        AfxSetAccessibilityEventHook(&Hear);
+    }
+    std::vector<std::string> Heard(QAccessible::Event type) const {
+        std::vector<std::string> heard;
+        for (const HeardEvent& e : s_heard)
+            if (e.type == type)
+                heard.push_back(e.name + (e.bValid ? "" : " (gone)") +
+                                (type == QAccessible::Focus && e.role != QAccessible::TreeItem ? " (not a row)" : ""));
+        return heard;
+    }
+    QAccessibleInterface* OurTree() { return Accessible(m_pView->GetTreeCtrl()); }
+    std::string CaretText() {
+        HTREEITEM h = m_pView->GetTreeCtrl().GetSelectedItem();
+        return h ? QString::fromUtf8(m_pView->GetTreeCtrl().GetItemText(h).GetString()).trimmed().toStdString() : "";
+    }
+    std::vector<std::string> SelectedRows() {
+        std::vector<std::string> names;
+        QAccessibleInterface* pTree = OurTree();
+        for (int i = 0; i < pTree->childCount(); ++i)
+            if (pTree->child(i)->state().selected)
+                names.push_back(pTree->child(i)->text(QAccessible::Name).toStdString());
+        return names;
+    }
+};
 
 TEST_F(TreeAccessibilityTest, TheContextMenuIsPartOfTheApplicationWhileItIsOpenAndItsItemsAreNamedByTheirText) {
     Open();
@@ -114,9 +146,14 @@ TEST_F(TreeAccessibilityTest, TheContextMenuIsPartOfTheApplicationWhileItIsOpenA
     const int nWindows = pApp->childCount();
     std::vector<std::string> names, keys;
     bool bSeen = false;
-    QTimer::singleShot(100, [&]() {
+    // The menu is looked at once it is open, however long the right-click takes to open it.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
         QWidget* pPopup = QApplication::activePopupWidget();
-        ASSERT_NE(pPopup, nullptr);
+        if (!pPopup)
+            return;
+        poll.stop();
         EXPECT_EQ(pApp->childCount(), nWindows + 1);
         QAccessibleInterface* pMenu = pApp->child(nWindows);
         ASSERT_NE(pMenu, nullptr);
@@ -131,6 +168,7 @@ TEST_F(TreeAccessibilityTest, TheContextMenuIsPartOfTheApplicationWhileItIsOpenA
         bSeen = true;
         pPopup->close();
     });
+    poll.start();
     QWidget* pViewport = TreeViewport(m_pView->GetTreeCtrl());
     CRect rect;
     ASSERT_TRUE(m_pView->GetTreeCtrl().GetItemRect(Item({"Sales"}), &rect, TRUE));
@@ -183,6 +221,130 @@ TEST_F(TreeAccessibilityTest, TheToolbarHasNoUnnamedEmptyControl) {
         EXPECT_FALSE(pChild->text(QAccessible::Name).isEmpty()) << i << " role " << pChild->role();
         EXPECT_FALSE(pChild->rect().isEmpty()) << i << " role " << pChild->role();
     }
+}
+
+TEST_F(TreeAccessibilityTest, TheTreeReadsAsAQtTreeWidgetWithTheSameRowsDrivenTheSameWay) {
+    Open();
+    m_pView->GetTreeCtrl().SetFocus();
+    QTreeWidget reference;
+    reference.setHeaderHidden(true);
+    Mirror(m_pView->GetTreeCtrl(), nullptr, reference, nullptr);
+    reference.resize(m_pView->GetTreeCtrl().GetWidget()->size());
+    reference.doItemsLayout();
+    QAccessibleInterface* pReference = Accessible(&reference);
+    QAccessibleInterface* pOurs = OurTree();
+    ASSERT_NE(pOurs, nullptr);
+    EXPECT_EQ(Shape(pOurs), Shape(pReference));
+    ASSERT_EQ(pOurs->role(), QAccessible::Tree);
+
+    // The same keys in both, one after the other: the rows that show and their states stay alike, and the
+    // caret stands where the reference's current row stands.
+    struct Step {
+        Qt::Key key;
+        const char* caret;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Down, "acme.lcf"}, Step{Qt::Key_Down, "Sales"}, Step{Qt::Key_Right, "Sales"},
+          Step{Qt::Key_Down, "Ledger"}, Step{Qt::Key_Down, "alice"}, Step{Qt::Key_Left, "Sales"},
+          Step{Qt::Key_Left, "Sales"}, Step{Qt::Key_Down, "Accounting"}, Step{Qt::Key_Plus, "Accounting"},
+          Step{Qt::Key_Up, "Sales"}, Step{Qt::Key_Up, "acme.lcf"}, Step{Qt::Key_Asterisk, "acme.lcf"},
+          Step{Qt::Key_Down, "Sales"}, Step{Qt::Key_Minus, "Sales"}, Step{Qt::Key_End, "bob"}}) {
+        Type(step.key);
+        QTest::keyClick(&reference, step.key);
+        EXPECT_EQ(CaretText(), step.caret) << step.key;
+        ASSERT_NE(reference.currentItem(), nullptr) << step.key;
+        EXPECT_EQ(reference.currentItem()->text(0).toStdString(), step.caret) << step.key;
+        EXPECT_EQ(Shape(pOurs), Shape(pReference)) << "after key " << step.key << " onto " << step.caret;
+    }
+
+    // After a change of mode the rows are those of the new mode, read alike again.
+    ChooseMode(m_pView, 2);
+    reference.clear();
+    Mirror(m_pView->GetTreeCtrl(), nullptr, reference, nullptr);
+    reference.doItemsLayout();
+    EXPECT_EQ(Shape(OurTree()), Shape(pReference));
+    EXPECT_EQ(OurTree()->childCount(), 5); // the header, the control file and three users
+}
+
+TEST_F(TreeAccessibilityTest, RowsAreSelectedAsTheyLookAndTheTreeTakesSeveral) {
+    Open();
+    EXPECT_TRUE(OurTree()->state().multiSelectable);
+    Click(Item({"Sales"}));
+    Type(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<std::string>{"Sales", "Accounting"}));
+    Type(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<std::string>{"Sales", "Accounting", "Warehouse"}));
+    EXPECT_EQ(OurTree()->tableInterface()->selectedRows(), (QList<int>{1, 2, 3}));
+    Click(Item({"Accounting"}), Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<std::string>{"Sales", "Warehouse"}));
+    EXPECT_EQ(OurTree()->tableInterface()->selectedRowCount(), 2);
+    Click(Item({"Warehouse"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<std::string>{"Warehouse"}));
+}
+
+TEST_F(TreeAccessibilityTest, OpeningOrClosingARowByKeyTellsThatItsExpandedStateChanged) {
+    Open();
+    m_pView->GetTreeCtrl().SetFocus();
+    Click(Item({"Sales"}));
+    struct KeyCase {
+        Qt::Key key;
+        std::vector<std::string> changed; // "row expanded" or "row collapsed", as a reader then finds it
+    };
+    for (const KeyCase& c : {KeyCase{Qt::Key_Right, {"Sales expanded"}}, KeyCase{Qt::Key_Left, {"Sales collapsed"}},
+                             KeyCase{Qt::Key_Plus, {"Sales expanded"}}, KeyCase{Qt::Key_Minus, {"Sales collapsed"}},
+                             KeyCase{Qt::Key_Minus, {}}, KeyCase{Qt::Key_Up, {}},
+                             KeyCase{Qt::Key_Asterisk, {"Sales expanded", "Accounting expanded", "Warehouse expanded"}},
+                             KeyCase{Qt::Key_Left, {"acme.lcf collapsed"}}}) {
+        Listen();
+        Type(c.key);
+        std::vector<std::string> changed;
+        for (const HeardEvent& e : s_heard)
+            if (e.type == QAccessible::StateChanged && e.bExpandedChanged)
+                changed.push_back(e.name + (e.bExpanded ? " expanded" : " collapsed"));
+        std::sort(changed.begin(), changed.end());
+        std::vector<std::string> expected = c.changed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(changed, expected) << "key " << c.key;
+    }
+}
+
+TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenamesTheTree) {
+    Open();
+    m_pView->GetTreeCtrl().GetWidget()->clearFocus();
+    Listen();
+    m_pView->GetTreeCtrl().SetFocus();
+    QTest::qWait(500);
+    m_session.Pump();
+    ASSERT_TRUE(m_pView->GetTreeCtrl().GetWidget()->hasFocus());
+    // The tree taking the focus tells of its focused row: before any caret the first row, where Down goes.
+    EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1));
+    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"acme.lcf"}));
+    Listen();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_End, Qt::Key_Home})
+        Type(key);
+    EXPECT_EQ(Heard(QAccessible::Focus),
+              (std::vector<std::string>{"acme.lcf", "Sales", "Ledger", "Warehouse", "acme.lcf"}));
+    EXPECT_EQ(OurTree()->focusChild()->text(QAccessible::Name).toStdString(), "acme.lcf");
+    EXPECT_TRUE(OurTree()->focusChild()->state().focused);
+
+    // Ctrl+PgDn switches to the infobases: the tree is renamed with them and the focus is on a row that lives.
+    Type(Qt::Key_Down);
+    Listen();
+    Type(Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::qWait(500);
+    m_session.Pump();
+    EXPECT_EQ(m_pView->GetViewBy(), 1);
+    EXPECT_EQ(OurTree()->text(QAccessible::Name).toStdString(), "Infobases");
+    EXPECT_EQ(Heard(QAccessible::NameChanged), (std::vector<std::string>{"Infobases"}));
+    // The tree, so that its new name is read, then the row within it.
+    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"Infobases (not a row)", "acme.lcf"}));
+    EXPECT_EQ(OurTree()->focusChild(), OurTree()->child(1));
+    Listen();
+    Type(Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::qWait(500);
+    m_session.Pump();
+    EXPECT_EQ(Heard(QAccessible::NameChanged), (std::vector<std::string>{"Licences"}));
+    EXPECT_EQ(Heard(QAccessible::Focus), (std::vector<std::string>{"Licences (not a row)", "acme.lcf"}));
 }
 
 } // namespace

@@ -72,6 +72,8 @@
 #define SS_LEFTNOWORDWRAP 0x000C
 #define SS_ETCHEDHORZ 0x0010
 #define SS_NOPREFIX 0x0080
+#define SS_EDITCONTROL 0x2000  // wraps as a multi-line edit does: a word longer than the line is broken
+#define SS_PATHELLIPSIS 0x8000 // one line; a text too long for it loses its middle to "…"
 
 // Combo box styles ("ComboBox").
 #define CBS_SIMPLE 0x0001
