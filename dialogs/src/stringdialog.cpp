@@ -71,6 +71,11 @@ void CStringDialog::DoDataExchange(CDataExchange* pDX) {
     if (!pDX->m_bSaveAndValidate && m_bPassword) {
         SetDlgItemText(IDC_PROMPT_FILE, m_strFileName);
         SetDlgItemText(IDC_PROMPT_FOLDER, m_strFolder);
+        // The answer is named by the question, the file's name and its folder, as they are read on screen.
+        CString strName = m_strPrompt + " " + m_strFileName;
+        if (!m_strFolder.IsEmpty())
+            strName += " " + m_strFolder;
+        AfxSetAccessibleName(GetDlgItem(IDC_VALUE), strName);
     }
     DDX_Text(pDX, IDC_VALUE, m_strValue);
     DDV_MaxChars(pDX, m_strValue, m_nMaxChars);

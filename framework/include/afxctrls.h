@@ -20,6 +20,10 @@ public:
 // typed, in any case, in a list under the edit. An empty list takes the completions away.
 void AfxSetEditCompletions(CWnd* pEdit, const std::vector<CString>& completions);
 
+// Names a control for screen readers by what is shown beside it, where that is more than the one static text
+// before it (which names it by itself).
+void AfxSetAccessibleName(CWnd* pWnd, const CString& strName);
+
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 public:

@@ -147,6 +147,8 @@ private:
     void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     BOOL m_bShellOpen = FALSE;
     BOOL StartShellServer();
+    // Ends the open-request service of StartShellServer (its socket file goes); ExitInstance calls it.
+    void StopShellServer();
     BOOL HandOverToRunningInstance(const char* lpszFileName);
     friend int AfxWinMain(int argc, char* argv[]);
     friend struct AfxShellServer;

@@ -129,6 +129,7 @@ int CWinApp::Run() {
 }
 
 int CWinApp::ExitInstance() {
+    StopShellServer();
     SaveStdProfileSettings();
     return 0;
 }

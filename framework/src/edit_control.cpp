@@ -573,3 +573,8 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) 
         w->show();
     return TRUE;
 }
+
+void AfxSetAccessibleName(CWnd* pWnd, const CString& strName) {
+    if (QWidget* w = pWnd ? pWnd->GetWidget() : nullptr)
+        w->setAccessibleName(AfxQ(strName));
+}

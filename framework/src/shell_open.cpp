@@ -97,18 +97,38 @@ void OpenPendingFiles() {
     s_bOpening = false;
 }
 
+// Wakes the server when a quiet client's conversation is due to be ended.
+std::unique_ptr<QTimer>& IdleTimer() {
+    static std::unique_ptr<QTimer> s_timer;
+    return s_timer;
+}
+
+void ArmIdleTimer() {
+    if (!s_serverInst || !IdleTimer())
+        return;
+    const DWORD due = DdeIdleCloseDue(s_serverInst);
+    if (due == INFINITE)
+        IdleTimer()->stop();
+    else
+        IdleTimer()->start(int(std::min<DWORD>(due, 1u << 30)));
+}
+
+void ProcessPending() {
+    if (s_serverInst)
+        DdeProcessPending(s_serverInst);
+    ArmIdleTimer();
+}
+
 void WatchFd(void*, int fd, BOOL bAdd) {
     if (!bAdd) {
         Notifiers().erase(fd);
         return;
     }
+    ArmIdleTimer();
     if (Notifiers().count(fd))
         return;
     auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(n.get(), &QSocketNotifier::activated, []() {
-        if (s_serverInst)
-            DdeProcessPending(s_serverInst);
-    });
+    QObject::connect(n.get(), &QSocketNotifier::activated, &ProcessPending);
     Notifiers()[fd] = std::move(n);
 }
 
@@ -133,7 +153,9 @@ HDDEDATA ServerCallback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, 
         while (!cmd.empty() && cmd.back() == '\0')
             cmd.pop_back();
         std::string path;
-        if (!AfxGetApp() || !ParseOpenCommand(cmd, path) || path.size() >= PATH_MAX)
+        // A NUL inside the request would cut the path short: such a request names no file.
+        if (!AfxGetApp() || !ParseOpenCommand(cmd, path) || path.size() >= PATH_MAX ||
+            path.find('\0') != std::string::npos)
             return refused;
         std::deque<std::string>& pending = PendingOpens();
         if (std::find(pending.begin(), pending.end(), path) != pending.end())
@@ -540,6 +562,9 @@ BOOL CWinApp::StartShellServer() {
     if (DdeInitializeA(&inst, &ServerCallback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR)
         return FALSE;
     s_serverInst = inst;
+    IdleTimer() = std::make_unique<QTimer>();
+    IdleTimer()->setSingleShot(true);
+    QObject::connect(IdleTimer().get(), &QTimer::timeout, &ProcessPending);
     DdeSetWatchCallback(inst, &WatchFd, nullptr);
     for (int fd : DdeGetWatchFds(inst))
         WatchFd(nullptr, fd, TRUE);
@@ -548,6 +573,16 @@ BOOL CWinApp::StartShellServer() {
     BOOL ok = DdeNameService(inst, hszService, nullptr, DNS_REGISTER) != nullptr;
     DdeFreeStringHandle(inst, hszService);
     return ok;
+}
+
+void CWinApp::StopShellServer() {
+    if (!s_serverInst)
+        return;
+    const DWORD inst = s_serverInst;
+    DdeUninitialize(inst); // removes the service's socket file
+    s_serverInst = 0;
+    Notifiers().clear();
+    IdleTimer().reset();
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {

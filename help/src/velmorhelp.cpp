@@ -25,6 +25,8 @@ constexpr const char kReaderKey[] = "Infobase\\shell\\open\\command";
 constexpr const char kReaderSwitch[] = "-VelmorHelp";
 constexpr const char kReaderSettings[] = "-Csoftware\\Velmor\\4\\VelmorHelp";
 constexpr DWORD kExecuteTimeoutMs = 1000;
+// A reader that takes the connection but does not answer within the execute time-out counts as unreachable.
+constexpr DWORD kConnectTimeoutMs = kExecuteTimeoutMs;
 constexpr DWORD kConnectRetryMs = 100;
 
 DWORD s_dwStartWaitMs = 30000;
@@ -81,6 +83,7 @@ BOOL VelmorHelp(const char* pszInfobase, BOOL bFlag, const char* pszRequest) {
             idInst = 0;
             return FALSE;
         }
+        DdeSetConnectTimeout(idInst, kConnectTimeoutMs);
         bHelpInitialized = TRUE;
     }
     HCONV hConv = VelmorHelpConnect();
@@ -109,7 +112,8 @@ HCONV VelmorHelpConnect() {
         HSZ hszService = DdeCreateStringHandleA(idInst, kService, CP_WINANSI);
         HSZ hszTopic = DdeCreateStringHandleA(idInst, kTopic, CP_WINANSI);
         s_hConvSys = DdeConnect(idInst, hszService, hszTopic, nullptr);
-        if (!s_hConvSys) {
+        // A reader that is there but does not answer keeps its service: a second one would only be refused.
+        if (!s_hConvSys && DdeGetLastError(idInst) != DMLERR_BUSY) {
             char szReader[MAX_PATH];
             DWORD cb = sizeof szReader;
             VelmorHelpFindExecutable(szReader, &cb);

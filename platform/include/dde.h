@@ -9,7 +9,12 @@
 // one thread can talk to each other). Handles that have gone away are refused, never dereferenced.
 //
 // Event-loop integration: watch the descriptors that DdeGetWatchFds gives (or that the watch callback
-// reports as they come and go) for reading, and call DdeProcessPending when one is readable.
+// reports as they come and go) for reading, and call DdeProcessPending when one is readable, and again when
+// the time DdeIdleCloseDue gives has passed.
+//
+// A server holds at most 64 clients (one more makes the one that has been quiet longest go), at most 1 MiB
+// of a message that has not arrived whole (4 KiB before its connect request is accepted), and ends a
+// conversation whose client has sent nothing for 30 seconds.
 #pragma once
 
 #include <sys/types.h>
@@ -60,6 +65,7 @@ constexpr DWORD QID_SYNC = 0xFFFFFFFF;
 
 // Errors (DdeGetLastError, DdeInitializeA).
 constexpr UINT DMLERR_NO_ERROR = 0;
+constexpr UINT DMLERR_BUSY = 0x4001; // DdeConnect: a server is there but did not answer in time
 constexpr UINT DMLERR_DLL_NOT_INITIALIZED = 0x4003;
 constexpr UINT DMLERR_DLL_USAGE = 0x4004;      // a client-only instance tried to serve
 constexpr UINT DMLERR_EXECACKTIMEOUT = 0x4005; // the server did not answer an execute in time
@@ -101,8 +107,12 @@ DWORD DdeQueryStringA(DWORD idInst, HSZ hsz, char* psz, DWORD cchMax, int iCodeP
 // ended is replaced); DNS_UNREGISTER ends it (hsz1 NULL: every service). Non-zero on success.
 HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ hsz2, UINT afCmd);
 
-// Connects to a topic of a service. NULL when no server answers or it refuses the topic. pCC is ignored.
+// Connects to a topic of a service, waiting for the server's answer up to the instance's connect time-out
+// (5 s unless DdeSetConnectTimeout set another). NULL when there is no server or it refuses the topic
+// (DMLERR_NO_CONV_ESTABLISHED), or when a server is there but does not answer in time (DMLERR_BUSY).
+// pCC is ignored.
 HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, void* pCC);
+BOOL DdeSetConnectTimeout(DWORD idInst, DWORD dwTimeoutMs);
 // Ends a conversation (either side). The partner gets XTYP_DISCONNECT.
 BOOL DdeDisconnect(HCONV hConv);
 // Sends an execute command (wType XTYP_EXECUTE; pData, cbData bytes as they are) and waits for the answer
@@ -134,6 +144,8 @@ BOOL DdeSetWatchCallback(DWORD idInst, PFNDDEWATCH pfnWatch, void* pContext);
 // Handles whatever has arrived (new connections, commands, partners that went away) without blocking.
 // Returns TRUE when it handled anything.
 BOOL DdeProcessPending(DWORD idInst);
+// Milliseconds until DdeProcessPending has idle conversations to end; INFINITE when the instance serves none.
+DWORD DdeIdleCloseDue(DWORD idInst);
 // Waits up to dwTimeoutMs for something to arrive, then handles it as DdeProcessPending does. For programs
 // and tests without an event loop.
 BOOL DdeWaitForActivity(DWORD idInst, DWORD dwTimeoutMs);

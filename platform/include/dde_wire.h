@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ namespace platform_detail::dde {
 
 enum FrameType : uint8_t { kConnect = 1, kConnectReply = 2, kExecute = 3, kExecuteReply = 4 };
 constexpr size_t kMaxFrame = 1 << 20;
+// A connect request (service NUL topic) is small: a client not yet accepted may send no more than this.
+constexpr size_t kMaxConnectFrame = 4096;
+// Clients one server instance serves at once; one more makes the quietest go.
+constexpr size_t kMaxServerConversations = 64;
+// A server ends a conversation whose client has sent nothing for this long (30 s; tests shorten it).
+std::chrono::milliseconds IdleLimit();
+void SetIdleLimitForTesting(std::chrono::milliseconds limit);
 
 std::string EncodeFrame(uint8_t type, std::string_view payload);
 enum class TakeResult { Incomplete, Frame, Bad };
@@ -30,6 +38,8 @@ bool GetU32(std::string_view in, size_t off, uint32_t& v);
 // The private directory of the sockets ($XDG_RUNTIME_DIR/tolvane-dde, mode 0700, owned by this user),
 // made when missing; "" when it cannot be made or is not private to this user.
 std::string SocketDirectory();
+// The longest socket file name: a runtime folder of up to 58 bytes still gives socket paths that fit.
+constexpr size_t kSocketNameMax = 36;
 // The socket file's name for a service: ASCII letters folded to lower case (service names ignore case),
 // bytes other than letters, digits, '.', '-' and '_' as %XX, long names shortened with a hash.
 std::string SocketFileName(std::string_view service);

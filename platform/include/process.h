@@ -18,5 +18,4 @@ BOOL StartProcess(const char* pszPath, const std::vector<std::string>& args, BOO
 // Waits for a process that StartProcess started without bDetached: up to dwTimeoutMs milliseconds
 // (INFINITE for no limit). TRUE when it ended; *pExitCode (may be NULL) then gets its exit status, or 128 plus
 // the signal that ended it.
-constexpr DWORD INFINITE = 0xFFFFFFFF;
 BOOL WaitForProcess(pid_t pid, DWORD dwTimeoutMs, int* pExitCode);

@@ -80,3 +80,6 @@ inline WORD SUBLANGID(LANGID id) {
 inline LANGID MAKELANGID(WORD primary, WORD sub) {
     return static_cast<LANGID>((sub << 10) | primary);
 }
+
+// A time-out without limit, and "nothing is due".
+constexpr DWORD INFINITE = 0xFFFFFFFF;

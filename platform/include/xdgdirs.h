@@ -12,8 +12,12 @@ std::vector<std::string> XdgConfigDirs();
 std::string XdgDataHome();
 // $XDG_DATA_DIRS, else /usr/local/share and /usr/share; most important first.
 std::vector<std::string> XdgDataDirs();
-// $XDG_RUNTIME_DIR when it is an absolute path, else a private directory /tmp/tolvane-runtime-<uid>
-// (made with mode 0700 when missing; refused, giving "", when it is not a directory of this user).
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string XdgCacheHome();
+// $XDG_RUNTIME_DIR when it is an absolute path, else a private directory tolvane-runtime-<uid> in $TMPDIR or
+// /tmp (made with mode 0700 when missing). When that one is not a directory of this user it is refused, with a
+// message on standard error naming it and its owner, and a private directory under the cache folder named
+// after this machine is used instead; "" when neither can be used.
 std::string XdgRuntimeDir();
 
 // Makes a directory and its missing parents (new ones with the given mode). True when it exists afterwards.

@@ -28,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kConnectTimeoutMs = 5000;
+constexpr int kConnectTimeoutMs = 5000; // unless the instance sets its own (DdeSetConnectTimeout)
 constexpr int kReplyWriteTimeoutMs = 1000;
 
 struct Conversation {
@@ -47,6 +47,7 @@ struct Conversation {
     std::string inbuf;
     pid_t peerPid = 0;
     uint32_t nextTx = 1;
+    Clock::time_point lastInput = Clock::now(); // server: when the client last sent anything
 };
 
 struct Service {
@@ -66,6 +67,7 @@ struct Instance {
     std::vector<uintptr_t> convs;
     PFNDDEWATCH watch = nullptr;
     void* watchContext = nullptr;
+    int connectTimeoutMs = kConnectTimeoutMs;
 };
 
 // Objects are reached through identifiers, so that a stale handle is refused instead of dereferenced. The
@@ -186,14 +188,22 @@ bool SendAll(int fd, const std::string& bytes, int timeoutMs) {
     return true;
 }
 
-// Reads what has arrived. At the end of input (or on an error) the conversation is marked closed.
+// The most a conversation holds of a message that has not arrived whole: a client that has not yet been
+// accepted may send only its connect request.
+size_t InputLimit(const Conversation* c) {
+    return (c->client || c->established ? kMaxFrame : kMaxConnectFrame) + 5;
+}
+
+// Reads what has arrived, at most up to the conversation's input limit; the rest stays in the socket until
+// what is held has been handled. At the end of input (or on an error) the conversation is marked closed.
 void ReadAvailable(Conversation* c) {
     char buf[16384];
-    // Stop once two frames' worth is buffered; the rest stays in the socket until those are handled.
-    while (!c->peerClosed && c->inbuf.size() < 2 * kMaxFrame) {
-        ssize_t n = recv(c->fd, buf, sizeof buf, MSG_DONTWAIT);
+    const size_t limit = InputLimit(c);
+    while (!c->peerClosed && c->inbuf.size() < limit) {
+        ssize_t n = recv(c->fd, buf, std::min(sizeof buf, limit - c->inbuf.size()), MSG_DONTWAIT);
         if (n > 0) {
             c->inbuf.append(buf, static_cast<size_t>(n));
+            c->lastInput = Clock::now();
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -324,6 +334,9 @@ void HandleServerInput(DWORD inst, uintptr_t id) {
         uint8_t type = 0;
         std::string payload;
         TakeResult r = TakeFrame(c->inbuf, type, payload);
+        uint32_t announced = 0;
+        if (r == TakeResult::Incomplete && GetU32(c->inbuf, 0, announced) && announced + 4ull > InputLimit(c))
+            r = TakeResult::Bad; // more than this conversation may send in one message
         if (r == TakeResult::Incomplete) {
             if (c->peerClosed)
                 DropConversation(id, true);
@@ -336,6 +349,49 @@ void HandleServerInput(DWORD inst, uintptr_t id) {
             return;
         }
     }
+}
+
+// The number of server conversations of an instance.
+size_t ServerConversations(Instance* in) {
+    size_t n = 0;
+    for (uintptr_t id : in->convs)
+        if (Conversation* c = FindConv(id); c && !c->client)
+            ++n;
+    return n;
+}
+
+// Keeps the instance within its number of clients after one has come: while it serves too many, the one
+// that has been quiet the longest goes (a partner that still wants it simply connects again).
+void KeepClientsWithinLimit(DWORD inst, uintptr_t newcomer) {
+    for (;;) {
+        Instance* in = FindInstance(inst);
+        if (in == nullptr || ServerConversations(in) <= kMaxServerConversations)
+            return;
+        uintptr_t quietest = 0;
+        Clock::time_point since = Clock::time_point::max();
+        for (uintptr_t id : in->convs)
+            if (Conversation* c = FindConv(id); c && !c->client && id != newcomer && c->lastInput < since) {
+                since = c->lastInput;
+                quietest = id;
+            }
+        if (quietest == 0)
+            return;
+        DropConversation(quietest, true);
+    }
+}
+
+// Ends the server conversations whose client has sent nothing for the idle limit.
+void CloseIdleConversations(DWORD inst) {
+    Instance* in = FindInstance(inst);
+    if (in == nullptr)
+        return;
+    const Clock::time_point now = Clock::now();
+    std::vector<uintptr_t> idle;
+    for (uintptr_t id : in->convs)
+        if (Conversation* c = FindConv(id); c && !c->client && now - c->lastInput >= IdleLimit())
+            idle.push_back(id);
+    for (uintptr_t id : idle)
+        DropConversation(id, true);
 }
 
 void AcceptConnections(DWORD inst, const Service& svc, std::vector<uintptr_t>& accepted) {
@@ -361,6 +417,7 @@ void AcceptConnections(DWORD inst, const Service& svc, std::vector<uintptr_t>& a
         uintptr_t id = AddConversation(std::move(c));
         Watch(FindInstance(inst), fd, true);
         accepted.push_back(id);
+        KeepClientsWithinLimit(inst, id);
     }
 }
 
@@ -406,6 +463,7 @@ std::vector<Watched> CollectWatched(Instance* in, bool serverSideOnly) {
 }
 
 bool ProcessInstance(DWORD inst, bool serverSideOnly) {
+    CloseIdleConversations(inst);
     Instance* in = FindInstance(inst);
     if (in == nullptr)
         return false;
@@ -698,14 +756,18 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, void*) {
         in->lastError = DMLERR_NO_CONV_ESTABLISHED;
         return nullptr;
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int timeoutMs = in->connectTimeoutMs;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Never blocks: a server whose queue of new connections is full is there but not answering.
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     pid_t pid = 0;
-    if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0 ||
-        !PeerIsSameUser(fd, &pid) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0 ||
-        !SendAll(fd, EncodeFrame(kConnect, service + std::string(1, '\0') + topic), kConnectTimeoutMs)) {
+    int connected = fd < 0 ? -1 : connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr);
+    const bool queueFull = connected != 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (connected != 0 || !PeerIsSameUser(fd, &pid) ||
+        !SendAll(fd, EncodeFrame(kConnect, service + std::string(1, '\0') + topic), timeoutMs)) {
         if (fd >= 0)
             close(fd);
-        in->lastError = DMLERR_NO_CONV_ESTABLISHED;
+        in->lastError = queueFull ? DMLERR_BUSY : DMLERR_NO_CONV_ESTABLISHED;
         return nullptr;
     }
     auto conv = std::make_unique<Conversation>();
@@ -720,12 +782,11 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, void*) {
     uintptr_t id = AddConversation(std::move(conv));
 
     std::string answer;
-    WaitResult r =
-        WaitForAnswer(id, kConnectReply, 0, Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs), answer);
+    WaitResult r = WaitForAnswer(id, kConnectReply, 0, deadline, answer);
     Conversation* c = FindConv(id);
     if (r != WaitResult::Got || answer != std::string(1, '\1') || c == nullptr) {
         DropConversation(id, false);
-        SetError(idInst, DMLERR_NO_CONV_ESTABLISHED);
+        SetError(idInst, r == WaitResult::Timeout ? DMLERR_BUSY : DMLERR_NO_CONV_ESTABLISHED);
         return nullptr;
     }
     c->waiting = false;
@@ -735,6 +796,14 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, void*) {
     c->watched = true;
     Watch(FindInstance(idInst), fd, true);
     return reinterpret_cast<HCONV>(id);
+}
+
+BOOL DdeSetConnectTimeout(DWORD idInst, DWORD dwTimeoutMs) {
+    Instance* in = FindOwnInstance(idInst);
+    if (in == nullptr || dwTimeoutMs == 0)
+        return FALSE;
+    in->connectTimeoutMs = static_cast<int>(std::min<DWORD>(dwTimeoutMs, 1u << 30));
+    return TRUE;
 }
 
 BOOL DdeDisconnect(HCONV hConv) {
@@ -851,6 +920,19 @@ BOOL DdeSetWatchCallback(DWORD idInst, PFNDDEWATCH pfnWatch, void* pContext) {
     in->watch = pfnWatch;
     in->watchContext = pContext;
     return TRUE;
+}
+
+DWORD DdeIdleCloseDue(DWORD idInst) {
+    Instance* in = FindOwnInstance(idInst);
+    if (in == nullptr)
+        return INFINITE;
+    Clock::time_point first = Clock::time_point::max();
+    for (uintptr_t id : in->convs)
+        if (Conversation* c = FindConv(id); c && !c->client)
+            first = std::min(first, c->lastInput + IdleLimit());
+    if (first == Clock::time_point::max())
+        return INFINITE;
+    return static_cast<DWORD>(MillisecondsLeft(first));
 }
 
 BOOL DdeProcessPending(DWORD idInst) {

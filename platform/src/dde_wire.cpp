@@ -11,6 +11,18 @@
 
 namespace platform_detail::dde {
 
+namespace {
+std::chrono::milliseconds s_idleLimit{30000};
+} // namespace
+
+std::chrono::milliseconds IdleLimit() {
+    return s_idleLimit;
+}
+
+void SetIdleLimitForTesting(std::chrono::milliseconds limit) {
+    s_idleLimit = limit;
+}
+
 std::string EncodeFrame(uint8_t type, std::string_view payload) {
     std::string out;
     PutU32(out, static_cast<uint32_t>(payload.size() + 1));
@@ -30,6 +42,8 @@ TakeResult TakeFrame(std::string& buf, uint8_t& type, std::string& payload) {
     type = static_cast<uint8_t>(buf[4]);
     payload.assign(buf, 5, len - 1);
     buf.erase(0, 4 + static_cast<size_t>(len));
+    if (buf.empty() && buf.capacity() > (64u << 10))
+        std::string().swap(buf); // a large message handled: its buffer is not kept for a quiet connection
     return TakeResult::Frame;
 }
 
@@ -80,10 +94,10 @@ std::string SocketFileName(std::string_view service) {
     }
     if (name.empty() || name[0] == '.')
         name = std::string(1, '_') + name;
-    if (name.size() > 48) {
+    if (name.size() > kSocketNameMax - 5) {
         char buf[24];
         std::snprintf(buf, sizeof buf, "~%016llx", static_cast<unsigned long long>(hash));
-        name = name.substr(0, 30) + buf;
+        name = name.substr(0, kSocketNameMax - 5 - 17) + buf;
     }
     return name + ".sock";
 }

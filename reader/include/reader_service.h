@@ -17,10 +17,13 @@ public:
 
     // Registers the service; false when it cannot (another reader serves it already, or the system refuses).
     bool Start();
+    // After a failed Start: true when another reader holds the service.
+    bool InUse() const { return m_bInUse; }
 
 private:
     ReaderWindow& m_window;
     DWORD m_idInst = 0;
+    bool m_bInUse = false;
 };
 
 // The classes-root value through which programs find the reader: "Infobase\shell\open\command".

@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
         ReaderWindow window(DirectoryOf(self), settingsKey);
         ReaderService service(window);
         if (!service.Start()) {
-            std::fprintf(stderr, "velmorhelp: another reader serves help already, or DDE is not available.\n");
+            std::fprintf(stderr, service.InUse() ? "velmorhelp: another reader serves help already.\n"
+                                                 : "velmorhelp: help cannot be served: its socket folder could not be "
+                                                   "used.\n");
             rc = 1;
         } else {
             window.show();

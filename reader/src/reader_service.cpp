@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -25,17 +27,37 @@ std::map<int, std::unique_ptr<QSocketNotifier>>& Notifiers() {
     return notifiers;
 }
 
+// Wakes the service when a quiet client's conversation is due to be ended.
+std::unique_ptr<QTimer>& IdleTimer() {
+    static std::unique_ptr<QTimer> timer;
+    return timer;
+}
+
+void ArmIdleTimer() {
+    if (!s_inst || !IdleTimer())
+        return;
+    const DWORD due = DdeIdleCloseDue(s_inst);
+    if (due == INFINITE)
+        IdleTimer()->stop();
+    else
+        IdleTimer()->start(int(std::min<DWORD>(due, 1u << 30)));
+}
+
+void ProcessPending() {
+    if (s_inst)
+        DdeProcessPending(s_inst);
+    ArmIdleTimer();
+}
+
 void WatchFd(void*, int fd, BOOL bAdd) {
     if (!bAdd) {
         Notifiers().erase(fd);
         return;
     }
     auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(n.get(), &QSocketNotifier::activated, []() {
-        if (s_inst)
-            DdeProcessPending(s_inst);
-    });
+    QObject::connect(n.get(), &QSocketNotifier::activated, &ProcessPending);
     Notifiers()[fd] = std::move(n);
+    ArmIdleTimer();
 }
 
 HDDEDATA Callback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, ULONG_PTR, ULONG_PTR) {
@@ -68,6 +90,7 @@ ReaderService::~ReaderService() {
     if (m_idInst) {
         DdeUninitialize(m_idInst);
         Notifiers().clear();
+        IdleTimer().reset();
     }
     if (s_service == this) {
         s_service = nullptr;
@@ -86,12 +109,17 @@ bool ReaderService::Start() {
     s_service = this;
     s_window = &m_window;
     s_inst = m_idInst;
+    IdleTimer() = std::make_unique<QTimer>();
+    IdleTimer()->setSingleShot(true);
+    QObject::connect(IdleTimer().get(), &QTimer::timeout, &ProcessPending);
     DdeSetWatchCallback(m_idInst, &WatchFd, nullptr);
     HSZ hsz = DdeCreateStringHandleA(m_idInst, kService, CP_WINANSI);
     const bool ok = DdeNameService(m_idInst, hsz, nullptr, DNS_REGISTER) != nullptr;
     DdeFreeStringHandle(m_idInst, hsz);
-    if (!ok)
+    if (!ok) {
+        m_bInUse = DdeGetLastError(m_idInst) == DMLERR_SERVICE_IN_USE;
         return false;
+    }
     for (int fd : DdeGetWatchFds(m_idInst))
         WatchFd(nullptr, fd, TRUE);
     return true;

@@ -67,6 +67,9 @@ QRect PlaceOnItsScreen() {
 TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // A word longer than the line breaks anywhere: looking for a word boundary that never comes costs the
+    // square of the word's length.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 QVariant TopicBrowser::loadResource(int, const QUrl&) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rmapi.h"
@@ -70,9 +71,14 @@ std::string ReportCsv(const AssignmentReport& data, ReportOrder order, const Rep
 // A complete HTML document; every text from the file is escaped.
 std::string ReportHtml(const AssignmentReport& data, ReportOrder order, const ReportLabels& labels = {});
 
-// A CSV cell: guarded against formulas, quoted when it holds a separator, quote or line end.
+// A text of the file as a report shows it, as lcftool dump shows it: a control character other than tab, line
+// feed and carriage return as \u00XX (DEL and the C1 controls too), and a byte that is not part of valid
+// UTF-8 as U+FFFD, so that nothing of the file reaches a terminal or a program as a control.
+std::string ShownText(std::string_view text);
+// A CSV cell: shown as above, guarded against formulas (a first character, also after spaces, tabs and
+// no-break spaces, of =, +, - or @) and always quoted.
 std::string CsvCell(const std::string& text);
-// Text with &, <, >, " and ' replaced by character references.
+// Text shown as above, with &, <, >, " and ' replaced by character references.
 std::string HtmlEscaped(const std::string& text);
 
 } // namespace report

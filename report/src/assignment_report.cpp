@@ -58,6 +58,57 @@ int ReadAssignmentReport(HLCF handle, const std::string& file, AssignmentReport&
     return RM_OK;
 }
 
+std::string ShownText(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    const auto escaped = [&](unsigned code) {
+        out += "\\u00";
+        out += kHex[(code >> 4) & 0xF];
+        out += kHex[code & 0xF];
+    };
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            if ((lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') || lead == 0x7F)
+                escaped(lead);
+            else
+                out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence (no overlong forms, surrogates or values past U+10FFFF), else 0.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool valid = length > 0 && i + length <= text.size() && byte(i + 1) >= low && byte(i + 1) <= high;
+        for (size_t k = 2; valid && k < length; ++k)
+            valid = byte(i + k) >= 0x80 && byte(i + k) <= 0xBF;
+        if (!valid) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else if (lead == 0xC2 && byte(i + 1) < 0xA0) { // U+0080 to U+009F, the C1 controls
+            escaped(byte(i + 1));
+            i += 2;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 std::vector<ReportMember> AssignmentReport::ByUser() const {
     std::map<std::string, ReportMember> users; // the store's order: by the bytes of the names
     for (const ReportLicence& licence : licences)

@@ -18,13 +18,22 @@ void Row(std::string& out, std::initializer_list<std::string> cells) {
 } // namespace
 
 std::string CsvCell(const std::string& text) {
-    std::string cell = text;
-    // A spreadsheet takes a cell that starts like this as a formula (tab and carriage return as well,
-    // since some programs drop them before looking).
-    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+    std::string cell = ShownText(text);
+    // A spreadsheet takes a cell as a formula when it starts with one of these, also after blanks, which
+    // some programs drop before they look (a tab or a carriage return at the start is guarded as well).
+    size_t first = 0;
+    while (first < cell.size()) {
+        if (cell[first] == ' ' || cell[first] == '\t')
+            ++first;
+        else if (cell.compare(first, 2, "\xC2\xA0") == 0) // a no-break space
+            first += 2;
+        else
+            break;
+    }
+    const bool formula = first < cell.size() && std::string_view("=+-@").find(cell[first]) != std::string_view::npos;
+    if (formula || (!cell.empty() && (cell.front() == '\t' || cell.front() == '\r')))
         cell.insert(cell.begin(), '\'');
-    if (cell.find_first_of(",\"\r\n") == std::string::npos)
-        return cell;
+    // Every cell quoted: a program that splits on another separator still sees one text.
     std::string quoted = "\"";
     for (char c : cell) {
         if (c == '"')

@@ -74,7 +74,8 @@ void ByMember(std::string& out, const std::vector<ReportMember>& members, const 
 
 } // namespace
 
-std::string HtmlEscaped(const std::string& text) {
+std::string HtmlEscaped(const std::string& raw) {
+    const std::string text = ShownText(raw);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

@@ -311,6 +311,8 @@
 #define IDS_HELPTOPIC_LOGIN_DIALOG 2539
 #define IDS_HELPTOPIC_SETPASSWORD 2540
 #define IDS_HELPTOPIC_ADDNFO_DIALOG 2542
+#define IDS_HELPTOPIC_FIND 2543
+#define IDS_HELPTOPIC_RELOAD 2544
 #define IDS_HELPTOPIC_REPORT 2560 // File > Report, its dialog and the save dialog of its CSV
 
 // ---- Help ids that are not resources of their own ----

@@ -70,7 +70,9 @@ std::string Quoted(std::string_view text) {
             continue;
         }
         if (c < 0x20 || c == 0x7F) {
-            shown += '?';
+            shown += "\\x"; // as the store writes a control character in its own messages
+            shown += kHex[c >> 4];
+            shown += kHex[c & 0xF];
         } else if (ChangesDirection(c)) {
             shown += "\\u{";
             for (int shift = 12; shift >= 0; shift -= 4)

@@ -1,6 +1,7 @@
 // lcftool mkcontent FILE --title TITLE --list LIST: a new public infobase file whose entries are plain source
-// files. Each line of LIST names one entry and its file: "NAME PATH" (the path relative to LIST's folder);
-// empty lines and lines starting with "#" are skipped. The infobase password comes from standard input.
+// files. Each line of LIST names one entry and its file: "NAME PATH" (the path relative to LIST's folder, and
+// inside it: absolute paths and paths that lead out of it, through ".." or a link, are refused); empty lines
+// and lines starting with "#" are skipped. The infobase password comes from standard input.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,13 +20,42 @@ struct SourceEntry {
     std::string bytes;
 };
 
+// The source of a list line inside the list's folder (symbolic links followed), or why it is refused: a list
+// names only files beside it or below it, never an absolute path or one that leads out of its folder.
+bool SourceInFolder(const std::filesystem::path& folder, const std::string& named, std::filesystem::path& source,
+                    std::string& why) {
+    const std::filesystem::path relative(named);
+    if (relative.is_absolute()) {
+        why = "the path " + Quoted(named) + " is absolute; a list names files relative to its own folder.";
+        return false;
+    }
+    std::error_code ec;
+    source = std::filesystem::canonical(folder / relative, ec);
+    if (ec) {
+        why = "the source file " + Quoted((folder / relative).string()) + " could not be read.";
+        return false;
+    }
+    const std::string inside = folder.string() + (folder.string().ends_with('/') ? "" : "/");
+    if (!source.string().starts_with(inside)) {
+        why = "the path " + Quoted(named) + " leads out of the list's folder " + Quoted(folder.string()) + ".";
+        return false;
+    }
+    return true;
+}
+
 bool ReadSources(const std::string& listPath, std::vector<SourceEntry>& out, std::string& error) {
     std::ifstream list(listPath, std::ios::binary);
     if (!list) {
         error = "The entry list " + Quoted(listPath) + " could not be read.";
         return false;
     }
-    const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(std::filesystem::absolute(listPath, ec).parent_path(), ec);
+    if (ec) {
+        error = "The folder of the entry list " + Quoted(listPath) + " could not be found.";
+        return false;
+    }
     std::string line;
     for (int number = 1; std::getline(list, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -39,8 +69,12 @@ bool ReadSources(const std::string& listPath, std::vector<SourceEntry>& out, std
             return false;
         }
         SourceEntry entry{line.substr(0, space), {}};
-        const std::filesystem::path source = folder / line.substr(space + 1);
-        std::error_code ec;
+        std::filesystem::path source;
+        std::string why;
+        if (!SourceInFolder(folder, line.substr(space + 1), source, why)) {
+            error = where + ": " + why;
+            return false;
+        }
         const auto size = std::filesystem::file_size(source, ec);
         if (ec || size > RMX_CONTENT_SIZE_MAX) {
             error = where + ": the source file " + Quoted(source.string()) +

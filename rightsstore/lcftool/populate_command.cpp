@@ -23,9 +23,12 @@ struct Counts {
     size_t licences = 0, users = 0, infobases = 0;
 };
 
-// Adds one licence with its members. On failure sets error naming the entry and the store's reason.
-bool AddLicence(HLCF handle, const ContentLicence& licence, Counts& counts, std::string& error) {
-    const std::string where = "licence " + Quoted(licence.name);
+// Adds one licence (the number-th of the content file) with its members. On failure sets error naming the
+// content file, the entry and the store's reason.
+bool AddLicence(HLCF handle, const std::string& contentPath, size_t number, const ContentLicence& licence,
+                Counts& counts, std::string& error) {
+    const std::string where =
+        "Content file " + Quoted(contentPath) + ", licence " + std::to_string(number) + " " + Quoted(licence.name);
     RMLICENSEA record;
     std::memset(&record, 0, sizeof record);
     record.dwSize = sizeof record;
@@ -35,22 +38,26 @@ bool AddLicence(HLCF handle, const ContentLicence& licence, Counts& counts, std:
     PutField(record.szText3, sizeof record.szText3, licence.texts[2]);
     PutField(record.szText4, sizeof record.szText4, licence.texts[3]);
     if (int rc = RM_CreateLicenseA(handle, &record); rc != RM_OK) {
-        error = "Could not create " + where + ": " + StoreErrorText(rc);
+        error = where + ": the licence could not be created: " + StoreErrorText(rc);
         return false;
     }
     ++counts.licences;
-    for (const std::string& user : licence.users) {
+    for (size_t i = 0; i < licence.users.size(); ++i) {
+        const std::string& user = licence.users[i];
         if (int rc = RM_AddUserA(handle, licence.name.c_str(), user.c_str()); rc != RM_OK) {
-            error = "Could not add user " + Quoted(user) + " to " + where + ": " + StoreErrorText(rc);
+            error = where + ", user " + std::to_string(i + 1) + " " + Quoted(user) +
+                    ": the user could not be added: " + StoreErrorText(rc);
             return false;
         }
         ++counts.users;
     }
-    for (const ContentInfobase& infobase : licence.infobases) {
+    for (size_t i = 0; i < licence.infobases.size(); ++i) {
+        const ContentInfobase& infobase = licence.infobases[i];
         NFOID id = {};
         int rc = RM_AddInfobaseA(handle, licence.name.c_str(), infobase.path.c_str(), infobase.password.c_str(), &id);
         if (rc != RM_OK) {
-            error = "Could not add infobase " + Quoted(infobase.path) + " to " + where + ": " + StoreErrorText(rc);
+            error = where + ", infobase " + std::to_string(i + 1) + " " + Quoted(infobase.path) +
+                    ": the infobase could not be added: " + StoreErrorText(rc);
             return false;
         }
         ++counts.infobases;
@@ -80,8 +87,8 @@ int RunPopulate(const std::string& lcfPath, const std::string& contentPath) {
         return Fail("Login at level 1 to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc));
 
     Counts counts;
-    for (const ContentLicence& licence : content.licences)
-        if (!AddLicence(file.Handle(), licence, counts, error))
+    for (size_t i = 0; i < content.licences.size(); ++i)
+        if (!AddLicence(file.Handle(), contentPath, i + 1, content.licences[i], counts, error))
             return Fail(error + " Nothing was changed in " + Quoted(lcfPath) + ".");
     if (file.CommitAndClose(error) != RM_OK)
         return Fail("Could not save the changes to " + Quoted(lcfPath) + ": " + error);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -142,8 +143,14 @@ private:
                      bool* anyRow = nullptr);
     int collectInfobases(Sql which, std::string_view key, std::vector<InfobaseRow>& rows, const char* what,
                          bool* anyRow = nullptr);
+    // A stored name as a walk hands it out: a name holding a NUL byte (possible only by editing the database)
+    // would end at that byte, so it is handed out escaped (\x00) and remembered, and a later look-up by the
+    // escaped form finds the stored name.
+    std::string walkedName(std::string_view stored);
+    std::string storedName(std::string_view asked) const;
 
-    std::string m_path; // as shown in error texts (escaped)
+    std::string m_path;                                             // as shown in error texts (escaped)
+    std::map<std::string, std::string, std::less<>> m_namesWithNul; // escaped form -> stored bytes
     sqlite3* m_db;
     uint32_t m_formatVersion;
     dev_t m_device;

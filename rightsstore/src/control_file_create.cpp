@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +125,40 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// A temporary name of a create: "." NAME ".new-" and six characters of mkostemp.
+bool isCreateTemporary(const std::string& name) {
+    const size_t mark = name.rfind(".new-");
+    return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 && name.size() == mark + 5 + 6;
+}
+
+// Removes what a create that died left in the folder: a temporary file of this user, untouched for more than
+// a minute and not locked by a create that is still running (each holds a lock on its own while it works).
+void removeDeadCreatesLeftovers(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isCreateTemporary(name))
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            now - info.st_mtime <= 60)
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.c_str());
+            ::unlink((path + "-journal").c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 RMXCREATEHOOK s_createHook = nullptr;
 
 void reached(const char* stage) {
@@ -157,10 +194,17 @@ int createControlFile(const char* path, const char* level1Password, const char* 
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary =
         (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." + base + ".new-XXXXXX";
+    removeDeadCreatesLeftovers(folder);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
         return notCreated(shown, errno);
-    ::close(fd);
+    // Held until the end: the lock tells a later create that this file is not left over. A BSD lock, which
+    // SQLite's own (POSIX) locks on the file neither see nor drop.
+    ::flock(fd, LOCK_EX);
+    struct Held {
+        int fd;
+        ~Held() { ::close(fd); }
+    } held{fd};
     reached("created");
     if (int rc = writeNewFile(temporary, shown, *hash1, *hash2))
         return rc;

@@ -80,7 +80,8 @@ int ControlFile::readLicence(const char* name, RMLICENSEA* record) {
     if (int rc = prepare(Sql::LicenceRecord, statement))
         return rc;
     Query query(statement);
-    query.text(1, name);
+    const std::string storedAs = storedName(name);
+    query.text(1, storedAs);
     const int rc = query.step();
     if (rc == SQLITE_DONE)
         return missingLicence(name);

@@ -153,7 +153,8 @@ int ControlFile::readInfobaseEntry(const char* licence, const NFOID* id, std::st
         return rc;
     {
         Query query(statement);
-        query.text(1, licence).blob(2, id, sizeof *id);
+        const std::string stored = storedName(licence);
+        query.text(1, stored).blob(2, id, sizeof *id);
         const int rc = query.step();
         if (rc == SQLITE_ROW) {
             title = query.textAt(0);

@@ -23,20 +23,34 @@ std::string ControlFile::walkFailure(const char* what, std::string_view key) con
     return text;
 }
 
+std::string ControlFile::walkedName(std::string_view stored) {
+    if (stored.find('\0') == std::string_view::npos)
+        return std::string(stored);
+    std::string shown = shownPath(stored);
+    m_namesWithNul.emplace(shown, stored);
+    return shown;
+}
+
+std::string ControlFile::storedName(std::string_view asked) const {
+    const auto found = m_namesWithNul.find(asked);
+    return found == m_namesWithNul.end() ? std::string(asked) : found->second;
+}
+
 int ControlFile::collectNames(Sql which, std::string_view key, std::vector<std::string>& rows, const char* what,
                               bool* anyRow) {
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(which, statement))
         return rc;
     Query query(statement);
+    const std::string stored = key.data() ? storedName(key) : std::string();
     if (key.data())
-        query.text(1, key);
+        query.text(1, stored);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         if (anyRow)
             *anyRow = true;
         if (!query.isNull(0))
-            rows.emplace_back(query.textAt(0));
+            rows.push_back(walkedName(query.textAt(0)));
     }
     return rc == SQLITE_DONE ? RM_OK : failed(rc, walkFailure(what, key));
 }
@@ -47,8 +61,9 @@ int ControlFile::collectInfobases(Sql which, std::string_view key, std::vector<I
     if (int rc = prepare(which, statement))
         return rc;
     Query query(statement);
+    const std::string stored = key.data() ? storedName(key) : std::string();
     if (key.data())
-        query.text(1, key);
+        query.text(1, stored);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         if (anyRow)
@@ -112,7 +127,7 @@ int ControlFile::infobaseLicences(const NFOID* id, std::vector<std::string>& row
     query.blob(1, id, sizeof *id);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW)
-        rows.emplace_back(query.textAt(0));
+        rows.push_back(walkedName(query.textAt(0)));
     return rc == SQLITE_DONE
                ? RM_OK
                : failed(rc, "The licences of infobase " + identityHex(id) + " in " + m_path + " could not be read");

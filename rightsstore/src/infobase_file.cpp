@@ -5,9 +5,11 @@
 #include "text_rules.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,12 +84,31 @@ int createInfobaseFile(const char* path, const char* title, const char* password
     if (!password || !*password)
         return fail(RM_E_ARGUMENT, "The password of the new infobase file " + where + " must not be empty.");
 
-    const std::optional<std::string> verifier = hashPassword(password);
-    if (!verifier)
-        return fail(RM_E_INTERNAL, "The password of infobase file " + where + " could not be hashed (out of memory).");
+    // A public file of content is made from sources: its identity and its verifier's salt come from the title,
+    // the password and the content, so that the same sources make the same bytes. Every other file gets fresh
+    // random ones.
     NFOID identity{};
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    if (publicFile) {
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, nullptr, 0, sizeof identity + sizeof salt);
+        for (const std::string_view part :
+             {std::string_view(title), std::string_view(password), std::string_view(content)}) {
+            const uint64_t size = part.size();
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&size), sizeof size);
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()), part.size());
+        }
+        unsigned char derived[sizeof identity + sizeof salt];
+        crypto_generichash_final(&state, derived, sizeof derived);
+        std::memcpy(&identity, derived, sizeof identity);
+        std::memcpy(salt, derived + sizeof identity, sizeof salt);
+    }
     while (!identityProblem(&identity).empty()) // all zero names no infobase
         randombytes_buf(&identity, sizeof identity);
+    const std::optional<std::string> verifier =
+        publicFile ? hashPasswordWithSalt(password, salt) : hashPassword(password);
+    if (!verifier)
+        return fail(RM_E_INTERNAL, "The password of infobase file " + where + " could not be hashed (out of memory).");
 
     std::string bytes(kMagic, sizeof kMagic);
     putLe(bytes, kFormatVersion, 4);

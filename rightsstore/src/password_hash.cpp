@@ -15,6 +15,25 @@ std::optional<std::string> hashPassword(const char* password) {
     return std::string(verifier);
 }
 
+std::optional<std::string> hashPasswordWithSalt(const char* password, const unsigned char* salt) {
+    // The form crypto_pwhash_str writes, with the given salt instead of a random one.
+    unsigned char hash[32]; // the length crypto_pwhash_str gives
+    if (crypto_pwhash(hash, sizeof hash, password, std::strlen(password), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
+    const auto base64 = [](const unsigned char* bytes, size_t size) {
+        std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL_NO_PADDING), '\0');
+        sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+        text.resize(std::strlen(text.c_str()));
+        return text;
+    };
+    std::string verifier = "$argon2id$v=19$m=" + std::to_string(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) +
+                           ",t=" + std::to_string(crypto_pwhash_OPSLIMIT_INTERACTIVE) + ",p=1$" +
+                           base64(salt, crypto_pwhash_SALTBYTES) + "$" + base64(hash, sizeof hash);
+    sodium_memzero(hash, sizeof hash);
+    return verifier;
+}
+
 std::string verifierProblem(const std::string& verifier) {
     if (verifier.size() >= crypto_pwhash_STRBYTES || !verifier.starts_with("$argon2") ||
         verifier.find('\0') != std::string::npos)

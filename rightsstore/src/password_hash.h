@@ -10,6 +10,10 @@ namespace rightsstore {
 // The verifier string of a password, or nothing when hashing failed (out of memory).
 std::optional<std::string> hashPassword(const char* password);
 
+// The same kind of verifier made with the given salt (crypto_pwhash_SALTBYTES bytes): the same password and
+// salt give the same verifier, for files that must come out the same from the same sources.
+std::optional<std::string> hashPasswordWithSalt(const char* password, const unsigned char* salt);
+
 // Why a stored verifier is not one this store verifies, or an empty string when it is. A verifier states its
 // own passes and memory, so one that asks for any cost but the store's own is refused before it is paid.
 std::string verifierProblem(const std::string& verifier);

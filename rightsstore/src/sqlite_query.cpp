@@ -9,6 +9,9 @@ namespace rightsstore {
 
 int sqlFailure(sqlite3* db, int rc, const std::string& action) {
     const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (rc == SQLITE_READONLY_ROLLBACK) // a hot journal that this connection may not roll back
+        return fail(RM_E_IO, action + ": it holds a change left unfinished by a program that died; open the file "
+                                      "with write access once to roll it back.");
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

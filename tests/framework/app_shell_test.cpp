@@ -5,10 +5,13 @@
 #include <QThread>
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dde.h"
+#include "dde_wire.h"
 #include "framework_fixture.h"
 #include "process.h"
 
@@ -279,6 +282,38 @@ TEST_F(AppShellTest, ShellOpenRequestsAreCheckedAndHandledOneAtATime) {
     EXPECT_EQ(App().maxDepth, 1) << "one request at a time";
 }
 
+// A request whose path holds a NUL byte names no file: it is refused, never opened cut short at the NUL.
+TEST_F(AppShellTest, AnOpenRequestWithANulByteIsRefused) {
+    App().EnableShellOpen();
+    CCommandLineInfo nothing;
+    nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
+    ASSERT_TRUE(App().ProcessShellCommand(nothing));
+    DWORD client = 0;
+    ASSERT_EQ(DdeInitializeA(&client, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+    HSZ service = DdeCreateStringHandleA(client, App().m_pszExeName, CP_WINANSI);
+    HSZ topic = DdeCreateStringHandleA(client, "System", CP_WINANSI);
+    HCONV conv = DdeConnect(client, service, topic, nullptr);
+    ASSERT_NE(conv, nullptr);
+    const struct {
+        std::string command;
+        bool accepted;
+    } rows[] = {
+        {std::string("[open(\"/srv/a\0b.tst\")]\0", 23), false},
+        {std::string("[open(\"/srv/ab.tst\")]\0", 22), true},
+    };
+    for (const auto& r : rows) {
+        const HDDEDATA result =
+            DdeClientTransaction(reinterpret_cast<const BYTE*>(r.command.data()), DWORD(r.command.size()), conv,
+                                 nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr);
+        EXPECT_EQ(result != nullptr, r.accepted) << r.command.size();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(App().opened, std::vector<std::string>{"/srv/ab.tst"});
+    DdeFreeStringHandle(client, service);
+    DdeFreeStringHandle(client, topic);
+    DdeUninitialize(client);
+}
+
 TEST_F(AppShellTest, AnInstalledProgramKeepsTheFileTypeAndTakesAwayAnEarlierRegistration) {
     App().AddDocTemplate(
         new CMultiDocTemplate(2, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView)));
@@ -378,6 +413,9 @@ TEST_F(AppShellTest, ShellOpenIsHandedToARunningInstance) {
     ASSERT_TRUE(WaitForProcess(pid, 30000, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(dir + "/opened"), "/srv/files/there one.tst");
+    // The instance that ended cleanly took its socket file with it.
+    for (const auto& entry : std::filesystem::directory_iterator(platform_detail::dde::SocketDirectory()))
+        EXPECT_NE(entry.path().extension(), ".sock") << entry.path();
     EXPECT_EQ(App().opened.size(), 1u);
 
     // With nobody left to answer, the shell's request opens the file here.

@@ -2,7 +2,10 @@
 // program finds or starts a reader, and what happens while it waits for one.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +20,7 @@
 #include "cdialog.h"
 #include "childfrm.h"
 #include "control_files.h"
+#include "dde_wire.h"
 #include "helpstate.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
@@ -222,6 +226,36 @@ TEST_F(HelpClientTest, WithoutAReaderTheRequestIsDroppedSilently) {
     FakeReader reader;
     m_pMain->WinHelp(HID_BASE_RESOURCE + IDD_LCFVIEW);
     EXPECT_EQ(reader.m_commands.size(), 1u);
+}
+
+// A reader that is there but hung: its socket takes the connection and nobody answers. Help gives up after the
+// execute time-out without starting a second reader (which would only be refused the service).
+TEST_F(HelpClientTest, AReaderThatTakesTheConnectionButDoesNotAnswerIsUnreachable) {
+    VelmorHelpSetStartWait(30000);
+    TempDir bin;
+    const std::string marker = bin / "started";
+    test_env::WriteFile(bin / "velmorhelp", "#!/bin/sh\ntouch '" + marker + "'\n");
+    chmod((bin / "velmorhelp").c_str(), 0755);
+    RegisterReaderValue(bin / "velmorhelp");
+    using namespace platform_detail::dde;
+    const std::string path = SocketDirectory() + "/" + SocketFileName("Velmor HELP");
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        m_pMain->WinHelp(HID_BASE_RESOURCE + IDD_LCFVIEW);
+        EXPECT_LT(timer.elapsed(), 2000) << "round " << round;
+        EXPECT_EQ(s_hConvSys, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "no second reader is started";
+        EXPECT_TRUE(m_session.m_boxes.empty());
+    }
+    close(listener);
+    unlink(path.c_str());
 }
 
 TEST_F(HelpClientTest, AReaderThatNeverAnswersEndsTheRequestAndInputMeanwhileIsDropped) {

@@ -62,6 +62,11 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
         {Res(135), 2539},
         {Res(133), 2540},
         {Res(10160), 2542},
+        {Cmd(ID_EDIT_FIND), 2543},
+        {Cmd(ID_EDIT_FIND_NEXT), 2543},
+        {Cmd(ID_EDIT_FIND_PREVIOUS), 2543},
+        {Res(IDD_FIND), 2543},
+        {Cmd(ID_EDIT_RELOAD), 2544},
         {Cmd(33394), 2560},
         {Res(391), 2560},
         {HID_BASE_PROMPT + 1807, 2516},
@@ -86,7 +91,7 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
     // The table's own examples.
     EXPECT_EQ(HelpContexts[0].dwContext, 0x1E143u);
     EXPECT_EQ(HelpContexts[20].dwContext, 0x27004u);
-    EXPECT_EQ(HelpContextCount, 33u);
+    EXPECT_EQ(HelpContextCount, 38u);
 }
 
 TEST(HelpTable, HelpCommandsGiveTheirValues) {

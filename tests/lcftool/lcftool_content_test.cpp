@@ -77,3 +77,71 @@ TEST(LcftoolContent, RefusesAndWritesNothing) {
         }
     }
 }
+
+// A list names files of its own folder only: run as root, it must not copy /etc/shadow into a public file.
+TEST(LcftoolContent, RefusesPathsOutsideTheListsFolder) {
+    const struct {
+        const char* what;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"an absolute path", "/etc/hostname", "is absolute"},
+        {"a path up and out", "../secret.txt", "leads out of the list's folder"},
+        {"a path down, then out", "sub/../../secret.txt", "leads out of the list's folder"},
+        {"a link to a file outside", "link.txt", "leads out of the list's folder"},
+        {"a link to a folder outside", "linked/secret.txt", "leads out of the list's folder"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "secret.txt", "secret");
+        WriteFile(dir / "src/a.txt", "# A\n");
+        WriteFile(dir / "src/sub/b.txt", "# B\n");
+        std::filesystem::create_symlink(dir / "secret.txt", dir / "src/link.txt");
+        std::filesystem::create_directory_symlink(dir.path(), dir / "src/linked");
+        WriteFile(dir / "src/topics.list", "en/a a.txt\nen/x " + c.path + "\n");
+        const std::string out = dir / "Help.NFL";
+        const ToolResult r = RunLcftool({"mkcontent", out, "--title", "T", "--list", dir / "src/topics.list"}, "pw\n");
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_THAT(r.err, HasSubstr("topics.list:2: the path")) << c.what;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+    }
+    // Inside the folder, through a link or a folder of its own, is fine.
+    TempDir dir;
+    WriteFile(dir / "src/sub/b.txt", "# B\n");
+    std::filesystem::create_symlink(dir / "src/sub/b.txt", dir / "src/inside.txt");
+    WriteFile(dir / "src/topics.list", "en/b sub/b.txt\nen/c inside.txt\nen/d sub/../sub/b.txt\n");
+    const ToolResult r =
+        RunLcftool({"mkcontent", dir / "Help.NFL", "--title", "T", "--list", dir / "src/topics.list"}, "pw\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// The same sources and password make the same bytes (the build's Help.NFL does not change from build to build),
+// and the password still opens the file as an infobase of a licence.
+TEST(LcftoolContent, TheSameSourcesMakeTheSameFile) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "# A\nText");
+    WriteFile(dir / "topics.list", "en/a a.txt\n");
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = dir / ("Help" + std::to_string(i) + ".NFL");
+        const ToolResult r = RunLcftool({"mkcontent", out, "--title", "T", "--list", dir / "topics.list"}, "pw\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        bytes[i] = test_env::ReadFile(out);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    WriteFile(dir / "a.txt", "# A\nOther text");
+    ASSERT_EQ(
+        RunLcftool({"mkcontent", dir / "Other.NFL", "--title", "T", "--list", dir / "topics.list"}, "pw\n").exitCode,
+        0);
+    EXPECT_NE(test_env::ReadFile(dir / "Other.NFL"), bytes[0]) << "other content, another file and identity";
+
+    const std::string lcf = dir / "x.lcf";
+    ASSERT_EQ(RunLcftool({"create", lcf}, "admin-pw\nusers-pw\n").exitCode, 0);
+    ASSERT_EQ(RunLcftool({"populate", lcf, dir / "c.json"}, "admin-pw\n").exitCode, 1); // no content file yet
+    WriteFile(dir / "c.json", R"({"licences":[{"name":"Help","infobases":[{"path":"Help0.NFL","password":"pw"}]}]})");
+    const ToolResult added = RunLcftool({"populate", lcf, dir / "c.json"}, "admin-pw\n");
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    WriteFile(dir / "w.json", R"({"licences":[{"name":"Wrong","infobases":[{"path":"Help0.NFL","password":"px"}]}]})");
+    EXPECT_EQ(RunLcftool({"populate", lcf, dir / "w.json"}, "admin-pw\n").exitCode, 1) << "a wrong password is refused";
+}

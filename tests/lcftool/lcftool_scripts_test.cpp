@@ -244,22 +244,30 @@ TEST(LcftoolReport, CellsAndMarkupFromTheFileCannotTakeEffect) {
     const struct {
         std::string text, cell;
     } cells[] = {
-        {"Anna", "Anna"},
+        {"Anna", "\"Anna\""},
         {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-        {"+49 30", "'+49 30"},
-        {"-5", "'-5"},
-        {"@SUM(A1)", "'@SUM(A1)"},
+        {"+49 30", "\"'+49 30\""},
+        {"-5", "\"'-5\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"  =1+1", "\"'  =1+1\""},
+        {"\t-2", "\"'\t-2\""},
+        {"\xC2\xA0 @x", "\"'\xC2\xA0 @x\""},
+        {"\tAnna", "\"'\tAnna\""},
         {"Weiß, Jürgen", "\"Weiß, Jürgen\""},
+        {"Berg;Anna", "\"Berg;Anna\""},
         {"two\nlines", "\"two\nlines\""},
-        {"a-b", "a-b"},
-        {"", ""},
+        {"a-b", "\"a-b\""},
+        {"bell\a and \x1B[31mred", "\"bell\\u0007 and \\u001b[31mred\""},
+        {"del\x7F c1\xC2\x9B", "\"del\\u007f c1\\u009b\""},
+        {"bad \xFF\xC3 utf-8", "\"bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8\""},
+        {"", "\"\""},
     };
     for (const auto& c : cells)
         EXPECT_EQ(report::CsvCell(c.text), c.cell) << c.text;
 
     report::AssignmentReport data;
     data.file = "<b>x</b>.lcf";
-    data.licences.push_back({"<script>alert(1)</script>", {"a & b", "\"q\"", "'s'", ""}, {"=cmd"}, {}});
+    data.licences.push_back({"<script>alert(1)</script>", {"a & b", "\"q\"", "'s'", "\x1B]0;x\a\xFF"}, {"=cmd"}, {}});
     for (auto order : {report::ReportOrder::ByLicence, report::ReportOrder::ByUser}) {
         const std::string html = report::ReportHtml(data, order);
         EXPECT_THAT(html, Not(HasSubstr("<script>")));
@@ -271,8 +279,9 @@ TEST(LcftoolReport, CellsAndMarkupFromTheFileCannotTakeEffect) {
     EXPECT_THAT(html, HasSubstr("a &amp; b</td>"));
     EXPECT_THAT(html, HasSubstr("&quot;q&quot;"));
     EXPECT_THAT(html, HasSubstr("&#39;s&#39;"));
+    EXPECT_THAT(html, HasSubstr("\\u001b]0;x\\u0007\xEF\xBF\xBD</td>"));
     const std::string csv = report::ReportCsv(data, report::ReportOrder::ByUser);
-    EXPECT_EQ(csv, "\xEF\xBB\xBFUser,Licence\r\n'=cmd,<script>alert(1)</script>\r\n");
+    EXPECT_EQ(csv, "\xEF\xBB\xBF\"User\",\"Licence\"\r\n\"'=cmd\",\"<script>alert(1)</script>\"\r\n");
 }
 
 } // namespace

@@ -202,7 +202,9 @@ TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
          R"({"name":"Sales","infobases":[{"path":"gone.nfo","password":"x"}]})",
          {"Sales", Path("gone.nfo")}},
         {"user twice in one licence", R"({"name":"Sales","users":["Bo","Bo"]})", {"Sales", "Bo"}},
-        {"user name with a control character", R"({"name":"Sales","users":["Bo\u0007"]})", {"Sales", "Bo?"}},
+        {"user name with a control character",
+         R"({"name":"Sales","users":["Bo\u0007"]})",
+         {"Sales", "user 1 \"Bo\\x07\""}},
         {"licence twice", R"({"name":"Good"})", {"Good"}},
         {"empty licence name", R"({"name":""})", {"\"\""}},
     };
@@ -212,6 +214,8 @@ TEST_F(LcftoolTest, FailedPopulateCommitsNothingAndNamesTheEntry) {
         ToolResult r = RunLcftool({"populate", lcf, content}, "admin-pw\n");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_FALSE(r.Crashed()) << r.err;
+        // The content file and the entry, by its place and its name.
+        EXPECT_THAT(r.err, HasSubstr("Content file \"" + content + "\", licence 2 "));
         for (const std::string& name : c.named)
             EXPECT_THAT(r.err, HasSubstr(name));
         EXPECT_THAT(r.err, Not(HasSubstr(kInfobasePassword)));
@@ -464,4 +468,40 @@ TEST_F(LcftoolTest, TheStoresTextsFollowTheLocaleForMessages) {
     }
     for (int i = 0; i < 3; ++i)
         had[i] ? ::setenv(names[i], saved[i].c_str(), 1) : ::unsetenv(names[i]);
+}
+
+// A stored name holding a NUL byte (only an edit of the database makes one): dump and report show that entry
+// with the NUL escaped and go on with the rest, instead of failing for the whole file.
+TEST_F(LcftoolTest, ANameWithANulByteIsShownEscaped) {
+    const std::string lcf = MakeControlFile();
+    MakeInfobase("ledger.nfo", "Ledger");
+    const std::string content =
+        Write("content.json", R"({"licences":[{"name":"Sales","users":["Anna","Bo"],)"
+                              R"("infobases":[{"path":"ledger.nfo","password":")" +
+                                  std::string(kInfobasePassword) + R"("}]},{"name":"Other"}]})");
+    ASSERT_EQ(RunLcftool({"populate", lcf, content}, "admin-pw\n").exitCode, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(lcf.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE licence SET name = 'Sa' || char(0) || 'les' WHERE name = 'Sales';"
+                           "UPDATE licence_user SET user_name = 'B' || char(0) || 'o' WHERE user_name = 'Bo';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    const ToolResult dumped = RunLcftool({"dump", lcf});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+    const json dump = json::parse(dumped.out);
+    ASSERT_EQ(dump["licences"].size(), 2u) << dump.dump();
+    EXPECT_EQ(dump["licences"][0]["name"], "Sa\\x00les");
+    EXPECT_EQ(dump["licences"][0]["users"], (json{"Anna", "B\\x00o"}));
+    EXPECT_EQ(dump["licences"][0]["infobases"].size(), 1u);
+    EXPECT_EQ(dump["licences"][1]["name"], "Other");
+    for (const char* by : {"licence", "user", "infobase"}) {
+        const ToolResult r = RunLcftool({"report", lcf, "--by", by, "--format", "csv"});
+        EXPECT_EQ(r.exitCode, 0) << by << ": " << r.err;
+        EXPECT_THAT(r.out, HasSubstr("\"Sa\\x00les\"")) << by;
+        EXPECT_EQ(r.out.find('\0'), std::string::npos) << by;
+    }
 }

@@ -421,3 +421,149 @@ TEST_F(DdeTest, TheWatchCallbackReportsEveryDescriptorThatComesAndGoes) {
 }
 
 } // namespace
+
+namespace {
+
+// True when the server has closed the raw connection (its end of input is there).
+bool ClosedByServer(int fd) {
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    char c;
+    return poll(&p, 1, 0) == 1 && recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
+} // namespace
+
+TEST_F(DdeTest, AServerKeepsAtMost64ClientsAndLetsTheQuietestGo) {
+    DWORD server = StartServer();
+    std::vector<int> fds;
+    for (int i = 0; i < 200; ++i) {
+        int fd = RawConnect();
+        ASSERT_GE(fd, 0) << "connection " << i;
+        fds.push_back(fd);
+        PumpUntil(server, [] { return true; }); // the server takes each as it comes
+        DdeProcessPending(server);
+    }
+    PumpUntil(server, [&] { return ClosedByServer(fds[135]); });
+    int open = 0;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        const bool closed = ClosedByServer(fds[i]);
+        open += closed ? 0 : 1;
+        if (i < 136) {
+            EXPECT_TRUE(closed) << "connection " << i << " is among the quietest";
+        }
+    }
+    EXPECT_EQ(open, 64);
+
+    DWORD client = StartClient();
+    HCONV conv = Connect(client);
+    ASSERT_NE(conv, nullptr) << "a new client is still served";
+    EXPECT_NE(Execute(conv, "[Help()]"), nullptr);
+    for (int fd : fds)
+        close(fd);
+    DdeUninitialize(client);
+    DdeUninitialize(server);
+}
+
+TEST_F(DdeTest, AClientMaySendOnlyAShortRequestBeforeItIsAcceptedAndOneMegabyteAfter) {
+    using namespace platform_detail::dde;
+    DWORD server = StartServer();
+    std::string header;
+    // A connect request that announces more than a connect request may be, sent only in part.
+    PutU32(header, static_cast<uint32_t>(kMaxConnectFrame + 2));
+    header += static_cast<char>(kConnect);
+    const std::string part = header + std::string(kMaxConnectFrame / 2, 'x');
+    int fd = RawConnect();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, part.data(), part.size(), MSG_NOSIGNAL), static_cast<ssize_t>(part.size()));
+    EXPECT_TRUE(PumpUntil(server, [fd] { return ClosedByServer(fd); }));
+    close(fd);
+    EXPECT_EQ(g_server.connects, 0);
+
+    // Accepted, a client may send a command of up to a megabyte (written from a thread of its own, since it
+    // is more than the socket holds while this thread is the server).
+    fd = RawConnect();
+    ASSERT_GE(fd, 0);
+    const std::string hello = EncodeFrame(kConnect, std::string(kService) + std::string(1, '\0') + kTopic);
+    ASSERT_EQ(send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hello.size()));
+    ASSERT_TRUE(PumpUntil(server, [] { return g_server.connects == 1; }));
+    const std::string big(kMaxFrame - 64, 'b');
+    const std::string frame = EncodeFrame(kExecute, std::string(8, '\0') + big);
+    std::thread writer([&] {
+        size_t done = 0;
+        while (done < frame.size()) {
+            ssize_t n = send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+    });
+    EXPECT_TRUE(PumpUntil(server, [] { return g_server.commands.size() == 1; }));
+    writer.join();
+    ASSERT_EQ(g_server.commands.size(), 1u);
+    EXPECT_EQ(g_server.commands[0], big);
+    close(fd);
+    DdeUninitialize(server);
+}
+
+TEST_F(DdeTest, AServerEndsAConversationWhoseClientStaysQuiet) {
+    platform_detail::dde::SetIdleLimitForTesting(std::chrono::milliseconds(300));
+    DWORD server = StartServer();
+    EXPECT_EQ(DdeIdleCloseDue(server), INFINITE) << "nobody to wait for";
+    DWORD client = StartClient();
+    HCONV conv = Connect(client);
+    ASSERT_NE(conv, nullptr);
+    int raw = RawConnect();
+    ASSERT_GE(raw, 0);
+    DdeProcessPending(server);
+    EXPECT_LE(DdeIdleCloseDue(server), 300u);
+    EXPECT_TRUE(PumpUntil(server, [&] { return ClosedByServer(raw) && g_server.disconnects.size() == 1; }));
+    EXPECT_EQ(DdeIdleCloseDue(server), INFINITE);
+    CONVINFO info{};
+    info.cb = sizeof info;
+    ASSERT_NE(DdeQueryConvInfo(conv, QID_SYNC, &info), 0u);
+    EXPECT_EQ(info.wStatus & ST_CONNECTED, 0u) << "the client sees its conversation ended";
+    close(raw);
+    platform_detail::dde::SetIdleLimitForTesting(std::chrono::milliseconds(30000));
+    DdeUninitialize(client);
+    DdeUninitialize(server);
+}
+
+// A server that is there but does not answer: its socket listens, nobody takes the connection (or the queue
+// of connections is full). The connect gives up after the instance's time-out and says so.
+TEST_F(DdeTest, AServerThatDoesNotAnswerTheConnectIsBusyAfterTheTimeOut) {
+    using namespace platform_detail::dde;
+    const std::string path = SocketPath();
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 2), 0);
+    DWORD client = StartClient();
+    ASSERT_TRUE(DdeSetConnectTimeout(client, 300));
+    std::vector<int> queued;
+    for (const char* what : {"nobody takes the connection", "the queue of connections is full"}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Connect(client), nullptr) << what;
+        EXPECT_EQ(DdeGetLastError(client), DMLERR_BUSY) << what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << what;
+        // Fill the queue for the second round.
+        for (int i = 0; i < 8; ++i) {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                close(fd);
+                break;
+            }
+            queued.push_back(fd);
+        }
+    }
+    for (int fd : queued)
+        close(fd);
+    close(listener);
+    unlink(path.c_str());
+    EXPECT_EQ(Connect(client), nullptr);
+    EXPECT_EQ(DdeGetLastError(client), DMLERR_NO_CONV_ESTABLISHED) << "no server at all is not busy";
+    DdeUninitialize(client);
+}

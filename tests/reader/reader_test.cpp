@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <cstdlib>
 
+#include "help_book.h"
 #include "help_command.h"
 #include "reader_service.h"
 #include "reader_window.h"
@@ -238,4 +240,31 @@ TEST(ReaderRegistration, RegistersOnlyWhenNoExistingReaderIsNamed) {
     EXPECT_TRUE(RegisterReader(self)); // a reader that is gone is replaced
     EXPECT_EQ(value(), self);
     EXPECT_FALSE(RegisterReader("velmorhelp")); // never a bare name
+}
+
+// Markup that used to be read with a search to the line's end at every bracket or back quote, a long list
+// and a long word: each shows its text as it stands, the list as bullets, and the word breakable.
+TEST(ReaderMarkup, ListsBracketsAndLongWordsShowTheirTextAsItStands) {
+    const struct {
+        const char* what;
+        QString body;
+        QString shown; // the text of the page after the title, without the places where a line may break
+    } rows[] = {
+        {"brackets that never close", QString(5000, QLatin1Char('[')), QString(5000, QLatin1Char('['))},
+        {"back quotes that pair at the end only", QString(4999, QLatin1Char('`')) + QStringLiteral("x`"),
+         QString(4998, QLatin1Char('`')) + QStringLiteral("x")},
+        {"a link whose label holds brackets", QStringLiteral("[[[ [a](b) ]"), QStringLiteral("[[ [a ]")},
+        {"list items", QStringLiteral("- one\n- two `F1`\n  more\nafter"),
+         QStringLiteral("\u2022  one\n\u2022  two F1 more\nafter")},
+    };
+    for (const auto& r : rows) {
+        HelpTopic topic{QStringLiteral("en/t"), QStringLiteral("en"), QStringLiteral("T"), r.body};
+        QTextDocument document;
+        document.setHtml(TopicHtml(topic));
+        QString text = document.toPlainText();
+        const bool breakable = !text.contains(QString(65, QLatin1Char('[')));
+        text.remove(QChar(0x200B));
+        EXPECT_EQ(text, QStringLiteral("T\n") + r.shown) << r.what;
+        EXPECT_TRUE(breakable) << r.what;
+    }
 }

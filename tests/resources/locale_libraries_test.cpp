@@ -133,7 +133,10 @@ std::vector<Key> RequiredResources() {
                                 IDS_HELPTOPIC_LICENSEVIEW,
                                 IDS_HELPTOPIC_LOGIN_DIALOG,
                                 IDS_HELPTOPIC_SETPASSWORD,
-                                IDS_HELPTOPIC_ADDNFO_DIALOG};
+                                IDS_HELPTOPIC_ADDNFO_DIALOG,
+                                IDS_HELPTOPIC_FIND,
+                                IDS_HELPTOPIC_RELOAD,
+                                IDS_HELPTOPIC_REPORT};
     for (unsigned id : strings)
         keys.push_back({ResourceType::String, id});
     return keys;

@@ -2,10 +2,15 @@
 // another reads and tries to change. The children are forked before any file is open in this process.
 #include "store_test_support.h"
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,6 +290,102 @@ TEST_F(StoreProcessesTest, ACreationStoppedAtAnyStageLeavesAWholeControlFileOrNo
             << errorText();
         EXPECT_EQ(RMX_CheckLCFA(path.c_str()), 0) << errorText();
     }
+}
+
+// A create that died leaves its temporary file; the next create in that folder removes it once it has been
+// untouched for a minute and no create holds it, and leaves a fresh one or one a running create holds alone.
+TEST_F(StoreProcessesTest, TheNextCreationRemovesWhatADeadOneLeftWhenItIsOldAndNotHeld) {
+    const std::string folder = std::filesystem::path(pathOf("x")).parent_path();
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find(".new-") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const char* name : {"old", "fresh", "held"}) {
+        const std::string path = pathOf(std::string(name) + ".lcf");
+        s_stopAtStage = "written";
+        const pid_t child = forkChild([&] {
+            RMX_SetCreateHook([](const char* reached) {
+                if (std::strcmp(reached, s_stopAtStage) == 0)
+                    ::_exit(9);
+            });
+            return RMX_CreateLCFA(path.c_str(), kLevel1Password, kLevel2Password) == 0 ? 0 : 1;
+        });
+        ASSERT_EQ(exitStatus(child), 9);
+    }
+    const std::vector<std::string> left = leftovers();
+    ASSERT_EQ(left.size(), 3u);
+    const auto named = [&](const char* base) {
+        for (const std::string& name : left)
+            if (name.rfind(std::string(".") + base + ".lcf.new-", 0) == 0)
+                return folder + "/" + name;
+        return std::string();
+    };
+    const struct timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(named("old").c_str(), twoMinutesAgo), 0);
+    ASSERT_EQ(::utimes(named("held").c_str(), twoMinutesAgo), 0);
+    // Held as a running create holds its own.
+    const int held = ::open(named("held").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_EQ(RMX_CreateLCFA(pathOf("next.lcf").c_str(), kLevel1Password, kLevel2Password), 0) << errorText();
+    std::vector<std::string> expected = {named("fresh").substr(folder.size() + 1),
+                                         named("held").substr(folder.size() + 1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(leftovers(), expected);
+    ::close(held);
+}
+
+// A hot journal that the opening program may not roll back (it may read the file but not write it) is named
+// for what it is, with what to do about it.
+TEST_F(StoreProcessesTest, AnUnfinishedChangeThatAReaderCannotRollBackIsNamedAsSuch) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to read as another user";
+    Channel channel;
+    const pid_t writer = forkChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(m_path.c_str(), &db) != SQLITE_OK)
+            return 1;
+        const char* sql = "PRAGMA cache_size = 5; BEGIN IMMEDIATE;"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                          "INSERT INTO licence(name, record) SELECT 'Spilled ' || i, zeroblob(1724) FROM n;";
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 2;
+        channel.tellParent('R');
+        channel.fromParent();
+        return 3;
+    });
+    ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(writer);
+    ::kill(writer, SIGKILL);
+    ASSERT_EQ(exitStatus(writer), -SIGKILL);
+    const std::string journal = m_path + "-journal";
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    ::chmod(m_path.c_str(), 0644);
+    ::chmod(journal.c_str(), 0644);
+    ::chmod(std::filesystem::path(m_path).parent_path().c_str(), 0755);
+
+    // Another user, who may read the file but not write it.
+    const pid_t reader = forkChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 10;
+        HLCF handle = 0;
+        if (RMX_OpenLCFReadOnlyA(m_path.c_str(), &handle) == 0)
+            return 11;
+        const std::string text = errorText();
+        return text.find("a change left unfinished by a program that died; open the file with write access once "
+                         "to roll it back") != std::string::npos
+                   ? 0
+                   : 12;
+    });
+    EXPECT_EQ(exitStatus(reader), 0);
+    HLCF handle = 0;
+    ASSERT_EQ(RMX_OpenLCFReadOnlyA(m_path.c_str(), &handle), 0) << errorText() << " (with write access it rolls back)";
+    EXPECT_EQ(licences(handle), std::vector<std::string>{"Base"});
+    RM_CloseLCF(handle);
 }
 
 TEST_F(StoreLockTest, ARefusedChangeLeavesTheWriteLockAsItWas) {
