@@ -139,6 +139,7 @@ TEST_F(StoreAccessTest, PasswordChangeNeedsTheCurrentPasswordAndAnEmptyOneIsRefu
 TEST_F(StoreAccessTest, AVerifierAtTheTestsLoweredCostIsRefusedWhereTheCostIsNotLowered) {
     // The tests make verifiers at the least cost; a store that is not lowered (every build without the tests)
     // refuses them, and a lowered one still takes the full cost of files made elsewhere.
+    const test_env::ScopedEnv lowering("TOLVANE_TEST_HASH_COST", "minimal");
     const std::string lowered = newControlFile("lowered.lcf");
     std::string full;
     {
