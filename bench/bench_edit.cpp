@@ -1,7 +1,7 @@
 // bench_edit: editing through the tree view against the same store calls made directly. In the benchmark
-// file (500 licences, 5,000 users, 200 infobases), 1,000 users are pasted into a licence and deleted from
-// it again through the view, first with the view alone and then with a second tree view of the document
-// open in each of the three modes, which follows every change through its update hint.
+// file (500 licences, 5,000 users, 200 infobases, or a multiple of the licences and users), 1,000 users are
+// pasted into a licence and deleted from it again through the view, first with the view alone and then with a second
+// tree view of the document open in each of the three modes, which follows every change through its update hint.
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
@@ -29,11 +29,12 @@
 namespace {
 constexpr int kLicences = 500, kUsers = 5000, kInfobases = 200;
 constexpr int kPasted = 1000;
-constexpr int kRepeats = 3; // each measurement is made this often; the best run counts
+constexpr int kRounds = 5; // each measurement is made this often, the sides interleaved; the median counts
 constexpr const char* kSourceLicence = "Pasted users";
 
 // The benchmark file, with one more licence that holds the users to paste: users the target licence has not.
-bool MakeFile(const std::string& dir, const std::string& path, std::string& target, std::vector<std::string>& users) {
+bool MakeFile(const std::string& dir, const std::string& path, int scale, std::string& target,
+              std::vector<std::string>& users) {
     std::printf("Making %d infobase files and the control file...\n", kInfobases);
     std::fflush(stdout);
     std::vector<std::string> infobaseFiles = MakeInfobaseFiles(dir, kInfobases);
@@ -43,11 +44,11 @@ bool MakeFile(const std::string& dir, const std::string& path, std::string& targ
     std::vector<NFOID> identities = MakeSeedFile(seed, infobaseFiles);
     bool bOk = !identities.empty();
     if (bOk) {
-        BenchPlan plan = MakePlan(kLicences, kUsers, kInfobases, 43u);
+        BenchPlan plan = MakePlan(kLicences * scale, kUsers * scale, kInfobases, 43u);
         target = plan.licences.front().name;
         const std::set<std::string> members(plan.licences.front().users.begin(), plan.licences.front().users.end());
         LicencePlan source{kSourceLicence, {}, {}};
-        for (int i = 0; int(source.users.size()) < kPasted && i < kUsers; ++i)
+        for (int i = 0; int(source.users.size()) < kPasted && i < kUsers * scale; ++i)
             if (!members.count(BenchUserName(i)))
                 source.users.push_back(BenchUserName(i));
         users = source.users;
@@ -85,11 +86,21 @@ template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pic
     return pView->GetSelectedCount();
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The rounds' times of one side; paste and remove are their medians.
 struct Times {
     double paste = -1, remove = -1;
+    std::vector<double> pastes, removes;
     void Keep(double p, double r) {
-        paste = paste < 0 ? p : std::min(paste, p);
-        remove = remove < 0 ? r : std::min(remove, r);
+        pastes.push_back(p);
+        removes.push_back(r);
+        paste = Median(pastes);
+        remove = Median(removes);
     }
 };
 
@@ -188,31 +199,30 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
         return IDOK;
     });
 
-    Times direct;
-    for (int r = 0; r < kRepeats; ++r)
+    // The store alone, the view alone and the view with a clipboard without items, round by round.
+    Times direct, alone, forgotten;
+    for (int r = 0; r < kRounds; ++r) {
         if (!DirectRound(pDoc->m_hLCF, target, users, direct)) {
             std::fprintf(stderr, "bench_edit: a store call failed: %s\n", RM_GetErrorA());
             return 1;
         }
-    auto viewRounds = [&](Times& times, bool bForgetItems = false) {
-        for (int r = 0; r < kRepeats; ++r)
-            if (!ViewRound(pView, target, times, bForgetItems) || nOtherBoxes)
+        if (!ViewRound(pView, target, alone) || !ViewRound(pView, target, forgotten, true) || nOtherBoxes)
+            return 1;
+    }
+    auto viewRounds = [&](Times& times) {
+        for (int r = 0; r < kRounds; ++r)
+            if (!ViewRound(pView, target, times) || nOtherBoxes)
                 return false;
         return true;
     };
 
-    std::printf("\n%d users pasted into \"%s\" and deleted again, best of %d; per entry and against the store:\n",
-                kPasted, target.c_str(), kRepeats);
+    std::printf("\n%d users pasted into \"%s\" and deleted again, medians of %d rounds (the first three rows\n"
+                "interleaved); per entry and against the store:\n",
+                kPasted, target.c_str(), kRounds);
     std::printf("%-32s | %20s | %20s | %8s\n", "", "paste", "delete", "both");
     std::printf("%-32s | %8.1f µs %8s | %8.1f µs %8s |\n", "store calls directly", direct.paste * 1000 / kPasted, "",
                 direct.remove * 1000 / kPasted, "");
-    Times alone;
-    if (!viewRounds(alone))
-        return 1;
     PrintRow("tree view alone", alone, direct);
-    Times forgotten;
-    if (!viewRounds(forgotten, true))
-        return 1;
     PrintRow("  clipboard without items", forgotten, direct);
 
     // A second tree view, as the Window menu's new window opens one.
@@ -258,8 +268,9 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: bench_edit\n");
+    const int scale = argc == 2 ? std::atoi(argv[1]) : 1;
+    if (argc > 2 || scale < 1 || scale > 64) {
+        std::fprintf(stderr, "usage: bench_edit [SCALE]   (the file's licences and users times SCALE, 1 to 64)\n");
         return 2;
     }
     char templ[] = "/tmp/tolvane-bench-edit-XXXXXX";
@@ -273,7 +284,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> users;
     int nResult = 1;
     // The infobase files are made by worker processes, before any thread of the user interface exists.
-    if (MakeFile(templ, path, target, users)) {
+    if (MakeFile(templ, path, scale, target, users)) {
         QApplication qapp(argc, argv);
         nResult = Bench(path, target, users);
     }

@@ -134,12 +134,17 @@ bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
     for (HTREEITEM h = tree.GetChildItem(hTop); h; h = tree.GetNextSiblingItem(h))
         entries.push_back(h);
     const HTREEITEM hMiddle = entries.empty() ? hTop : entries[entries.size() / 2];
-    // The best of kRepeats searches, each the first after a change of the tree (an item added and deleted),
-    // which is the search that counts afresh.
-    const auto firstSearch = [&](const char* pszText, int nKind, HTREEITEM hFrom, int& nIndex, int& nCount) {
+    // The best of kRepeats searches, each the first after a change of the tree (an item added and deleted
+    // under the control-file item): the counts the same search kept in the items hold except along the
+    // changed item's path. Afresh: another search came between, so nothing counted before holds.
+    const auto firstSearch = [&](const char* pszText, int nKind, HTREEITEM hFrom, bool bAfresh, int& nIndex,
+                                 int& nCount) {
         double best = -1;
+        tree.FindItem(pszText, nKind, hFrom, FALSE, &nIndex, &nCount);
         for (int r = 0; r < kRepeats; ++r) {
             tree.DeleteItem(tree.InsertItem("bench", hTop));
+            if (bAfresh)
+                tree.FindItem("bench", -1, hTop, FALSE, nullptr, nullptr);
             Stopwatch watch;
             tree.FindItem(pszText, nKind, hFrom, FALSE, &nIndex, &nCount);
             const double ms = watch.Milliseconds();
@@ -149,8 +154,9 @@ bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
     };
     for (const Search& search : searches) {
         int nIndex = 0, nCount = 0;
-        const double middle = firstSearch(search.text, search.nKind, hMiddle, nIndex, nCount);
-        const double top = firstSearch(search.text, search.nKind, hTop, nIndex, nCount);
+        const double middle = firstSearch(search.text, search.nKind, hMiddle, false, nIndex, nCount);
+        const double top = firstSearch(search.text, search.nKind, hTop, false, nIndex, nCount);
+        const double afresh = firstSearch(search.text, search.nKind, hMiddle, true, nIndex, nCount);
         // F3: on from the match, the tree unchanged.
         const HTREEITEM hFound = tree.FindItem(search.text, search.nKind, hTop, FALSE, &nIndex, &nCount);
         double next = -1;
@@ -161,10 +167,10 @@ bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
             next = next < 0 ? ms : std::min(next, ms);
         }
         const double worst = std::max(top, middle);
-        std::printf("%-5s %4d %-12s %8d matches | first %6.2f ms, from the middle %6.2f ms, next %6.2f ms | walk %6.2f "
-                    "ms (%lld chars) %5.2fx | %s 16 ms\n",
-                    size.c_str(), nMode, search.label, nCount, top, middle, next, walk, static_cast<long long>(nChars),
-                    worst / walk, worst <= 16.0 ? "within" : "OVER");
+        std::printf("%-5s %4d %-12s %8d matches | first %6.2f ms, from the middle %6.2f ms, next %6.2f ms | new "
+                    "search from the middle %6.2f ms | walk %6.2f ms (%lld chars) %5.2fx | %s 16 ms\n",
+                    size.c_str(), nMode, search.label, nCount, top, middle, next, afresh, walk,
+                    static_cast<long long>(nChars), worst / walk, worst <= 16.0 ? "within" : "OVER");
     }
     std::fflush(stdout);
     return true;
@@ -394,7 +400,8 @@ int BenchMemory(const std::string& dir, const std::string& path) {
     const long nItems = items[1] - items[0];
     std::printf("\nMemory with three tree views (modes 0, 1, 2), resident after the builds:\n");
     std::printf("  empty control file:  %7ld KB (peak %ld KB)\n", rss[0], peak[0]);
-    std::printf("  1x file:             %7ld KB (peak %ld KB), %ld tree items\n", rss[1], peak[1], nItems);
+    std::printf("  %-20s %7ld KB (peak %ld KB), %ld tree items\n",
+                (std::filesystem::path(path).stem().string() + ":").c_str(), rss[1], peak[1], nItems);
     std::printf("  per tree item:       %7.0f bytes above the empty window\n", (rss[1] - rss[0]) * 1024.0 / nItems);
     return 0;
 }
@@ -622,9 +629,26 @@ int BuildOnce(int argc, char** argv, const char* pszPath, int nMode) {
     return 0;
 }
 
+// --find FILE: the program opens the file; Find in every mode, as --scale measures it.
+int FindOnce(int argc, char** argv, const char* pszPath) {
+    QApplication qapp(argc, argv);
+    Program program(pszPath);
+    if (!program.Start() || !program.TreeView())
+        return 1;
+    CLCFView* pView = program.TreeView();
+    for (int nMode = 0; nMode < 3; ++nMode)
+        if (!program.ChooseMode(pView, nMode) || !BenchFind(pView, std::filesystem::path(pszPath).stem(), nMode))
+            return 1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--find")
+        return FindOnce(argc, argv, argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--memory") // beside the file, the empty.lcf --make made
+        return BenchMemory(std::filesystem::path(argv[2]).parent_path().string(), argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--build")
         return BuildOnce(argc, argv, argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::string(argv[1]) == "--make") {
@@ -661,7 +685,9 @@ int main(int argc, char** argv) {
                                  "                                against their floors, N 1 to 64)\n"
                                  "       bench_tree --startup    (only the start-up figure)\n"
                                  "       bench_tree --make N DIR (keeps an N-times file in DIR)\n"
-                                 "       bench_tree --build FILE MODE (opens it, switches to MODE: for a profiler)\n");
+                                 "       bench_tree --build FILE MODE (opens it, switches to MODE: for a profiler)\n"
+                                 "       bench_tree --find FILE  (opens it, Find in every mode)\n"
+                                 "       bench_tree --memory FILE (memory per tree item, three views)\n");
             return 2;
         }
         scales.push_back(scale);

@@ -13,6 +13,9 @@ public:
     int AskUserName(CWnd* pParent, CString& rUserName, const char* pszLicense,
                     const std::vector<CString>& names) override;
     void RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) override;
+    BOOL ConfirmLicenseOverTyping(CLCFDoc* pDoc, unsigned long dwLicense) override;
+    BOOL HoldsTyping(CLCFDoc* pDoc) override;
+    void RunChanges(CWnd* pParent, CLCFDoc* pDoc) override;
 };
 
 // The one instance, handed to CLCFDoc::SetUI at start-up.

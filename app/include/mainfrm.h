@@ -38,6 +38,8 @@ protected:
     void OnFileReport();
     void OnUpdateFileReport(CCmdUI* pCmdUI);
     void OnUpdateIndicatorLevel(CCmdUI* pCmdUI);
+    // How many changes the active file holds until it closes.
+    void OnUpdateIndicatorChanges(CCmdUI* pCmdUI);
     CLCFDoc* ActiveControlFile() const;
 
     DECLARE_MESSAGE_MAP()

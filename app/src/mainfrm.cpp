@@ -15,7 +15,8 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
 namespace {
 // The message pane, the login level of the active file window, then caps lock, num lock and scroll lock.
-const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_LEVEL, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+const UINT indicators[] = {ID_SEPARATOR,      ID_INDICATOR_LEVEL, ID_INDICATOR_CHANGES,
+                           ID_INDICATOR_CAPS, ID_INDICATOR_NUM,   ID_INDICATOR_SCRL};
 
 // The main window's place, per user: "left,top,right,bottom,maximised".
 constexpr const char* kPlacementKey = "Software\\Velmor\\4\\Tolvane";
@@ -29,6 +30,7 @@ ON_COMMAND(ID_FILE_CLOSEVIEW, &CMainFrame::OnFileCloseview)
 ON_COMMAND(ID_FILE_REPORT, &CMainFrame::OnFileReport)
 ON_UPDATE_COMMAND_UI(ID_FILE_REPORT, &CMainFrame::OnUpdateFileReport)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_LEVEL, &CMainFrame::OnUpdateIndicatorLevel)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_CHANGES, &CMainFrame::OnUpdateIndicatorChanges)
 ON_COMMAND(ID_HELP_FINDER, &CMDIFrameWnd::OnHelpFinder)
 ON_COMMAND(ID_HELP, &CMDIFrameWnd::OnHelp)
 ON_COMMAND(ID_CONTEXT_HELP, &CMDIFrameWnd::OnContextHelp)
@@ -116,6 +118,12 @@ void CMainFrame::OnClose() {
 
 // The level pane and the login button's tool tip follow the active file window: its level, read-only
 // without a login, nothing without a file window.
+void CMainFrame::OnUpdateIndicatorChanges(CCmdUI* pCmdUI) {
+    CLCFDoc* pDoc = ActiveControlFile();
+    pCmdUI->Enable(pDoc != nullptr);
+    pCmdUI->SetText(pDoc ? pDoc->GetChangesText() : CString());
+}
+
 void CMainFrame::OnUpdateIndicatorLevel(CCmdUI* pCmdUI) {
     CLCFDoc* pDoc = ActiveControlFile();
     UINT nLevel = 0;

@@ -68,6 +68,8 @@ CAddInfobase::~CAddInfobase() {
 INT_PTR CAddInfobase::DoModal() {
     if (CFileDialog::DoModal() != IDOK)
         return IDCANCEL;
+    // The files of one dialog are one step.
+    CLCFDoc::CStepScope step(m_pDoc);
     for (POSITION pos = GetStartPosition(); pos;) {
         const CString strPath = GetNextPathName(pos);
         // Asked again for the same file while the store refuses it; Cancel leaves the file out.

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "lcfhint.h"
 #include "lcfitem.h"
 #include "rmapi.h"
+#include "rmsteps.h"
 
 class CCmdUI;
 class CDocTemplate;
@@ -127,6 +129,31 @@ public:
     // LCFHINT_RELOAD: a view that rebuilds itself on that hint may let these pass.
     BOOL IsReloading() const { return m_bReloading; }
 
+    // One user command is one step of the file's changes, however many store calls it makes: a command
+    // brackets its calls with a scope (scopes nest; a change outside every scope is a step of its own).
+    class CStepScope {
+    public:
+        explicit CStepScope(CLCFDoc* pDoc) : m_pDoc(pDoc) { m_pDoc->BeginStep(); }
+        ~CStepScope() { m_pDoc->EndStep(); }
+        CStepScope(const CStepScope&) = delete;
+        CStepScope& operator=(const CStepScope&) = delete;
+
+    private:
+        CLCFDoc* m_pDoc;
+    };
+    void BeginStep();
+    void EndStep();
+    // The steps held, oldest first: the first GetStepsDone() can be undone, the rest redone (next first).
+    const std::vector<CString>& GetStepNames() const { return m_stepNames; }
+    int GetStepsDone() const { return m_nStepsDone; }
+    // Undoes steps until nDone are left; FALSE when one was refused (its error was shown).
+    BOOL UndoSteps(int nDone);
+    // While an undo or a redo tells the views what it changed: each licence's place in the store's order
+    // (read once for the whole step); null at every other time.
+    const std::unordered_map<unsigned long, size_t>* LicenceOrderOfStep();
+    // The status bar's text: how many changes are held, saved when the file closes; empty when none.
+    CString GetChangesText() const;
+
     // The identifier of the active entry of a kind in the active view of the main frame's active child
     // frame; 0 when there is none or that view is not one of the program's form views.
     unsigned long GetActiveID(int nKind);
@@ -174,8 +201,49 @@ protected:
     // Edit > Reload: every view rebuilt from the store (hint LCFHINT_RELOAD), licence editors re-read or
     // closed as after hints 6 and 3.
     void OnEditReload();
+    // Edit > Undo and Redo of the file's steps, Edit > Changes, File > Discard Changes.
+    void OnEditUndoStep();
+    void OnUpdateEditUndoStep(CCmdUI* pCmdUI);
+    void OnEditRedoStep();
+    void OnUpdateEditRedoStep(CCmdUI* pCmdUI);
+    void OnEditChanges();
+    void OnUpdateEditChanges(CCmdUI* pCmdUI);
+    void OnFileDiscard();
+    void OnUpdateFileDiscard(CCmdUI* pCmdUI);
 
 private:
+    // A row of a step as the store reported it, with the identifiers of its entries.
+    struct CStepRow {
+        int nChange;
+        int nRow;
+        unsigned long dwLicense;
+        unsigned long dwMember; // a user or infobase
+        CString strMember;
+        int nLevel;
+    };
+    static int CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange);
+    std::vector<CStepRow> StepRows(int nStep);
+    CString NameStep(const std::vector<CStepRow>& rows);
+    // Tells every view what the undo or redo changed, with the hints its command would have sent.
+    void SendStepHints(const std::vector<CStepRow>& rows);
+    BOOL EntryInFile(int nKind, unsigned long dwEntry);
+    // Takes in what the store holds; when it lost the session's transaction the lists empty and the views
+    // are read again.
+    void SyncSteps();
+    // Every view read again from the store, licence editors re-read or closed (Reload, a lost session).
+    void ReloadViews();
+    int m_nStepDepth = 0;
+    BOOL m_bSendingStepHints = FALSE;
+    std::unordered_map<unsigned long, size_t> m_licenceOrder; // read by LicenceOrderOfStep, emptied after
+    BOOL m_bLicenceOrderRead = FALSE;
+    std::vector<CString> m_stepNames;
+    int m_nStepsDone = 0;
+    DWORD m_dwStepsLost = 0;
+    DWORD m_dwUndoLevel = 0; // the login the last step needs (1 or 2), 0 when none
+    DWORD m_dwRedoLevel = 0;
+    DWORD m_dwPasswordSteps = 0;
+    DWORD m_dwAllLevel = 0; // the login that undoing every step needs
+
     // The close's step on the store: the one commit, asking to retry while the store still holds the changes,
     // then the handle's close.
     void CloseControlFile();

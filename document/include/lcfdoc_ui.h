@@ -32,4 +32,11 @@ public:
                             const std::vector<CString>& names) = 0;
     // Runs the add-infobase dialog modally for the licence; the dialog attaches the files and sends the hints.
     virtual void RunAddInfobase(CWnd* pParent, CLCFDoc* pDoc, unsigned long dwLicense) = 0;
+    // Before an undo or redo changes a licence: FALSE when an editor of it holds unsaved typing and the
+    // user, asked, keeps it.
+    virtual BOOL ConfirmLicenseOverTyping(CLCFDoc*, unsigned long) { return TRUE; }
+    // Whether any licence editor of the document holds unsaved typing (so that asking may be needed at all).
+    virtual BOOL HoldsTyping(CLCFDoc*) { return FALSE; }
+    // Runs the list of the document's changes (Edit > Changes) modally.
+    virtual void RunChanges(CWnd*, CLCFDoc*) {}
 };

@@ -7,6 +7,7 @@ int CBRemove(long lContext, const char* pszName) {
 }
 
 int CLCFDoc::LcfLicenseNew(RMLICENSEA* pLicense, unsigned long* pdwNewID) {
+    CStepScope step(this);
     int nResult = KeptAfter(RM_CreateLicenseA(m_hLCF, pLicense));
     if (nResult == 0) {
         *pdwNewID = GetLicenseID(pLicense->szName);
@@ -23,12 +24,14 @@ int CLCFDoc::LcfLicenseRead(unsigned long dwLicense, RMLICENSEA* pLicense) {
 }
 
 int CLCFDoc::LcfLicenseWrite(unsigned long, RMLICENSEA* pLicense) {
+    CStepScope step(this);
     // The name inside the record says which licence is rewritten; its members stay as they are.
     return KeptAfter(RM_WriteLicenseA(m_hLCF, pLicense));
 }
 
 int CLCFDoc::LcfLicenseNFOAdd(unsigned long dwLicense, const char* pszPath, const char* pszPassword,
                               unsigned long* pdwNewID) {
+    CStepScope step(this);
     CString strLicense = LicenseName(dwLicense);
     NFOID id{};
     DropKeptMembers(dwLicense, LCFITEM_NFO);
@@ -46,6 +49,7 @@ int CLCFDoc::LcfLicenseNFOAdd(unsigned long dwLicense, const char* pszPath, cons
 }
 
 int CLCFDoc::LcfLicenseUserAdd(unsigned long dwLicense, const char* pszUser, unsigned long* pdwNewID) {
+    CStepScope step(this);
     DropKeptMembers(dwLicense, LCFITEM_USER);
     int nResult = KeptAfter(RM_AddUserA(m_hLCF, LicenseName(dwLicense), pszUser));
     if (nResult == 0)
@@ -55,6 +59,7 @@ int CLCFDoc::LcfLicenseUserAdd(unsigned long dwLicense, const char* pszUser, uns
 
 int CLCFDoc::LcfLicenseItemAdd(unsigned long dwLicense, int nKind, unsigned long dwEntry,
                                unsigned long dwSourceLicense) {
+    CStepScope step(this);
     DropKeptMembers(dwLicense, nKind == LCFITEM_NFO ? LCFITEM_NFO : LCFITEM_USER);
     if (nKind == LCFITEM_NFO) {
         // The source licence includes the infobase: its entry (path and title) is copied to the target.
@@ -66,6 +71,7 @@ int CLCFDoc::LcfLicenseItemAdd(unsigned long dwLicense, int nKind, unsigned long
 }
 
 int CLCFDoc::LcfLicenseItemRemove(unsigned long dwLicense, int nKind, unsigned long dwEntry) {
+    CStepScope step(this);
     DropKeptMembers(dwLicense, nKind == LCFITEM_NFO ? LCFITEM_NFO : LCFITEM_USER);
     if (nKind == LCFITEM_NFO) {
         CNfoRef ref = NfoRef(dwEntry);
@@ -75,6 +81,7 @@ int CLCFDoc::LcfLicenseItemRemove(unsigned long dwLicense, int nKind, unsigned l
 }
 
 int CLCFDoc::LcfItemDelete(int nKind, unsigned long dwEntry) {
+    CStepScope step(this);
     // The licence's members, or the members of that kind of every licence.
     if (nKind == LCFITEM_LICENSE) {
         DropKeptMembers(dwEntry, LCFITEM_NFO);

@@ -31,6 +31,7 @@ int CLCFDoc::LcfLogout() {
 }
 
 int CLCFDoc::LcfPasswordSet(int nLevel, const char* pszCurrent, const char* pszNew) {
+    CStepScope step(this);
     const int nMode = StoreLoginMode(nLevel);
     if (nMode == 2 && (m_dwAccessMask & LCFACCESS_ADMIN)) {
         // At a level-1 login the level-1 password proves the change, so that a forgotten level-2 password

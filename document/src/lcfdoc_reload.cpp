@@ -60,7 +60,15 @@ void CLCFDoc::ShowChangedNotice(BOOL bShow) {
 }
 
 void CLCFDoc::OnEditReload() {
-    // Nothing read before the reload is used after it.
+    // Nothing read before the reload is used after it: nor can an undone change be redone over the file
+    // as read again.
+    if (m_hLCF)
+        RMX_DropRedoLCF(m_hLCF);
+    SyncSteps();
+    ReloadViews();
+}
+
+void CLCFDoc::ReloadViews() {
     ForgetKeptMembers();
     DWORD dwVersion = 0;
     if (LcfDataVersionRead(&dwVersion) == 0)

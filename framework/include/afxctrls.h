@@ -7,6 +7,7 @@
 #include "cwnd.h"
 
 #define CB_ERR (-1)
+#define LB_ERR (-1)
 
 // An edit: one line or several, with a length limit in bytes (never cutting inside a character),
 // read-only and masked forms. EN_CHANGE goes to the parent on every change, the program's own included.
@@ -32,6 +33,17 @@ public:
 
 // A combo box whose entries may carry 32-bit item data. CBN_SELCHANGE goes to the parent when the user
 // chooses an entry (not when the program selects one).
+// A list box of a dialog template ("ListBox"): one column of texts, one selected.
+class CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+public:
+    int AddString(const char* lpszString);
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int nSelect);
+    void ResetContent();
+};
+
 class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 public:

@@ -134,6 +134,7 @@ public:                                                                         
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
 
 // Notifications that come as WM_NOTIFY: handler(NMHDR* pNMHDR, LRESULT* pResult).
 #define ON_NOTIFY(code, id, memberFxn)                                                                                 \

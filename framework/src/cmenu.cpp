@@ -86,6 +86,8 @@ public:
         m_action->setEnabled(bOn != FALSE);
         m_bEnableChanged = TRUE;
     }
+    // An update handler's text replaces the resource's ("&Undo Move carol to Warehouse\tCtrl+Z").
+    void SetText(const char* lpszText) override { SetItemText(m_action, AfxQ(lpszText ? lpszText : "")); }
 
 private:
     QAction* m_action;

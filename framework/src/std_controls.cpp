@@ -20,6 +20,7 @@
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
 namespace {
 
@@ -50,6 +51,10 @@ bool ButtonProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result
 
 QComboBox* ComboOf(const CWnd* w) {
     return qobject_cast<QComboBox*>(w->GetWidget());
+}
+
+QListWidget* ListOf(const CWnd* w) {
+    return qobject_cast<QListWidget*>(w->GetWidget());
 }
 
 } // namespace
@@ -278,4 +283,43 @@ int CComboBox::GetLBText(int nIndex, CString& rString) const {
         return CB_ERR;
     rString = AfxC(c->itemText(nIndex));
     return rString.GetLength();
+}
+
+// ---- CListBox ----------------------------------------------------------------------------------------
+
+int CListBox::AddString(const char* lpszString) {
+    QListWidget* l = ListOf(this);
+    if (!l)
+        return LB_ERR;
+    ProgramChange guard;
+    l->addItem(AfxQ(lpszString));
+    return l->count() - 1;
+}
+
+int CListBox::GetCount() const {
+    QListWidget* l = ListOf(this);
+    return l ? l->count() : LB_ERR;
+}
+
+int CListBox::GetCurSel() const {
+    QListWidget* l = ListOf(this);
+    return l && l->currentRow() >= 0 ? l->currentRow() : LB_ERR;
+}
+
+int CListBox::SetCurSel(int nSelect) {
+    QListWidget* l = ListOf(this);
+    if (!l)
+        return LB_ERR;
+    ProgramChange guard;
+    if (nSelect < -1 || nSelect >= l->count())
+        nSelect = -1;
+    l->setCurrentRow(nSelect);
+    return nSelect;
+}
+
+void CListBox::ResetContent() {
+    if (QListWidget* l = ListOf(this)) {
+        ProgramChange guard;
+        l->clear();
+    }
 }

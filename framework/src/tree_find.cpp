@@ -1,25 +1,45 @@
 #include "tree_find.h"
 
 void AfxTreeFind::Prepare(std::string_view part, int nImage) {
-    std::u32string key;
-    AfxFoldText(part, key);
-    if (m_generation == m_model.Generation() && key == m_part && nImage == m_image)
-        return; // the same search over the same tree: what it counted still holds
-    m_part = std::move(key);
+    AfxFoldText(part, m_key);
+    const AfxTreeLabels& labels = m_model.Labels();
+    if (m_generation != 0 && m_key == m_part && nImage == m_image) {
+        if (m_generation == m_model.Generation())
+            return; // the same search over the same tree: what it counted still holds
+        // The same search after changes: the counts kept in the items the changes did not reach still hold.
+        // Only the labels made since are matched, and the total is summed again.
+        m_generation = m_model.Generation();
+        m_matched.resize(labels.Slots(), 0);
+        m_total = 0;
+        for (uint32_t id = 0; id < labels.Slots(); ++id) {
+            const AfxTreeLabels::Label& label = labels[id];
+            if (label.made > m_madeSeen)
+                m_matched[id] = MatchesLabel(label) ? 1 : 0;
+            if (m_matched[id])
+                m_total += label.uses;
+        }
+        m_madeSeen = labels.Made();
+        return;
+    }
+    m_part = m_key;
     m_image = nImage;
     m_generation = m_model.Generation();
     if (++m_stamp == 0) // after a wrap-around no item may keep a stamp that looks current
         ++m_stamp;
-    const AfxTreeLabels& labels = m_model.Labels();
     m_matched.assign(labels.Slots(), 0);
     m_total = 0;
     for (uint32_t id = 0; id < labels.Slots(); ++id) {
         const AfxTreeLabels::Label& label = labels[id];
-        if (label.uses > 0 && (nImage < 0 || label.image == nImage) && label.key.find(m_part) != std::u32string::npos) {
+        if (MatchesLabel(label)) {
             m_matched[id] = 1;
             m_total += label.uses;
         }
     }
+    m_madeSeen = labels.Made();
+}
+
+bool AfxTreeFind::MatchesLabel(const AfxTreeLabels::Label& label) const {
+    return label.uses > 0 && (m_image < 0 || label.image == m_image) && label.key.find(m_part) != std::u32string::npos;
 }
 
 // The matches below the node, counted once per search.

@@ -1,7 +1,8 @@
 // Search of a tree's item texts in tree order. Each distinct label is matched once per search; the number of
-// matches below an item is counted when a search first needs it and kept in the item until the search or the
-// tree changes, so that going from match to match, with the match's place among all of them, costs little
-// more than the steps between them.
+// matches below an item is counted when a search first needs it and kept in the item until the search changes
+// or something below the item does, so that going from match to match, with the match's place among all of
+// them, costs little more than the steps between them, and the same search after a change counts again only
+// along the changed items' paths to the top.
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ public:
 
 private:
     void Prepare(std::string_view part, int nImage);
+    bool MatchesLabel(const AfxTreeLabels::Label& label) const;
     bool Matches(uint32_t childLabel) const { return m_matched[childLabel & ~kLabelHasChildren] != 0; }
     bool MatchesItem(const AfxTreeNode* node) const {
         return Matches(node->parent->childLabels[size_t(AfxRowOf(node))]);
@@ -41,9 +43,11 @@ private:
 
     AfxTreeModel& m_model;
     std::u32string m_part;
+    std::u32string m_key; // the folded text of the search asked for (kept to reuse its memory)
     int m_image = -1;
     uint32_t m_generation = 0;   // of the tree the prepared search belongs to (0: none)
     uint32_t m_stamp = 0;        // marks the counts kept in the items for the prepared search
     std::vector<char> m_matched; // by label
+    uint64_t m_madeSeen = 0;     // the labels made up to this serial were matched
     long long m_total = 0;
 };

@@ -83,6 +83,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;
+    label.made = ++m_made;
     m_index.emplace(Key{label.text, image, selectedImage}, id);
     return id;
 }
@@ -209,6 +210,11 @@ void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
     parent->rowsCounted = std::min(parent->rowsCounted, uint32_t(from));
 }
 
+void AfxTreeModel::Touched(AfxTreeNode* node) {
+    for (; node; node = node->parent)
+        node->searchStamp = 0;
+}
+
 void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
     if (node == &m_root)
         return;
@@ -218,6 +224,7 @@ void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {
 
 void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
     ++m_generation;
+    Touched(parent);
     beginInsertRows(IndexOf(parent), pos, pos);
     node->parent = parent;
     parent->children.insert(parent->children.begin() + pos, node);
@@ -236,6 +243,7 @@ void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& no
     Q_ASSERT_X(parent->children.empty(), "AfxTreeModel::InsertAll",
                "a batch goes only under a parent without children");
     ++m_generation;
+    Touched(parent);
     beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
     parent->children = std::move(nodes);
     parent->childLabels.resize(parent->children.size());
@@ -270,6 +278,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
     AfxTreeNode* parent = node->parent;
     const int row = AfxRowOf(node);
     ++m_generation;
+    Touched(parent);
     beginRemoveRows(IndexOf(parent), row, row);
     parent->children.erase(parent->children.begin() + row);
     parent->childLabels.erase(parent->childLabels.begin() + row);
@@ -282,6 +291,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
 
 void AfxTreeModel::Clear() {
     ++m_generation;
+    Touched(&m_root);
     beginResetModel();
     std::vector<AfxTreeNode*> children = std::move(m_root.children);
     m_root.children.clear();
@@ -304,6 +314,7 @@ void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
     uint32_t& entry = node->parent->childLabels[size_t(AfxRowOf(node))];
     entry = label | (entry & kLabelHasChildren);
     ++m_generation;
+    Touched(node->parent);
     Changed(node);
 }
 

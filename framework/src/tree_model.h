@@ -30,6 +30,7 @@ public:
         int image = 0;
         int selectedImage = 0;
         uint32_t uses = 0;
+        uint64_t made = 0; // the serial of its making: a slot used again for another label takes a new one
     };
 
     // The label with this text and these images, one more item using it.
@@ -42,6 +43,8 @@ public:
     static int Compare(const Label& a, const Label& b);
     // The number of label slots (some may be free: their uses are 0).
     uint32_t Slots() const { return uint32_t(m_labels.size()); }
+    // The serial of the label made last; it goes on through Clear.
+    uint64_t Made() const { return m_made; }
     void Clear();
 
 private:
@@ -57,6 +60,7 @@ private:
     std::deque<Label> m_labels; // a deque: the index's keys point into the texts, which must not move
     std::vector<uint32_t> m_free;
     std::unordered_map<Key, uint32_t, KeyHash> m_index;
+    uint64_t m_made = 0;
 };
 
 // In AfxTreeNode::childLabels: the child has children of its own.
@@ -78,7 +82,8 @@ struct AfxTreeNode {
     // inserting many children in order then costs each one the steps to the next, not a count of every
     // sibling after it.
     mutable uint32_t rowsCounted = 0;
-    // The number of matches below the item for the search that stamped it.
+    // The number of matches below the item for the search that stamped it. A change below the item takes the
+    // stamp away from it and every item above it, so that the counts elsewhere hold through changes.
     uint32_t searchStamp = 0;
     uint32_t searchBelow = 0;
     // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text.
@@ -172,6 +177,8 @@ public:
 private:
     // Rows from this place on are counted again when asked for.
     static void Recount(AfxTreeNode* parent, size_t from);
+    // What lies below the node changed: the search counts of it and of every item above it no longer hold.
+    static void Touched(AfxTreeNode* node);
     void MarkHasChildren(AfxTreeNode* node, bool has);
     // Frees the node and everything under it; returns the number of nodes freed.
     UINT Free(AfxTreeNode* node);

@@ -55,6 +55,12 @@ const HelpContextRow HelpContexts[] = {
     {Command(33394), IDS_HELPTOPIC_REPORT},               // File > Report
     {Resource(391), IDS_HELPTOPIC_REPORT},                // the report dialog, and the save dialog of its CSV
     {Prompt(1807), IDS_HELPTOPIC_ADDUSER},                // Add User's question before a new user
+    {Command(33450), IDS_HELPTOPIC_UNDO},                 // Edit > Undo of the file's last change
+    {Command(33451), IDS_HELPTOPIC_REDO},                 // Edit > Redo
+    {Command(33452), IDS_HELPTOPIC_CHANGES},              // Edit > Changes
+    {Resource(2129), IDS_HELPTOPIC_CHANGES},              // the Changes dialog
+    {Command(33453), IDS_HELPTOPIC_DISCARD},              // File > Discard Changes
+    {Prompt(2124), IDS_HELPTOPIC_DISCARD},                // Discard's question
 };
 const size_t HelpContextCount = sizeof HelpContexts / sizeof HelpContexts[0];
 

@@ -221,6 +221,8 @@ int main(int argc, char** argv) {
         glyphs::Copy,                              // copy
         glyphs::Paste,                             // paste
         glyphs::Delete,                            // delete
+        glyphs::Undo,                              // undo of the file's last change
+        glyphs::Redo,                              // redo
         glyphs::HelpArrow,                         // what's this
     };
     ok &= Save(Strip(toolbar, 16), dir, "toolbar.png", Packing::Stored);

@@ -267,6 +267,40 @@ void Delete(QPainter& p) {
     p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
 }
 
+namespace {
+// A curved arrow that turns back to the left (undo); mirrored, it goes on to the right (redo).
+void TurningArrow(QPainter& p, bool bMirrored) {
+    p.save();
+    if (bMirrored) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath arc;
+    arc.moveTo(4.5, 6.5);
+    arc.cubicTo(8.0, 3.0, 14.0, 4.5, 13.5, 9.5);
+    arc.cubicTo(13.2, 12.0, 11.0, 13.0, 8.5, 13.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Outline(QColor(0x0d, 0x47, 0xa1), 3.4));
+    p.drawPath(arc);
+    p.setPen(Outline(QColor(0x42, 0x85, 0xf4), 1.8));
+    p.drawPath(arc);
+    QPolygonF head;
+    head << QPointF(1.0, 7.5) << QPointF(7.2, 2.6) << QPointF(7.4, 9.8);
+    p.setPen(Outline(QColor(0x0d, 0x47, 0xa1), 1.0));
+    p.setBrush(QColor(0x42, 0x85, 0xf4));
+    p.drawPolygon(head);
+    p.restore();
+}
+} // namespace
+
+void Undo(QPainter& p) {
+    TurningArrow(p, false);
+}
+
+void Redo(QPainter& p) {
+    TurningArrow(p, true);
+}
+
 void HelpArrow(QPainter& p) {
     p.save();
     p.scale(0.6, 0.6);

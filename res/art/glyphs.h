@@ -22,6 +22,8 @@ void PlusBadge(QPainter& p); // a green plus in the lower right corner
 void Copy(QPainter& p);
 void Paste(QPainter& p);
 void Delete(QPainter& p);
+void Undo(QPainter& p); // an arrow turning back to the left
+void Redo(QPainter& p); // the same, mirrored
 void HelpArrow(QPainter& p);
 
 // Cursor parts, drawn on the same 16-unit grid but meant for a 32-pixel cursor.

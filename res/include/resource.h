@@ -317,3 +317,45 @@
 
 // ---- Help ids that are not resources of their own ----
 #define IDH_ADDNFO_DIALOG 10160 // help id of the add-infobase file dialog
+
+// Undo and redo of the file's changes before the commit at close, the list of them, and discarding them.
+#define ID_EDIT_UNDO_STEP 33450      // Ctrl+Z: undo the file's last change (ID_EDIT_UNDO stays the text fields')
+#define ID_EDIT_REDO_STEP 33451      // Ctrl+Y, Ctrl+Shift+Z: redo the last undone change
+#define ID_EDIT_CHANGES 33452        // the list of the changes held until the file closes
+#define ID_FILE_DISCARD 33453        // drop every change held, after a question
+#define ID_INDICATOR_CHANGES 2100    // status bar: how many changes are held
+#define IDS_STEP_ATTACH 2101         // "%1" what, "%2" the licence
+#define IDS_STEP_USERS 2102          // "%1" how many users
+#define IDS_STEP_INFOBASES 2103      // "%1" how many infobases
+#define IDS_STEP_ENTRIES 2104        // "%1" how many users and infobases
+#define IDS_STEP_MOVE 2105           // "%1" what, "%2" the licence
+#define IDS_STEP_DETACH 2106         // "%1" what, "%2" the licence
+#define IDS_STEP_DELETE 2107         // "%1" what
+#define IDS_STEP_DELETE_LICENSE 2108 // "%1" the licence
+#define IDS_STEP_LICENSES 2109       // "%1" how many licences
+#define IDS_STEP_CREATE_LICENSE 2110 // "%1" the licence
+#define IDS_STEP_CHANGE_LICENSE 2111 // "%1" the licence
+#define IDS_STEP_PASSWORD 2112       // "%1" the level
+#define IDS_STEP_OTHER 2113          // a step of no kind above
+#define IDS_UNDO_STEP 2114           // menu: "%1" the step
+#define IDS_REDO_STEP 2115           // menu: "%1" the step
+#define IDS_UNDO_NONE 2116           // menu, nothing to undo
+#define IDS_REDO_NONE 2117           // menu, nothing to redo
+#define IDS_UNDO_NEEDS_LEVEL1 2118   // menu: "%1" the step, blocked until level 1 logs in
+#define IDS_REDO_NEEDS_LEVEL1 2119
+#define IDS_UNDO_NEEDS_LOGIN 2120 // menu: "%1" the step, blocked until a login
+#define IDS_REDO_NEEDS_LOGIN 2121
+#define IDS_CHANGES_ONE 2122      // status bar, one change held
+#define IDS_CHANGES_MANY 2123     // status bar: "%1" how many
+#define IDS_DISCARD_QUESTION 2124 // "%1" how many, "%2" the file
+#define IDS_DISCARD_PASSWORD 2125 // added to the question when a password change is among them
+#define IDS_UNDO_OVER_TYPING 2126 // "%1" the licence whose editor holds unsaved typing
+#define IDS_CHANGES_UNDONE 2128   // list: a step that was undone, "%1" the step
+#define IDD_CHANGES 2129          // Edit > Changes: the list of steps with Undo to Here
+#define IDC_CHANGES_LIST 2130
+#define IDC_CHANGES_UNDO_TO 2131
+#define IDS_DISCARD_QUESTION_ONE 2132 // "%1" the file: one change held
+#define IDS_HELPTOPIC_UNDO 2580
+#define IDS_HELPTOPIC_REDO 2581
+#define IDS_HELPTOPIC_CHANGES 2582
+#define IDS_HELPTOPIC_DISCARD 2583

@@ -72,9 +72,13 @@ int ControlFile::open(const std::string& path, bool readOnly, std::unique_ptr<Co
 ControlFile::ControlFile(const std::string& path, sqlite3* db, uint32_t formatVersion, dev_t device, ino_t inode,
                          bool readOnly)
     : m_path(shownPath(path)), m_db(db), m_formatVersion(formatVersion), m_device(device), m_inode(inode),
-      m_readOnly(readOnly) {}
+      m_readOnly(readOnly) {
+    installCommitHook();
+}
 
 ControlFile::~ControlFile() {
+    if (m_session)
+        sqlite3session_delete(m_session);
     if (!sqlite3_get_autocommit(m_db))
         execute(m_db, "ROLLBACK");
     for (sqlite3_stmt* statement : m_statements)
@@ -114,6 +118,9 @@ int ControlFile::failed(int rc, const std::string& action) {
             return code;
         m_changed = false;
         m_lost = true;
+        // Every step went with the transaction.
+        dropSteps();
+        ++m_lostCount;
         return fail(RM_E_LOST, std::string(lastErrorText()) + " The changes not yet saved to " + m_path +
                                    " are lost: SQLite gave them up.");
     }
@@ -130,13 +137,22 @@ void ControlFile::settleChange(int rc) {
     }
     execute(m_db, "ROLLBACK");
     m_inTransaction = false;
+    // Nothing is held now, also no change outside a step.
+    m_unrecordedChange = false;
 }
 
 int ControlFile::requireLogin(Change change, const std::string& refused) const {
     const bool levelOneOnly =
         change == Change::Licences || change == Change::Infobases || change == Change::Level1Password;
-    if (levelOneOnly ? m_loginMode == 1 : m_loginMode != 0)
+    if (levelOneOnly ? m_loginMode == 1 : m_loginMode != 0) {
+        // A step needs for its undo and redo the login its changes needed.
+        if (m_session) {
+            m_stepNeedsLevel1 = m_stepNeedsLevel1 || levelOneOnly;
+            m_stepChangesPassword =
+                m_stepChangesPassword || change == Change::Level1Password || change == Change::Level2Password;
+        }
         return RM_OK;
+    }
     const char* needs = nullptr;
     switch (change) {
     case Change::Users:
@@ -160,6 +176,8 @@ int ControlFile::requireLogin(Change change, const std::string& refused) const {
 }
 
 int ControlFile::beginChange(const std::string& action) {
+    if (!m_session)
+        m_unrecordedChange = true;
     if (m_inTransaction)
         return RM_OK;
     if (m_readOnly)
@@ -256,6 +274,8 @@ int ControlFile::commit() {
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
         m_changed = false;
+        // What was committed is the file now: no step of it can be undone.
+        dropSteps();
         return RM_OK;
     }
     if ((rc & 0xFF) == SQLITE_BUSY && !sqlite3_get_autocommit(m_db))

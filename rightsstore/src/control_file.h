@@ -4,6 +4,7 @@
 
 #include "held_files.h"
 #include "rmapi.h"
+#include "rmsteps.h"
 
 #include <array>
 #include <chrono>
@@ -82,7 +83,34 @@ public:
     int userLicences(const char* user, std::vector<std::string>& rows);
     int infobaseLicences(const NFOID* id, std::vector<std::string>& rows);
 
+    // The session's steps (rmsteps.h).
+    int beginStep();
+    int endStep(int* kept);
+    int steps(RMXSTEPS* steps) const;
+    int stepChanges(uint32_t step, RMXSTEPPROC pfn, long context);
+    int undo(RMXSTEPPROC pfn, long context);
+    int redo(RMXSTEPPROC pfn, long context);
+    int discard();
+    int dropRedo();
+    static void setCommitHook(RMXCOMMITHOOK hook);
+
 private:
+    // One recorded step: its rows as a SQLite changeset, and what undoing or redoing it needs.
+    struct Step {
+        std::vector<unsigned char> changeset;
+        bool needsLevel1 = false;
+        bool changesPassword = false;
+    };
+    // A changed row with its names resolved, owned until the callbacks ran.
+    struct StepRow {
+        int change;
+        int row;
+        std::string licence;
+        std::string user;
+        NFOID id{};
+        std::string title;
+        int level = 0;
+    };
     enum class Sql {
         LicenceId,
         LicenceInsert,
@@ -164,6 +192,24 @@ private:
     bool m_readOpen = false; // our read transaction is open (never together with the write transaction)
     std::chrono::steady_clock::time_point m_readSince;
     std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count_)> m_statements{};
+
+    // Steps: the one being recorded, those that can be undone (oldest first) and redone (next last).
+    int applyStep(const std::vector<unsigned char>& changeset, bool invert, const std::string& action,
+                  std::vector<StepRow>& rows);
+    int readStepRows(const void* changeset, int size, std::vector<StepRow>& rows);
+    int stepAccess(const Step& step, const std::string& refused) const;
+    void releaseWhenNoStep();
+    void installCommitHook();
+    void dropSteps();
+    static int walkStepRows(const std::vector<StepRow>& rows, RMXSTEPPROC pfn, long context);
+    sqlite3_session* m_session = nullptr;
+    mutable bool m_stepNeedsLevel1 = false;
+    mutable bool m_stepChangesPassword = false;
+    bool m_unrecordedChange = false; // a change outside every step is held: the transaction must stay
+    std::vector<Step> m_undo;
+    std::vector<Step> m_redo;
+    uint32_t m_releasedVersion = 0; // the data version when the lock was given back with redo steps held
+    uint32_t m_lostCount = 0;
 };
 
 } // namespace rightsstore

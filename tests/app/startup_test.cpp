@@ -54,8 +54,9 @@ TEST(StartUp, WithoutAFileShowsTheMainWindowWithNoDocument) {
               DWORD(CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC));
     auto* pStatusBar = dynamic_cast<CStatusBar*>(pMain->GetDlgItem(AFX_IDW_STATUS_BAR));
     ASSERT_NE(pStatusBar, nullptr);
-    ASSERT_EQ(pStatusBar->GetCount(), 5);
-    const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_LEVEL, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    ASSERT_EQ(pStatusBar->GetCount(), 6);
+    const UINT expected[] = {ID_SEPARATOR,      ID_INDICATOR_LEVEL, ID_INDICATOR_CHANGES,
+                             ID_INDICATOR_CAPS, ID_INDICATOR_NUM,   ID_INDICATOR_SCRL};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pStatusBar->GetItemID(i), expected[i]) << "pane " << i;
 

@@ -140,7 +140,9 @@ TEST_F(DocumentItemTest, DeletingAUserDetachesItFromEachLicenceOneWalkAtATime) {
     ASSERT_EQ(m_pDoc->LcfItemDelete(LCFITEM_USER, kAnn), 0) << RM_GetErrorA();
     EXPECT_EQ(StoreCalls(),
               (Calls{"RM_IterateUserLicensesA", "RM_RemoveUserA", "RM_IterateUserLicensesA", "RM_RemoveUserA",
-                     "RM_IterateUserLicensesA", "RM_RemoveUserA", "RM_IterateUserLicensesA"}));
+                     "RM_IterateUserLicensesA", "RM_RemoveUserA", "RM_IterateUserLicensesA",
+                     // and the walk that names the step: the user left the file ("Delete ann")
+                     "RM_IterateUserLicensesA"}));
     EXPECT_EQ(Walk(LCFITEM_USER, kAnn, LCFITEM_LICENSE), Rows{});
     EXPECT_EQ(Walk(LCFITEM_FILE, 0, LCFITEM_USER), (Rows{{"bob", LCFITEM_USER, kBob}}));
 
@@ -157,7 +159,9 @@ TEST_F(DocumentItemTest, DeletingAnInfobaseDetachesItFromEachLicence) {
     ClearStoreCalls();
     ASSERT_EQ(m_pDoc->LcfItemDelete(LCFITEM_NFO, dwHandbook), 0) << RM_GetErrorA();
     EXPECT_EQ(StoreCalls(), (Calls{"RM_IterateInfobaseLicensesA", "RM_RemoveInfobaseA", "RM_IterateInfobaseLicensesA",
-                                   "RM_RemoveInfobaseA", "RM_IterateInfobaseLicensesA"}));
+                                   "RM_RemoveInfobaseA", "RM_IterateInfobaseLicensesA",
+                                   // the walk that names the step
+                                   "RM_IterateInfobaseLicensesA"}));
     EXPECT_EQ(Walk(LCFITEM_FILE, 0, LCFITEM_NFO), Rows{});
 }
 

@@ -385,8 +385,11 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
                     EXPECT_EQ(nCount, int(matches.size()));
                 }
         }
-        // The next change meets the counts of the first search, which it checks first.
-        tree.FindItem(searches[0].text, searches[0].nImage, items.back(), FALSE, nullptr, nullptr);
+        // The next change meets the counts of the first search, which it checks first: counted from every
+        // item, so that every branch holds its count.
+        for (HTREEITEM hFrom : items)
+            for (BOOL bBackward : {FALSE, TRUE})
+                tree.FindItem(searches[0].text, searches[0].nImage, hFrom, bBackward, nullptr, nullptr);
     };
     struct Change {
         std::string name;
@@ -398,6 +401,15 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
         {"a branch deleted", [&] { tree.DeleteItem(hAnna); }},
         {"an item added at the front", [&] { tree.InsertItem("Hanna", 1, 1, m_c, TVI_FIRST); }},
         {"a branch added", [&] { tree.InsertItem("bob", 1, 1, tree.InsertItem("Bo Anna", 2, 2, m_b, TVI_SORT)); }},
+        {"an item added two levels down", [&] { tree.InsertItem("Annabel", 1, 1, hBob, TVI_LAST); }},
+        {"a text changed to match no more", [&] { tree.SetItemText(tree.GetChildItem(hBob), "Zoe"); }},
+        {"a deep item deleted", [&] { tree.DeleteItem(tree.GetChildItem(hBob)); }},
+        {"every item deleted and some added",
+         [&] {
+             tree.DeleteAllItems();
+             m_a = tree.InsertItem("anna", 2, 2, TVI_ROOT, TVI_LAST);
+             tree.InsertItem("Bob", 1, 1, tree.InsertItem("Hannah", 1, 1, m_a, TVI_LAST), TVI_LAST);
+         }},
     };
     for (const Change& change : changes) {
         change.apply();

@@ -97,13 +97,13 @@ TEST_F(RoundTrip, ToolbarAndItsImageStrip) {
     ASSERT_TRUE(LoadToolBarTemplate(module.handle(), 40, tb));
     EXPECT_EQ(tb.buttonWidth, 16);
     EXPECT_EQ(tb.buttonHeight, 16);
-    ASSERT_EQ(tb.commands.size(), 12u);
+    ASSERT_EQ(tb.commands.size(), 14u);
     EXPECT_EQ(tb.commands[0], 40001u);
     EXPECT_EQ(tb.commands[1], 0u);
     ImageResource strip;
     ASSERT_TRUE(LoadBitmapResource(module.handle(), 40, strip));
     EXPECT_EQ(strip.imageWidth, 16);
-    EXPECT_EQ(strip.width, 16 * 11);
+    EXPECT_EQ(strip.width, 16 * 13);
     EXPECT_FALSE(strip.hasTransparentColor);
 }
 

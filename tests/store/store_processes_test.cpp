@@ -1,5 +1,6 @@
 // Other programs on the same file: one killed before its commit, and one holding uncommitted changes while
 // another reads and tries to change. The children are forked before any file is open in this process.
+#include "rmsteps.h"
 #include "store_test_support.h"
 
 #include <algorithm>
@@ -96,6 +97,33 @@ TEST_F(StoreProcessesTest, AProgramKilledBeforeItsCommitLeavesTheCommittedState)
     const HLCF handle = open(m_path);
     EXPECT_EQ(licences(handle), (std::vector<std::string>{"Base", "Saved"}));
     EXPECT_EQ(licenceUsers(handle, "Saved"), std::vector<std::string>{"alice"});
+    EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
+}
+
+TEST_F(StoreProcessesTest, AProgramKilledAfterAnUndoLeavesTheFileAsBeforeItsSession) {
+    Channel channel;
+    const pid_t child = forkChild([&] {
+        HLCF handle = 0;
+        if (RM_OpenLCFA(m_path.c_str(), &handle) || RM_LCFLoginA(handle, 1, kLevel1Password))
+            return 1;
+        // Two steps, the second undone: the first is still held in the transaction when the program dies.
+        for (const char* user : {"alice", "bob"}) {
+            if (RMX_BeginStepLCF(handle) || RM_AddUserA(handle, "Base", user) || RMX_EndStepLCF(handle, nullptr))
+                return 2;
+        }
+        if (RMX_UndoLCF(handle, nullptr, 0))
+            return 3;
+        channel.tellParent('R');
+        channel.fromParent(); // killed while waiting here
+        return 4;
+    });
+    ASSERT_EQ(channel.fromChild(), 'R') << "child status " << exitStatus(child);
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(exitStatus(child), -SIGKILL);
+
+    const HLCF handle = open(m_path);
+    EXPECT_EQ(licences(handle), std::vector<std::string>{"Base"});
+    EXPECT_EQ(licenceUsers(handle, "Base"), std::vector<std::string>{});
     EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
 }
 

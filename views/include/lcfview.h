@@ -145,6 +145,9 @@ protected:
     // text starts with a space, so that infobases sort before users) at its place (licences in the
     // document's order, everything else sorted).
     HTREEITEM InsertEntryItem(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID);
+    // Where a licence inserted outside a build goes among its siblings: after the last that comes before it
+    // in the store's order (a licence an undo brings back returns to its place).
+    HTREEITEM LicencePlace(HTREEITEM hParent, unsigned long dwLicense);
     // The same for entries an enumeration gave, under one parent in one batch.
     void InsertEntryItems(HTREEITEM hParent, const std::vector<CEnumRow>& rows);
     // Whether the item is hAncestor or lies inside its subtree.

@@ -60,6 +60,8 @@ int CLCFView::CopySelection(CopyBuf& list) {
 int CLCFView::PasteSelection(CopyBuf& list) {
     if (list.m_nCount == 0)
         return FALSE;
+    // One paste is one step of the file's changes, however many entries it attaches.
+    CLCFDoc::CStepScope step(GetDocument());
     const int nKind = list.m_nType;
     if (!HasEditAccess(nKind)) {
         AfxMessageBox(nKind == LCFITEM_USER ? IDS_NOACCESS_PASTE_USERS : IDS_NOACCESS_PASTE, MB_OK);

@@ -46,6 +46,7 @@ void CLCFView::MoveCaretAfterDelete(HTREEITEM hParent, int nRow) {
 int CLCFView::DeleteSelection(CopyBuf& list, int bSilent) {
     if (list.m_nCount == 0 || !list.m_pItems)
         return FALSE;
+    CLCFDoc::CStepScope step(GetDocument());
     const int nKind = list.m_nType;
     if (!HasEditAccess(nKind)) {
         AfxMessageBox(nKind == LCFITEM_USER ? IDS_NOACCESS_DELETE_USERS : IDS_NOACCESS_DELETE, MB_OK);

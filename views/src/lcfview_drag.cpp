@@ -2,6 +2,7 @@
 // The view captures the mouse for the whole drag; Shift or Ctrl makes the drop a copy, else it moves.
 #include "cursors.h"
 #include "cwinapp.h"
+#include "lcfdoc.h"
 #include "lcfitem.h"
 #include "lcfview.h"
 #include "resource.h"
@@ -147,6 +148,8 @@ void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
         SetCursor(m_hCursorSaved);
 
         if (HTREEITEM hTarget = FindDropTarget(point)) {
+            // A move (the paste and the detach) is one step.
+            CLCFDoc::CStepScope step(GetDocument());
             const bool bCopy = CopyKeysHeld();
             CopyBuf list;
             const BOOL bTaken = CopySelection(list);

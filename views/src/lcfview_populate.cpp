@@ -190,6 +190,8 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
     TVINSERTSTRUCT is = EntryInsert(hParent, strText, nKind, dwID);
     if (m_pBuildRows)
         m_pBuildRows->Tick();
+    else if (nKind == LCFITEM_LICENSE)
+        is.hInsertAfter = LicencePlace(hParent, dwID);
     return m_tree.InsertItem(&is);
 }
 

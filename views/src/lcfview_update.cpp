@@ -165,9 +165,11 @@ void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, i
         m_hFirstSelected = nullptr;
     if (within(m_hCaretByPress))
         m_hCaretByPress = nullptr;
-    // Looked at before the delete, while the clipboard's handles still name live items.
+    // Looked at before the delete, while the clipboard's handles still name live items. They are siblings
+    // (a selection is made among one parent's children), so a leaf under another parent is none of them.
     bool bClipboardLosesItem = false;
-    if (m_copyBuf.m_pItems)
+    if (m_copyBuf.m_pItems && m_copyBuf.m_nCount > 0 &&
+        (!bLeaf || m_tree.GetParentItem(m_copyBuf.m_pItems[0]) == m_tree.GetParentItem(hItem)))
         for (int i = 0; i < m_copyBuf.m_nCount && !bClipboardLosesItem; ++i)
             bClipboardLosesItem = within(m_copyBuf.m_pItems[i]);
 
@@ -177,4 +179,21 @@ void CLCFView::CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, i
         m_copyBuf.RemoveID(dwID);
     if (bClipboardLosesItem)
         m_copyBuf.DropItems();
+}
+
+HTREEITEM CLCFView::LicencePlace(HTREEITEM hParent, unsigned long dwLicense) {
+    // Only an undo or a redo brings a licence back between others; every other new licence is the newest.
+    const std::unordered_map<unsigned long, size_t>* pOrder = GetDocument()->LicenceOrderOfStep();
+    if (!pOrder)
+        return TVI_LAST;
+    const auto mine = pOrder->find(dwLicense);
+    if (mine == pOrder->end())
+        return TVI_LAST;
+    HTREEITEM hAfter = TVI_FIRST;
+    for (HTREEITEM h = m_tree.GetChildItem(hParent); h; h = m_tree.GetNextSiblingItem(h)) {
+        const auto found = pOrder->find(TreeItemID(h));
+        if (TreeItemKind(h) == LCFITEM_LICENSE && found != pOrder->end() && found->second < mine->second)
+            hAfter = h;
+    }
+    return hAfter;
 }

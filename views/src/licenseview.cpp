@@ -115,6 +115,8 @@ BOOL CLicenseView::SaveChanges() {
         return TRUE;
     if (!UpdateData(TRUE))
         return FALSE;
+    // A new licence and its default user are one step.
+    CLCFDoc::CStepScope step(GetDocument());
 
     CLCFDoc* pDoc = GetDocument();
     if (m_dwLicenseID != 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "baseformview.h"
+#include "resource.h"
 
 namespace {
 // Posted, not sent: the edit performs the operation after the command handler has returned.
@@ -36,7 +37,11 @@ void CBaseFormView::OnEditPaste() {
     PostToEdit(GetActiveEditCtrl(), WM_PASTE);
 }
 void CBaseFormView::OnEditUndo() {
-    PostToEdit(GetActiveEditCtrl(), EM_UNDO);
+    // Ctrl+Z undoes the typing of the text field that has the focus; elsewhere, the file's last change.
+    if (HWND hWndEdit = GetActiveEditCtrl())
+        PostToEdit(hWndEdit, EM_UNDO);
+    else
+        SendMessage(WM_COMMAND, ID_EDIT_UNDO_STEP);
 }
 
 void CBaseFormView::OnUpdateEditCommands(CCmdUI* pCmdUI) {
