@@ -98,7 +98,7 @@ private:
 
 template <class KEY1, class ARG_KEY1, class KEY2, class ARG_KEY2>
 BOOL CBiMap<KEY1, ARG_KEY1, KEY2, ARG_KEY2>::Set(ARG_KEY1 key1, ARG_KEY2 key2, BOOL bReplace) {
-    UINT nHash1, nHash2;
+    UINT nHash1 = 0, nHash2 = 0; // set by the look-ups once the tables exist
     CAssoc* pAssoc1 = GetAssocAt1(key1, nHash1);
     CAssoc* pAssoc2 = GetAssocAt2(key2, nHash2);
     if (pAssoc1 && pAssoc2) {

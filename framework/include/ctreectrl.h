@@ -130,6 +130,11 @@ public:
     int CopyChildItems(HTREEITEM hFrom, HTREEITEM hTo);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
+    // An item together with its children (all under it, each placed as InsertItem would place it in this
+    // order), told to the views as one new row: they need not look for a row that gains its first children.
+    // The children's handles go to phChildren.
+    HTREEITEM InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
+                                     HTREEITEM* phChildren);
 
     // Navigation.
     HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;

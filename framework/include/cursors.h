@@ -15,7 +15,9 @@
 
 HCURSOR LoadStandardCursorHandle(UINT nIDCursor);
 // A cursor resource of the framework's resource handle; null when absent.
-HCURSOR LoadCursorResourceHandle(UINT nIDResource);
+// On a screen scaled by two or more, the cursor nLargeID of the resource library, drawn twice as large, when
+// the library has it; otherwise (and at scale 1) cursor nIDResource.
+HCURSOR LoadCursorResourceHandle(UINT nIDResource, UINT nLargeID = 0);
 // Shows the cursor (null or the arrow: the windows' own cursors again); returns the one shown before.
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();

@@ -122,7 +122,7 @@ public:
     void Enable3dControlsStatic() {}
 
     // Resources.
-    HCURSOR LoadCursor(UINT nIDResource) const;
+    HCURSOR LoadCursor(UINT nIDResource, UINT nLargeID = 0) const; // nLargeID: the drawing for a scaled screen
 
     // Loads Qt's own translations (standard buttons, edit menus) for an ISO 639 language ("de").
     BOOL LoadQtTranslations(const char* pszLanguage);

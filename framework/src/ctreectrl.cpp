@@ -31,6 +31,12 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return TRUE;
 }
 
+HTREEITEM CTreeCtrl::InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
+                                            HTREEITEM* phChildren) {
+    AfxTreeWidget* t = TreeOf(this);
+    return t && pItem ? t->InsertWithChildren(*pItem, pChildren, nChildren, phChildren) : nullptr;
+}
+
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct) {
     AfxTreeWidget* t = TreeOf(this);
     return t && lpInsertStruct ? t->Insert(*lpInsertStruct) : nullptr;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "resource_templates.h"
@@ -55,20 +57,28 @@ HCURSOR LoadStandardCursorHandle(UINT nIDCursor) {
     return s_standard[nIDCursor] = Add(QCursor(ShapeOf(nIDCursor)));
 }
 
-HCURSOR LoadCursorResourceHandle(UINT nIDResource) {
-    static std::map<std::pair<HINSTANCE, UINT>, HCURSOR> s_loaded;
+HCURSOR LoadCursorResourceHandle(UINT nIDResource, UINT nLargeID) {
+    static std::map<std::tuple<HINSTANCE, UINT, UINT>, HCURSOR> s_loaded;
     HINSTANCE hRes = AfxGetResourceHandle();
-    auto key = std::make_pair(hRes, nIDResource);
+    const bool scaled = nLargeID && qGuiApp && qGuiApp->devicePixelRatio() >= 1.5;
+    auto key = std::make_tuple(hRes, nIDResource, scaled ? nLargeID : 0u);
     auto it = s_loaded.find(key);
     if (it != s_loaded.end())
         return it->second;
     ImageResource res;
-    if (!LoadCursorResource(hRes, nIDResource, res))
-        return nullptr;
     QImage image;
-    if (!image.loadFromData(res.png, int(res.pngSize), "PNG"))
+    if (!LoadCursorResource(hRes, nIDResource, res) || !image.loadFromData(res.png, int(res.pngSize), "PNG"))
         return nullptr;
-    return s_loaded[key] = Add(QCursor(QPixmap::fromImage(image), res.hotspotX, res.hotspotY));
+    QPixmap pixmap = QPixmap::fromImage(image);
+    ImageResource large;
+    QImage largeImage;
+    if (scaled && LoadCursorResource(hRes, nLargeID, large) &&
+        largeImage.loadFromData(large.png, int(large.pngSize), "PNG") && largeImage.size() == 2 * image.size()) {
+        // The same cursor in units, each unit two pixels; the hot spot stays where the small drawing has it.
+        pixmap = QPixmap::fromImage(largeImage);
+        pixmap.setDevicePixelRatio(2.0);
+    }
+    return s_loaded[key] = Add(QCursor(pixmap, res.hotspotX, res.hotspotY));
 }
 
 HCURSOR GetCursor() {

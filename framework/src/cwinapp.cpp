@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <climits>
 #include <cstdlib>
@@ -311,8 +312,8 @@ void CRecentFileList::WriteList() {
 
 // ---- Resources ----------------------------------------------------------------------------------------------
 
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
-    return LoadCursorResourceHandle(nIDResource);
+HCURSOR CWinApp::LoadCursor(UINT nIDResource, UINT nLargeID) const {
+    return LoadCursorResourceHandle(nIDResource, nLargeID);
 }
 BOOL CWinApp::LoadQtTranslations(const char* pszLanguage) {
     if (!pszLanguage || !*pszLanguage || !QCoreApplication::instance())
@@ -320,6 +321,10 @@ BOOL CWinApp::LoadQtTranslations(const char* pszLanguage) {
     for (auto& t : s_translators)
         QCoreApplication::removeTranslator(t.get());
     s_translators.clear();
+    // Qt's dialogs name file types in the default locale's language (the file dialog's type column);
+    // dates and sizes stay in the system's regional format.
+    const QLocale language(QString::fromLatin1(pszLanguage));
+    QLocale::setDefault(language.language() == QLocale::C ? QLocale::system() : language);
     auto t = std::make_unique<QTranslator>();
     // qtbase holds the texts of Qt's own dialogs, buttons and edit menus.
     if (!t->load(QStringLiteral("qtbase_") + QString::fromLatin1(pszLanguage),

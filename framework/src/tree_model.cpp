@@ -259,6 +259,32 @@ void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& no
     endInsertRows();
 }
 
+void AfxTreeModel::InsertWithChildren(AfxTreeNode* parent, int pos, AfxTreeNode* node,
+                                      std::vector<AfxTreeNode*>&& children) {
+    // The children are the node's before the views hear of it: they learn of one row that has rows below it.
+    node->children = std::move(children);
+    node->childLabels.resize(node->children.size());
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        AfxTreeNode* child = node->children[k];
+        child->parent = node;
+        child->row = int(k);
+        node->childLabels[k] = child->label;
+    }
+    node->rowsCounted = uint32_t(node->children.size());
+    ++m_generation;
+    beginInsertRows(IndexOf(parent), pos, pos);
+    node->parent = parent;
+    parent->children.insert(parent->children.begin() + pos, node);
+    parent->childLabels.insert(parent->childLabels.begin() + pos,
+                               node->children.empty() ? node->label : (node->label | kLabelHasChildren));
+    Recount(parent, size_t(pos));
+    node->row = pos;
+    if (parent->children.size() == 1)
+        MarkHasChildren(parent, true);
+    m_count += 1 + UINT(node->children.size());
+    endInsertRows();
+}
+
 UINT AfxTreeModel::Free(AfxTreeNode* node) {
     UINT n = 1;
     for (AfxTreeNode* child : node->children)

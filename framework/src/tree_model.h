@@ -155,6 +155,8 @@ public:
     void InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node);
     // New nodes as the whole list of children of a parent that has none, with one notification.
     void InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& nodes);
+    // A new node at pos among the parent's children with new nodes as all of its own, with one notification.
+    void InsertWithChildren(AfxTreeNode* parent, int pos, AfxTreeNode* node, std::vector<AfxTreeNode*>&& children);
     // Removes the node and everything under it.
     void Remove(AfxTreeNode* node);
     void Clear();

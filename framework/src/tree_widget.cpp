@@ -305,6 +305,45 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     ExpandAsMarked(parent);
 }
 
+HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
+                                            HTREEITEM* handles) {
+    AfxTreeNode* parent = ParentOf(is.hParent);
+    AfxTreeNode* item = m_model->NewNode(is.item);
+    size_t pos = parent->children.size();
+    if (is.hInsertAfter == TVI_FIRST) {
+        pos = 0;
+    } else if (is.hInsertAfter == TVI_SORT) {
+        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+    } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
+        const AfxTreeNode* after = Item(is.hInsertAfter);
+        if (after->parent == parent)
+            pos = size_t(AfxRowOf(after)) + 1;
+    }
+    // The children's places as inserting them one by one would give, found on their labels' fold keys.
+    const AfxTreeLabels& labels = m_model->Labels();
+    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
+    std::vector<AfxTreeNode*> order;
+    order.reserve(size_t(std::max(nCount, 0)));
+    for (int k = 0; k < nCount; ++k) {
+        AfxTreeNode* child = m_model->NewNode(children[k].item);
+        const std::u32string& key = keyOf(child);
+        auto place = order.end();
+        if (children[k].hInsertAfter == TVI_SORT && !order.empty() && keyOf(order.back()) > key)
+            place =
+                std::upper_bound(order.begin(), order.end(), key,
+                                 [&](const std::u32string& k2, const AfxTreeNode* node) { return k2 < keyOf(node); });
+        else if (children[k].hInsertAfter == TVI_FIRST)
+            place = order.begin();
+        order.insert(place, child);
+        if (handles)
+            handles[k] = reinterpret_cast<HTREEITEM>(child);
+    }
+    m_model->InsertWithChildren(parent, int(pos), item, std::move(order));
+    ExpandAsMarked(parent);
+    ExpandAsMarked(item);
+    return reinterpret_cast<HTREEITEM>(item);
+}
+
 bool AfxTreeWidget::CopyChildren(const AfxTreeNode* from, AfxTreeNode* to) {
     if (!to->children.empty())
         return false;

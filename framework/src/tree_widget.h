@@ -56,6 +56,9 @@ public:
     bool CopyChildren(const AfxTreeNode* from, AfxTreeNode* to);
     void Delete(AfxTreeNode* item);
     void DeleteAll();
+    // An item with its children, one notification for the item (children placed as one by one, unselected).
+    HTREEITEM InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
+                                 HTREEITEM* handles);
     // Moves the caret with the notifications; false when the parent refused the change.
     bool MoveCaret(AfxTreeNode* item, UINT action);
     AfxTreeNode* Caret() const { return m_caret; }

@@ -70,9 +70,11 @@ Draw Both(Draw a, Draw b) {
     };
 }
 
-// The mark of a copying drag: a small boxed plus in the cursor's lower right corner, drawn pixel-exact.
+// The mark of a copying drag: a small boxed plus in the cursor's lower right corner, drawn pixel-exact on
+// the 32-pixel cursor and with every pixel doubled on the 64-pixel one.
 void CopyMark(QImage& img) {
     QPainter p(&img);
+    p.scale(img.width() / 32.0, img.height() / 32.0);
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
     p.drawRect(22, 22, 9, 9);
@@ -82,11 +84,13 @@ void CopyMark(QImage& img) {
     p.drawLine(27, 24, 27, 29);
 }
 
-// A 32-pixel drag cursor: the pointer with a badge below and to its right.
-QImage Cursor(const Draw& badge, bool copy) {
-    QImage img = Blank(32, 32);
-    Paint(img, 0, 0, 1.4, glyphs::Arrow);
-    Paint(img, 0, 0, 2.0, badge);
+// A drag cursor of 32 pixels (or twice that for a scaled screen): the pointer with a badge below and to its
+// right.
+QImage Cursor(const Draw& badge, bool copy, int size = 32) {
+    QImage img = Blank(size, size);
+    const qreal k = size / 32.0;
+    Paint(img, 0, 0, 1.4 * k, glyphs::Arrow);
+    Paint(img, 0, 0, 2.0 * k, badge);
     if (copy)
         CopyMark(img);
     return img;
@@ -244,8 +248,12 @@ int main(int argc, char** argv) {
         {"drag_user_copy.png", ItemBadge(glyphs::User), true},
         {"drag_user_move.png", ItemBadge(glyphs::User), false},
     };
-    for (const CursorFile& c : cursors)
+    for (const CursorFile& c : cursors) {
         ok &= Save(Cursor(c.badge, c.copy), dir, c.name);
+        QString large = QString::fromLatin1(c.name);
+        large.replace(QStringLiteral(".png"), QStringLiteral("_64.png"));
+        ok &= Save(Cursor(c.badge, c.copy, 64), dir, large.toLatin1().constData());
+    }
 
     const Draw app = Both(glyphs::ControlFile, [](QPainter& p) {
         p.save();

@@ -34,6 +34,9 @@
 #define IDC_DRAG_NFO_MOVE 111
 #define IDC_DRAG_LICENSE_MOVE 112
 #define IDC_DRAG_MULTI_MOVE 113
+// The drag cursors drawn twice as large, for a scaled screen: cursor 105 + n has its large drawing at 2250 + n.
+#define IDC_DRAG_MULTI_COPY_LARGE 2250
+#define IDC_DRAG_MULTI_MOVE_LARGE 2258
 
 // ---- Bitmaps ----
 #define IDB_ITEMKINDS 130 // 16-pixel images by item kind: licence, infobase, user, control file; green is transparent

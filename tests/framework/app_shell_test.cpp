@@ -1,7 +1,10 @@
 // The application object's shell side: command line, recent files, file-type registration, shell open.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QThread>
 #include <algorithm>
 #include <climits>
@@ -429,10 +432,29 @@ TEST_F(AppShellTest, ShellOpenIsHandedToARunningInstance) {
 namespace {
 
 TEST_F(AppShellTest, QtsOwnTextsFollowTheChosenLanguage) {
+    // A file type named in two languages, as the program's own is.
+    const QString packages = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/mime/packages");
+    ASSERT_TRUE(QDir().mkpath(packages));
+    QFile xml(packages + QStringLiteral("/test.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write("<?xml version=\"1.0\"?>\n"
+              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+              "  <mime-type type=\"application/x-tolvane-test\"><comment>Test file</comment>"
+              "<comment xml:lang=\"de\">Testdatei</comment><glob pattern=\"*.tst\"/></mime-type>\n"
+              "</mime-info>\n");
+    xml.close();
+    const QMimeType type = QMimeDatabase().mimeTypeForName(QStringLiteral("application/x-tolvane-test"));
+    ASSERT_TRUE(type.isValid());
+    ASSERT_TRUE(App().LoadQtTranslations("en"));
+    EXPECT_EQ(type.comment(), QStringLiteral("Test file"));
     ASSERT_TRUE(App().LoadQtTranslations("de"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    // The file dialog's type column: the file type's German name from the MIME database.
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+    EXPECT_EQ(type.comment(), QStringLiteral("Testdatei"));
     EXPECT_FALSE(App().LoadQtTranslations("xx"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Pictures on a screen scaled by two: image lists and toolbars show the resource library's drawings twice as
 // large where it has them, and the small ones where it has not. This program runs with a scale factor of 2.
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QToolBar>
 #include <cstdlib>
@@ -62,6 +64,31 @@ TEST_F(ScaledPicturesTest, AToolbarShowsItsLargeDrawing) {
         ++n;
     }
     EXPECT_EQ(n, 2);
+}
+
+TEST_F(ScaledPicturesTest, ADragCursorShowsItsLargeDrawingWhereTheLibraryHasIt) {
+    struct Case {
+        UINT nLargeID;
+        QSize pixels;
+        const char* what;
+    } cases[] = {
+        {6, {32, 32}, "the large drawing, two pixels a unit"},
+        {7, {16, 16}, "a large drawing of the wrong size is not taken"},
+        {77, {16, 16}, "the library has no cursor 77"},
+        {0, {16, 16}, "no large drawing asked for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HCURSOR h = m_pApp->LoadCursor(5, c.nLargeID);
+        ASSERT_NE(h, nullptr);
+        SetCursor(h);
+        const QCursor* shown = QApplication::overrideCursor();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixmap().size(), c.pixels);
+        EXPECT_EQ(shown->pixmap().deviceIndependentSize().toSize(), QSize(16, 16)) << "the same size in units";
+        EXPECT_EQ(shown->hotSpot(), QPoint(3, 4)) << "the small drawing's hot spot";
+        SetCursor(LoadStandardCursorHandle(IDC_ARROW));
+    }
 }
 
 } // namespace

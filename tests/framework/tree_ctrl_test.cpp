@@ -244,6 +244,39 @@ TEST_F(TreeCtrlTest, ABatchTakesThePlacesInsertingOneByOneGives) {
                 EXPECT_EQ(m_host.m_tree.GetParentItem(handles[k]), parent);
             }
         }
+
+        // An item inserted first at the top with them as its children: one row for the view, with the
+        // children below it.
+        std::vector<TVINSERTSTRUCT> items;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            TVINSERTSTRUCT is{};
+            is.hInsertAfter = entries[k].after;
+            is.item.mask = TVIF_TEXT | TVIF_PARAM;
+            is.item.pszText = const_cast<char*>(entries[k].text);
+            is.item.lParam = LPARAM(k);
+            items.push_back(is);
+        }
+        TVINSERTSTRUCT is{};
+        is.hParent = TVI_ROOT;
+        is.hInsertAfter = TVI_FIRST;
+        is.item.mask = TVIF_TEXT;
+        is.item.pszText = const_cast<char*>("with children");
+        std::vector<HTREEITEM> handles(items.size());
+        HTREEITEM with = m_host.m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), handles.data());
+        ASSERT_NE(with, nullptr);
+        EXPECT_EQ(m_host.m_tree.GetRootItem(), with) << "the first at the top";
+        EXPECT_EQ(children(with), children(single));
+        for (size_t k = 0; k < handles.size(); ++k) {
+            EXPECT_EQ(m_host.m_tree.GetItemData(handles[k]), k);
+            EXPECT_EQ(m_host.m_tree.GetParentItem(handles[k]), with);
+        }
+        EXPECT_TRUE(m_host.m_tree.ItemHasChildren(with));
+        auto* widget = static_cast<QTreeView*>(m_host.m_tree.GetWidget());
+        const QModelIndex index = widget->model()->index(0, 0);
+        EXPECT_EQ(widget->model()->rowCount(index), int(entries.size()));
+        EXPECT_TRUE(widget->model()->hasChildren(index));
+        m_host.m_tree.Expand(with, TVE_EXPAND);
+        EXPECT_EQ(widget->indexBelow(index).data(Qt::DisplayRole).toString().toStdString(), children(single).front());
     }
 }
 

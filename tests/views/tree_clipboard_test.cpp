@@ -343,8 +343,8 @@ TEST_F(ContextMenuTest, ARightClickOnAnItemTheSelectionCannotTakeShowsNoMenu) {
 
 namespace {
 
-// A guest is listed under the guest's display name where a walk listed it, and under its stored name
-// where the view inserted it itself: a paste and the hints find it either way.
+// A guest is listed under the guest's display name wherever it is listed, where a walk listed it and where
+// the view inserted it after a change alike: a paste and the hints find it there.
 TEST_F(TreeEditTest, AGuestIsFoundUnderEitherOfItsNamesByPasteAndHints) {
     OpenLogged({{"Sales", {}, {"alice", "guests"}}, {"Accounting", {}, {"bob", "guests"}}, {"Warehouse", {}, {"bob"}}});
     Login(1);
@@ -361,14 +361,14 @@ TEST_F(TreeEditTest, AGuestIsFoundUnderEitherOfItsNamesByPasteAndHints) {
     Type(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_TRUE(m_hintLog.m_hints.empty());
-    // Pasted into Warehouse it is listed under its stored name; the view by user adds the licence under the
-    // top-level "Guest" rather than listing the user a second time.
+    // Pasted into Warehouse it is listed under the display name too; the view by user adds the licence under
+    // the top-level "Guest" rather than listing the user a second time.
     Click(Item({"Warehouse"}));
     Type(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(TakeBoxes().empty());
-    EXPECT_EQ(Shown(), "Sales{alice,Guest},Accounting{bob,Guest},Warehouse{bob,guests}");
+    EXPECT_EQ(Shown(), "Sales{alice,Guest},Accounting{bob,Guest},Warehouse{bob,Guest}");
     EXPECT_EQ(Shown(pByUser), "alice{Sales},bob{Accounting,Warehouse},Guest{Sales,Accounting,Warehouse}");
-    // Pasted there again it is found under its stored name.
+    // Pasted there again it is found.
     m_hintLog.m_hints.clear();
     Type(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(TakeBoxes().empty());
@@ -378,7 +378,7 @@ TEST_F(TreeEditTest, AGuestIsFoundUnderEitherOfItsNamesByPasteAndHints) {
     m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
     Click(Item({"Sales", "Guest"}));
     Type(Qt::Key_Delete);
-    EXPECT_EQ(Shown(), "Sales{alice},Accounting{bob,Guest},Warehouse{bob,guests}");
+    EXPECT_EQ(Shown(), "Sales{alice},Accounting{bob,Guest},Warehouse{bob,Guest}");
     EXPECT_EQ(Shown(pByUser), "alice{Sales},bob{Accounting,Warehouse},Guest{Accounting,Warehouse}");
 }
 

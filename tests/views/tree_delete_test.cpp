@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  2,
                                  {{"alice", "Sales"}, {"alice", "Accounting"}},
                                  "Remove the user alice from the selected licences?",
-                                 "alice,bob{Accounting{Ledger,Stock},Warehouse{Stock}},carol{Sales{Ledger}}",
+                                 // Without licences alice has left the file, and the view.
+                                 "bob{Accounting{Ledger,Stock},Warehouse{Stock}},carol{Sales{Ledger}}",
                                  {LCFHINT_ITEM_REMOVE, LCFHINT_ITEM_REMOVE},
                                  "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"}));
 

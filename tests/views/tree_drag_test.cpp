@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"alice", "Accounting", "Stock"},
                  {"alice", "Sales"},
                  false,
-                 // The other listings of the two licences keep what they showed until the tree is rebuilt.
-                 "alice{Sales{Ledger,Stock},Accounting{Ledger}},bob{Accounting{Ledger,Stock},Warehouse{Stock}},"
-                 "carol{Sales{Ledger}}",
+                 // Every listing of the two licences shows the change, the view's own ones included.
+                 "alice{Sales{Ledger,Stock},Accounting{Ledger}},bob{Accounting{Ledger},Warehouse{Stock}},"
+                 "carol{Sales{Ledger,Stock}}",
                  {LCFHINT_ITEM_ADD, LCFHINT_ITEM_REMOVE},
                  "Sales{Ledger,Stock;alice,carol} Accounting{Ledger;alice,bob} Warehouse{Stock;bob}"},
         DragCase{"mode 2: a licence copied with Ctrl onto another user",
@@ -218,18 +218,14 @@ TEST_F(TreeEditTest, AMoveOntoAnotherListingOfTheSameLicenceKeepsTheMembership) 
     OpenLogged();
     Login(1);
     ChooseMode(m_pView, 1);
-    m_session.m_answer = [](const MessageBoxShown&) { return IDYES; };
-    // bob leaves Accounting through its listing under Ledger; the listing under Stock still shows him.
-    Click(Item({"Ledger", "Accounting", "bob"}));
-    Type(Qt::Key_Delete);
-    ASSERT_EQ(TakeBoxes(), std::vector<std::string>{"Remove the user bob from the licence Accounting?"});
-    ASSERT_EQ(Shown(), "Ledger{Sales{alice,carol},Accounting{alice}},Stock{Accounting{alice,bob},Warehouse{bob}}");
-
-    // Moved from that out-of-date listing onto the other listing of Accounting: attached again, and not
-    // taken away again by the move's second half.
+    const std::string before = Shown();
+    ASSERT_EQ(before, "Ledger{Sales{alice,carol},Accounting{alice,bob}},Stock{Accounting{alice,bob},Warehouse{bob}}");
+    // bob moved from Accounting's listing under Stock onto its listing under Ledger: he is there already, and
+    // the move's second half does not take him out of Accounting.
     Drag(Item({"Stock", "Accounting", "bob"}), Item({"Ledger", "Accounting", "alice"}));
     EXPECT_TRUE(TakeBoxes().empty());
-    EXPECT_EQ(Shown(), "Ledger{Sales{alice,carol},Accounting{alice,bob}},Stock{Accounting{alice,bob},Warehouse{bob}}");
+    EXPECT_TRUE(m_hintLog.m_hints.empty());
+    EXPECT_EQ(Shown(), before);
     EXPECT_EQ(FileAfterClose().text, kAcmeFile);
 }
 
@@ -237,16 +233,13 @@ TEST_F(TreeEditTest, AMoveWhosePasteTheStoreRefusesDetachesNothing) {
     OpenLogged();
     Login(1);
     ChooseMode(m_pView, 1);
-    // carol joins Accounting through its listing under Ledger; the listing under Stock does not show her.
-    Drag(Item({"Ledger", "Sales", "carol"}), Item({"Ledger", "Accounting"}), true);
-    ASSERT_EQ(Shown(),
-              "Ledger{Sales{alice,carol},Accounting{alice,bob,carol}},Stock{Accounting{alice,bob},Warehouse{bob}}");
-    ASSERT_TRUE(TakeBoxes().empty());
+    // carol joins Accounting behind the views' backs (no hint): the tree does not show her there.
+    ASSERT_EQ(
+        m_pDoc->LcfLicenseItemAdd(m_pDoc->GetLicenseID("Accounting"), LCFITEM_USER, m_pDoc->GetUserID("carol"), 0), 0);
 
-    // Moved from Sales onto that listing: the store knows carol in Accounting already, so the attach fails
-    // with its reason, and the move's second half never takes her out of Sales.
+    // Moved from Sales onto Accounting: the store knows carol there already, so the attach fails with its
+    // reason, and the move's second half never takes her out of Sales.
     const std::string before = Shown();
-    m_hintLog.m_hints.clear();
     Drag(Item({"Ledger", "Sales", "carol"}), Item({"Stock", "Accounting", "bob"}));
     ASSERT_EQ(m_session.m_boxes.size(), 1u);
     EXPECT_EQ(m_session.m_boxes[0].helpId, 208u) << m_session.m_boxes[0].text;

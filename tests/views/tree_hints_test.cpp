@@ -67,7 +67,7 @@ std::vector<HintCase> HintCases() {
          {"0:Sales{1: Ledger,2:alice,2:carol},0:Warehouse{1: Stock,2:bob}",
           "1:Ledger{0:Sales{2:alice,2:carol}},1:Stock{0:Warehouse{2:bob}}",
           "2:alice{0:Sales{1:Ledger}},2:bob{0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}}"}},
-        {"hint 4: a user added to a licence, under the licence's first occurrence only",
+        {"hint 4: a user added to a licence, under every listing of the licence",
          [](CLCFDoc& doc, CLCFView* const*) {
              const unsigned long dwAccounting = Licence(doc, "Accounting");
              unsigned long dwDave = 0;
@@ -76,8 +76,8 @@ std::vector<HintCase> HintCases() {
          },
          {"0:Sales{1: Ledger,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:alice,2:bob,2:dave},"
           "0:Warehouse{1: Stock,2:bob}",
-          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob,2:dave}},1:Stock{0:Accounting{2:alice,2:bob},"
-          "0:Warehouse{2:bob}}",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob,2:dave}},1:Stock{0:Accounting{2:alice,2:bob,"
+          "2:dave},0:Warehouse{2:bob}}",
           // The new user is not listed yet: it joins the top, its subtree read from the document.
           "2:alice{0:Sales{1:Ledger},0:Accounting{1:Ledger,1:Stock}},2:bob{0:Accounting{1:Ledger,1:Stock},"
           "0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}},2:dave{0:Accounting{1:Ledger,1:Stock}}"}},
@@ -90,12 +90,13 @@ std::vector<HintCase> HintCases() {
          },
          {"0:Sales{1: Ledger,1: Stock,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:alice,2:bob},"
           "0:Warehouse{1: Stock,2:bob}",
-          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob}},1:Stock{0:Accounting{2:alice,2:bob},"
-          "0:Warehouse{2:bob},0:Sales{2:alice,2:carol}}",
-          // Sales is listed under alice and carol: only the first occurrence learns of it.
+          // Among an infobase's licences Sales takes the place the file's order gives it.
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:alice,2:bob}},1:Stock{0:Sales{2:alice,2:carol},"
+          "0:Accounting{2:alice,2:bob},0:Warehouse{2:bob}}",
+          // Sales is listed under alice and carol: both listings show the new infobase.
           "2:alice{0:Sales{1:Ledger,1:Stock},0:Accounting{1:Ledger,1:Stock}},2:bob{0:Accounting{1:Ledger,1:Stock},"
-          "0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger}}"}},
-        {"hint 5: a user removed from a licence, under the first occurrence that holds it",
+          "0:Warehouse{1:Stock}},2:carol{0:Sales{1:Ledger,1:Stock}}"}},
+        {"hint 5: a user removed from a licence, under every listing of the licence",
          [](CLCFDoc& doc, CLCFView* const*) {
              const unsigned long dwAccounting = Licence(doc, "Accounting");
              const unsigned long dwAlice = User(doc, "alice");
@@ -103,8 +104,7 @@ std::vector<HintCase> HintCases() {
              return Change{LCFHINT_ITEM_REMOVE, CLCFDocUpdate(LCFITEM_LICENSE, dwAccounting, LCFITEM_USER, dwAlice)};
          },
          {"0:Sales{1: Ledger,2:alice,2:carol},0:Accounting{1: Ledger,1: Stock,2:bob},0:Warehouse{1: Stock,2:bob}",
-          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:bob}},1:Stock{0:Accounting{2:alice,2:bob},"
-          "0:Warehouse{2:bob}}",
+          "1:Ledger{0:Sales{2:alice,2:carol},0:Accounting{2:bob}},1:Stock{0:Accounting{2:bob},0:Warehouse{2:bob}}",
           "2:alice{0:Sales{1:Ledger}},2:bob{0:Accounting{1:Ledger,1:Stock},0:Warehouse{1:Stock}},"
           "2:carol{0:Sales{1:Ledger}}"}},
     };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "baseformview.h"
@@ -59,8 +60,11 @@ public:
     void InsertAndPopulateTree(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID);
     void PopulateSubtree(HTREEITEM hItem);
     static int PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext);
-    int TraverseTreeAndUpdate(long lHint, HTREEITEM hItem, int nParentKind, unsigned long dwParentID, int nKind,
-                              unsigned long dwID);
+    // Applies a change that hint 2, 3, 4 or 5 announces to every place of this tree that shows it, so that the
+    // tree is what a build of its mode would give, items that stay keeping their state. The view that made
+    // the change applies it to itself this way before it tells the others (bOwnChange: its clipboard then
+    // keeps the entries it only detached).
+    void ApplyUpdate(long lHint, const CLCFDocUpdate& update, BOOL bOwnChange);
     void CleanDeleteItem(HTREEITEM hItem, int nKind, unsigned long dwID, int bPurge);
 
     // Editing memberships in the tree: the view's clipboard, delete, drag and drop. Each returns nonzero for
@@ -70,6 +74,9 @@ public:
     int PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTargetID, int nKind, HTREEITEM hSource,
                   unsigned long dwID);
     int DeleteSelection(CopyBuf& list, int bSilent);
+    // The second half of a delete: each entry's membership of the parent (or, under the control-file item, the
+    // entry itself) goes, in order, until one fails. Nonzero when all went.
+    int DeleteEntries(int nKind, const std::vector<unsigned long>& ids, int nParentKind, unsigned long dwParentID);
     int PromptDeleteItem(int nKind, HTREEITEM hItem, int nParentKind, HTREEITEM hParent);
     int LCFDeleteItem(int nKind, unsigned long dwID, int nParentKind, unsigned long dwParentID);
     // The item a drag would drop on at a point of the view's client area, or null.
@@ -129,6 +136,14 @@ protected:
         int nKind;
         unsigned long dwID;
     };
+    // The items that list a licence, by licence, as ListingsOf last found them; dropped whenever a licence
+    // item or an item above one comes or goes, and on every build.
+    std::unordered_map<unsigned long, std::vector<HTREEITEM>> m_listings;
+    // The file's order of licences as LicenceOrder last read it; empty until needed after a licence came or
+    // went, or the file was read again.
+    std::unordered_map<unsigned long, size_t> m_licenceOrder;
+    // The parent of the entries a delete command is deleting, or null once a change removed it.
+    HTREEITEM m_hDeleteParent = nullptr;
     // The view itself moves the caret (after a delete): a plain selection whatever keys are held.
     BOOL m_bCaretByProgram = FALSE;
     // During a drag: the item the pointer has rested on and for how many ticks of the drag timer, and the
@@ -141,6 +156,30 @@ protected:
     CString m_strFind;
     int m_nFindKind = -1;
 
+    // Where a change touches the tree (hints 2 to 5, applied by ApplyUpdate).
+    void ApplyNewLicence(unsigned long dwLicense);
+    void ApplyDelete(int nKind, unsigned long dwID, BOOL bPurge);
+    void ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, unsigned long dwMember, BOOL bPurge);
+    // The items that list the licence: the one at the top in the view by licence, else one under each of its
+    // infobases or users.
+    const std::vector<HTREEITEM>& ListingsOf(unsigned long dwLicense);
+    // The rows of a walk through the document, in its order; false (the error shown) when it failed.
+    bool WalkRows(int nKind, unsigned long dwID, int nChildKind, std::vector<CEnumRow>& rows);
+    // The rows a build reads for the children of an item, in the build's order; those of a licence.
+    bool BuildRowsOf(HTREEITEM hItem, std::vector<CEnumRow>& rows);
+    bool LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows);
+    // The child of hParent that stands for the user shown under this text, or null.
+    HTREEITEM FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const;
+    // Inserts an entry under hParent at the place a build gives it, with its subtree.
+    HTREEITEM InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row);
+    // A licence's place in the file's order of licences (the walk of them all), which lists the licences of an
+    // infobase or a user too; false when the file does not list it.
+    bool LicenceOrder(unsigned long dwLicense, size_t& nOrder);
+    // Removes a top-level item of the view-by kind that is left without licences (its entry has left the file).
+    void RemoveIfEmptyTop(HTREEITEM hTop, BOOL bPurge);
+    // In the view by infobase an infobase is listed under the first of its licences' titles: after a change of
+    // its licences that title may be another.
+    void RefreshTopNfoTitle(unsigned long dwNfo);
     // Inserts the item of one entry without its subtree: its text in this mode (under a licence an infobase's
     // text starts with a space, so that infobases sort before users) at its place (licences in the
     // document's order, everything else sorted).
@@ -148,6 +187,14 @@ protected:
     // Where a licence inserted outside a build goes among its siblings: after the last that comes before it
     // in the store's order (a licence an undo brings back returns to its place).
     HTREEITEM LicencePlace(HTREEITEM hParent, unsigned long dwLicense);
+    // The same after a given sibling (or TVI_FIRST, TVI_LAST, TVI_SORT).
+    HTREEITEM InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
+                                   HTREEITEM hInsertAfter);
+    // A licence with its members (leaves in this mode), in one insertion.
+    HTREEITEM InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
+                                     const std::vector<CEnumRow>& members);
+    // The text an entry shows in this mode.
+    CString EntryItemText(int nKind, const char* pszName) const;
     // The same for entries an enumeration gave, under one parent in one batch.
     void InsertEntryItems(HTREEITEM hParent, const std::vector<CEnumRow>& rows);
     // Whether the item is hAncestor or lies inside its subtree.

@@ -1,8 +1,11 @@
 // The tree view's own clipboard: taking the selection into a list, and attaching a list's entries to the
 // caret item. A membership always joins a licence with an infobase or a user, so a paste pairs across the
 // licence boundary only. Drops use the same two steps with a scratch list.
+#include <vector>
+
 #include "cdialog.h"
 #include "lcfdoc.h"
+#include "lcfhint.h"
 #include "lcfview.h"
 #include "msgbox.h"
 #include "resource.h"
@@ -113,6 +116,17 @@ int CLCFView::PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTarg
             }
         }
 
+    // A licence pasted onto a member that the tree lists without its licences (a member under a licence): the
+    // member's licences, as the file has them, tell whether it is attached already.
+    if (nTargetKind != LCFITEM_LICENSE && nTargetKind != m_nViewBy) {
+        std::vector<CEnumRow> licences;
+        if (!WalkRows(nTargetKind, dwTargetID, LCFITEM_LICENSE, licences))
+            return FALSE;
+        for (const CEnumRow& row : licences)
+            if (row.dwID == dwID)
+                return TRUE;
+    }
+
     unsigned long dwLicense, dwMember;
     int nMemberKind;
     if (nTargetKind == LCFITEM_LICENSE) {
@@ -143,8 +157,9 @@ int CLCFView::PasteItem(int nTargetKind, HTREEITEM hTarget, unsigned long dwTarg
         CLCFDoc::DisplayLastError();
         return FALSE;
     }
-    InsertAndPopulateTree(hTarget, nullptr, nKind, dwID);
+    // The new membership shows wherever the tree lists the licence or the member, not only under the target.
     CLCFDocUpdate update(nTargetKind, DWORD(dwTargetID), nKind, DWORD(dwID));
+    ApplyUpdate(LCFHINT_ITEM_ADD, update, TRUE);
     pDoc->UpdateAllViews(this, LCFHINT_ITEM_ADD, &update);
     return TRUE;
 }

@@ -1,8 +1,10 @@
 // Deleting from the tree: an item directly under the control-file item is deleted from the control file; an
 // item under a licence, or a licence under an infobase or a user, loses only that one membership.
 #include <utility>
+#include <vector>
 
 #include "lcfdoc.h"
+#include "lcfhint.h"
 #include "lcfview.h"
 #include "msgbox.h"
 #include "resource.h"
@@ -25,7 +27,11 @@ void CLCFView::OnEditDelete() {
     for (HTREEITEM h = hParent ? m_tree.GetChildItem(hParent) : nullptr; h && h != list.m_pItems[0];
          h = m_tree.GetNextSiblingItem(h))
         ++nRow;
+    // The parent itself may go (a user detached from her last licence leaves the view by user).
+    m_hDeleteParent = hParent;
     DeleteSelection(list, FALSE);
+    hParent = m_hDeleteParent;
+    m_hDeleteParent = nullptr;
     // Once the whole delete is done: a caret that went with a deleted entry comes back next to it.
     if (hParent && !m_tree.GetSelectedItem())
         MoveCaretAfterDelete(hParent, nRow);
@@ -60,13 +66,20 @@ int CLCFView::DeleteSelection(CopyBuf& list, int bSilent) {
     if (!bSilent && !PromptDeleteItem(nKind, list.m_nCount == 1 ? list.m_pItems[0] : nullptr, nParentKind, hParent))
         return FALSE;
 
-    for (int i = 0; i < list.m_nCount; ++i) {
-        HTREEITEM hItem = list.m_pItems[i];
-        const unsigned long dwID = TreeItemID(hItem);
+    // Each change reaches every place of the tree that shows it, these items among them: the identifiers are
+    // read from the items before the first change.
+    std::vector<unsigned long> ids;
+    ids.reserve(size_t(list.m_nCount));
+    for (int i = 0; i < list.m_nCount; ++i)
+        ids.push_back(TreeItemID(list.m_pItems[i]));
+    return DeleteEntries(nKind, ids, nParentKind, dwParentID);
+}
+
+int CLCFView::DeleteEntries(int nKind, const std::vector<unsigned long>& ids, int nParentKind,
+                            unsigned long dwParentID) {
+    for (unsigned long dwID : ids)
         if (!LCFDeleteItem(nKind, dwID, nParentKind, dwParentID))
             return FALSE; // the ones before stay deleted
-        CleanDeleteItem(hItem, nKind, dwID, nParentKind == LCFITEM_FILE);
-    }
     return TRUE;
 }
 
@@ -83,6 +96,7 @@ int CLCFView::LCFDeleteItem(int nKind, unsigned long dwID, int nParentKind, unsi
             return FALSE;
         }
         CLCFDocUpdate update(nKind, DWORD(dwID));
+        ApplyUpdate(LCFHINT_ITEM_DELETE, update, TRUE);
         pDoc->UpdateAllViews(this, LCFHINT_ITEM_DELETE, &update);
         return TRUE;
     }
@@ -91,6 +105,7 @@ int CLCFView::LCFDeleteItem(int nKind, unsigned long dwID, int nParentKind, unsi
         return FALSE;
     }
     CLCFDocUpdate update(LCFITEM_LICENSE, DWORD(dwParentID), nKind, DWORD(dwID));
+    ApplyUpdate(LCFHINT_ITEM_REMOVE, update, TRUE);
     pDoc->UpdateAllViews(this, LCFHINT_ITEM_REMOVE, &update);
     return TRUE;
 }

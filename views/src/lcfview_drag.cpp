@@ -1,5 +1,7 @@
 // Drag and drop in the tree: infobases and users are dropped on licences, licences on infobases and users.
 // The view captures the mouse for the whole drag; Shift or Ctrl makes the drop a copy, else it moves.
+#include <vector>
+
 #include "cursors.h"
 #include "cwinapp.h"
 #include "lcfdoc.h"
@@ -17,6 +19,11 @@ constexpr UINT_PTR kDragTimer = 1;
 constexpr UINT kDragTickMs = 50;
 constexpr int kHoverExpandTicks = 12; // resting for 0.6 s opens a collapsed entry
 
+// A drag cursor with its drawing for a scaled screen.
+HCURSOR DragCursor(UINT nID) {
+    return AfxGetApp()->LoadCursor(nID, nID - IDC_DRAG_MULTI_COPY + IDC_DRAG_MULTI_COPY_LARGE);
+}
+
 bool CopyKeysHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
 }
@@ -33,19 +40,18 @@ void CLCFView::OnBegindragTree(NMHDR* pNMHDR, LRESULT* pResult) {
 
     HTREEITEM hReference = m_hFirstSelected ? m_hFirstSelected : hDragged;
     m_nDragType = TreeItemKind(hReference);
-    CWinApp* pApp = AfxGetApp();
     if (m_nDragType == LCFITEM_FILE || m_nDragType == m_nViewBy) {
         // The control-file item and the top-level entries stay where they are.
         m_nDragType = LCFITEM_FILE;
-        m_hCursorCopy = m_hCursorMove = pApp->LoadCursor(IDC_DRAG_NODROP);
+        m_hCursorCopy = m_hCursorMove = DragCursor(IDC_DRAG_NODROP);
     } else if (m_hFirstSelected) {
-        m_hCursorCopy = pApp->LoadCursor(IDC_DRAG_MULTI_COPY);
-        m_hCursorMove = pApp->LoadCursor(IDC_DRAG_MULTI_MOVE);
+        m_hCursorCopy = DragCursor(IDC_DRAG_MULTI_COPY);
+        m_hCursorMove = DragCursor(IDC_DRAG_MULTI_MOVE);
     } else {
-        m_hCursorCopy = pApp->LoadCursor(idCursors[m_nDragType]);
-        m_hCursorMove = pApp->LoadCursor(idCursors[4 + m_nDragType]);
+        m_hCursorCopy = DragCursor(idCursors[m_nDragType]);
+        m_hCursorMove = DragCursor(idCursors[4 + m_nDragType]);
     }
-    m_hCursorNoDrop = pApp->LoadCursor(IDC_DRAG_NODROP);
+    m_hCursorNoDrop = DragCursor(IDC_DRAG_NODROP);
     m_hCursorSaved = SetCursor(CopyKeysHeld() ? m_hCursorCopy : m_hCursorMove);
     SetCapture();
     m_bDragging = TRUE;
@@ -153,17 +159,22 @@ void CLCFView::OnLButtonUp(UINT nFlags, CPoint point) {
             const bool bCopy = CopyKeysHeld();
             CopyBuf list;
             const BOOL bTaken = CopySelection(list);
+            // What the move detaches afterwards, read before the paste changes the tree: the entries and the
+            // parent they are listed under.
+            HTREEITEM hFrom = list.m_nCount > 0 && list.m_pItems ? m_tree.GetParentItem(list.m_pItems[0]) : nullptr;
+            const int nFromKind = hFrom ? TreeItemKind(hFrom) : LCFITEM_FILE;
+            const unsigned long dwFromID = hFrom ? TreeItemID(hFrom) : 0;
+            // Dropped on the entry they are listed under (perhaps another listing of it): the paste finds them
+            // attached already, and detaching them then would lose the membership.
+            const bool bOwnParent = hFrom && nFromKind == TreeItemKind(hTarget) && dwFromID == TreeItemID(hTarget);
+            std::vector<unsigned long> ids;
+            for (int i = 0; hFrom && i < list.m_nCount; ++i)
+                ids.push_back(TreeItemID(list.m_pItems[i]));
+            const int nKind = list.m_nType;
             // While the drag lasts this is a plain selection: it ends any multiple selection.
             m_tree.SelectItem(hTarget);
-            if (bTaken && PasteSelection(list) && !bCopy) {
-                // Dropped on the entry they are listed under (perhaps another listing of it): the paste
-                // found them attached already, and detaching them now would lose the membership.
-                HTREEITEM hFrom = list.m_pItems ? m_tree.GetParentItem(list.m_pItems[0]) : nullptr;
-                const bool bOwnParent =
-                    hFrom && TreeItemKind(hFrom) == TreeItemKind(hTarget) && TreeItemID(hFrom) == TreeItemID(hTarget);
-                if (!bOwnParent)
-                    DeleteSelection(list, TRUE);
-            }
+            if (bTaken && PasteSelection(list) && !bCopy && hFrom && !bOwnParent && nFromKind != LCFITEM_FILE)
+                DeleteEntries(nKind, ids, nFromKind, dwFromID);
         }
         m_bDragging = FALSE;
         m_bDropping = FALSE;

@@ -156,6 +156,7 @@ void CLCFView::PopulateTree() {
     m_nSelected = 0;
     m_hCaretByPress = nullptr;
     m_copyBuf.DropItems();
+    m_listings.clear();
 
     // The tree paints once, when it is complete; its walks read the file in one transaction. Whatever the
     // hints insert afterwards is read after it, never kept from before.
@@ -179,6 +180,9 @@ void CLCFView::InsertAndPopulateTree(HTREEITEM hParent, const char* pszName, int
             CLCFDoc::DisplayLastError();
             return;
         }
+        // A user shows the name its enumeration hands on (a guest's display name), as a build shows it.
+        if (nKind == LCFITEM_USER)
+            strName = CLCFDoc::UserShownName(strName);
         pszName = strName;
     }
     if (HTREEITEM hItem = InsertEntryItem(hParent, pszName, nKind, dwID))
@@ -193,6 +197,34 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
     else if (nKind == LCFITEM_LICENSE)
         is.hInsertAfter = LicencePlace(hParent, dwID);
     return m_tree.InsertItem(&is);
+}
+
+HTREEITEM CLCFView::InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
+                                         HTREEITEM hInsertAfter) {
+    const CString strText = EntryText(m_nViewBy, nKind, pszName);
+    TVINSERTSTRUCT is = EntryInsert(hParent, strText, nKind, dwID);
+    is.hInsertAfter = hInsertAfter;
+    return m_tree.InsertItem(&is);
+}
+
+HTREEITEM CLCFView::InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
+                                           const std::vector<CEnumRow>& members) {
+    const CString strText = EntryText(m_nViewBy, row.nKind, row.name.c_str());
+    TVINSERTSTRUCT is = EntryInsert(hParent, strText, row.nKind, row.dwID);
+    is.hInsertAfter = hInsertAfter;
+    std::vector<CString> texts;
+    std::vector<TVINSERTSTRUCT> items;
+    texts.reserve(members.size());
+    items.reserve(members.size());
+    for (const CEnumRow& member : members) {
+        texts.push_back(EntryText(m_nViewBy, member.nKind, member.name.c_str()));
+        items.push_back(EntryInsert(nullptr, texts.back(), member.nKind, member.dwID));
+    }
+    return m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), nullptr);
+}
+
+CString CLCFView::EntryItemText(int nKind, const char* pszName) const {
+    return EntryText(m_nViewBy, nKind, pszName);
 }
 
 void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows) {

@@ -1,0 +1,361 @@
+// bench_views: what keeping every open view of a file in step costs. In the benchmark file at a scale (1x:
+// 500 licences, 5,000 users, 200 infobases), (a) 1,000 users are pasted into a licence through the tree view
+// alone and then with three more views open, one in each mode, each following every change at every place
+// it shows; (b) an infobase is attached to a licence of 5,000 users and the view by user follows the hint,
+// under each of the 5,000 users.
+#include <unistd.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "bench_plan.h"
+#include "bench_program.h"
+#include "cdoctemplate.h"
+#include "cframewnd.h"
+#include "lcfdoc.h"
+#include "lcfview.h"
+#include "msgbox.h"
+#include "stopwatch.h"
+#include "tolvane.h"
+
+namespace {
+constexpr int kInfobases = 200;
+constexpr int kPasted = 1000;
+constexpr int kBigUsers = 5000;
+int kRepeats = 3; // the best of this many rounds counts (BENCH_VIEWS_ROUNDS)
+constexpr const char* kSourceLicence = "Pasted users";
+constexpr const char* kBigLicence = "Big licence";
+
+struct BenchFile {
+    std::string path, target;
+    std::vector<std::string> pasted;
+    int nAttachInfobase = 0; // the infobase attached to the big licence, by its index
+    std::string attachFrom;  // a licence that includes it
+    long nMemberships = 0;
+    std::vector<NFOID> identities;
+};
+
+// The benchmark file at a scale, with a licence that holds users the target licence has not, and a licence
+// of 5,000 users with one infobase.
+bool MakeFile(const std::string& seed, const std::vector<NFOID>& identities, int nScale, BenchFile& file) {
+    BenchPlan plan = MakePlan(500 * nScale, 5000 * nScale, kInfobases, 43u);
+    file.target = plan.licences.front().name;
+    const std::set<std::string> members(plan.licences.front().users.begin(), plan.licences.front().users.end());
+    LicencePlan source{kSourceLicence, {}, {}};
+    for (int i = 0; int(source.users.size()) < kPasted && i < plan.nUsers; ++i)
+        if (!members.count(BenchUserName(i)))
+            source.users.push_back(BenchUserName(i));
+    file.pasted = source.users;
+    LicencePlan big{kBigLicence, {}, {0}};
+    for (int i = 0; i < kBigUsers; ++i)
+        big.users.push_back(BenchUserName(i));
+    // An infobase the big licence has not, and a licence to copy its entry from.
+    for (const LicencePlan& licence : plan.licences)
+        for (int nInfobase : licence.infobases)
+            if (nInfobase != 0 && file.attachFrom.empty()) {
+                file.attachFrom = licence.name;
+                file.nAttachInfobase = nInfobase;
+            }
+    plan.licences.push_back(source);
+    plan.licences.push_back(big);
+    file.nMemberships = plan.Memberships();
+    file.identities = identities;
+    std::filesystem::copy_file(seed, file.path, std::filesystem::copy_options::overwrite_existing);
+    return BuildPlan(file.path, plan, identities);
+}
+
+HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& text) {
+    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
+        if (tree.GetItemText(h).str() == text)
+            return h;
+    return nullptr;
+}
+
+// Selects the children of an item as a click and then Ctrl-clicks would; returns the view's count.
+template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pick pick) {
+    CTreeCtrl& tree = pView->GetTreeCtrl();
+    auto* pArea = qobject_cast<QAbstractScrollArea*>(tree.GetWidget());
+    QWidget* pViewport = pArea ? pArea->viewport() : tree.GetWidget();
+    bool bFirst = true;
+    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h)) {
+        if (!pick(h))
+            continue;
+        tree.SelectItem(h);
+        if (bFirst)
+            QTest::keyPress(pViewport, Qt::Key_Control);
+        bFirst = false;
+    }
+    QTest::keyRelease(pViewport, Qt::Key_Control, Qt::ControlModifier);
+    return pView->GetSelectedCount();
+}
+
+double Best(double a, double b) {
+    return a < 0 ? b : std::min(a, b);
+}
+
+// The same attaches as the view's paste makes, straight to the store, and detached again.
+double DirectPaste(HLCF hLCF, const BenchFile& file) {
+    double best = -1;
+    for (int r = 0; r < kRepeats; ++r) {
+        Stopwatch add;
+        for (const std::string& user : file.pasted)
+            if (RM_AddUserA(hLCF, file.target.c_str(), user.c_str()) != 0)
+                return -1;
+        best = Best(best, add.Milliseconds());
+        for (const std::string& user : file.pasted)
+            if (RM_RemoveUserA(hLCF, file.target.c_str(), user.c_str()) != 0)
+                return -1;
+    }
+    return best;
+}
+
+// In mode 0: the users of the source licence copied and pasted into the target (timed), then selected there
+// and deleted again; the best paste of the rounds.
+double ViewPaste(CLCFView* pView, const BenchFile& file) {
+    double best = -1;
+    for (int r = 0; r < kRepeats; ++r) {
+        CTreeCtrl& tree = pView->GetTreeCtrl();
+        HTREEITEM hRoot = tree.GetRootItem();
+        HTREEITEM hSource = ChildByText(tree, hRoot, kSourceLicence);
+        HTREEITEM hTarget = ChildByText(tree, hRoot, file.target);
+        if (!hSource || !hTarget || SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted)
+            return -1;
+        pView->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+        const CLCFView::CopyBuf& clipboard = pView->GetClipboard();
+        const std::set<DWORD> pasted(clipboard.m_pIDs, clipboard.m_pIDs + clipboard.m_nCount);
+        tree.SelectItem(hTarget);
+        // Timed until the program waits for input again, every view laid out.
+        Stopwatch paste;
+        pView->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+        QApplication::processEvents();
+        best = Best(best, paste.Milliseconds());
+        if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
+                return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
+            }) != kPasted)
+            return -1;
+        CLCFView::CopyBuf list;
+        if (!pView->CopySelection(list) || !pView->DeleteSelection(list, FALSE))
+            return -1;
+    }
+    return best;
+}
+
+CLCFView* OpenView(Program& program, CLCFDoc* pDoc, int nMode) {
+    CDocTemplate* pTemplate = pDoc->GetDocTemplate();
+    CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
+    if (!pFrame)
+        return nullptr;
+    pTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
+    program.Pump();
+    auto* pView = dynamic_cast<CLCFView*>(pFrame->GetActiveView());
+    return pView && program.ChooseMode(pView, nMode) ? pView : nullptr;
+}
+
+// The plain way to do what the view by user does for the attached infobase: read the big licence's users
+// through the document, and put one row under each of 5,000 rows of a plain item model.
+double PlainUpdate(CLCFDoc* pDoc, unsigned long dwBig) {
+    double best = -1;
+    for (int r = 0; r < kRepeats; ++r) {
+        QStandardItemModel model;
+        for (int i = 0; i < kBigUsers; ++i)
+            model.appendRow(new QStandardItem(QString::fromStdString(BenchUserName(i))));
+        Stopwatch watch;
+        std::vector<std::string> users;
+        auto collect = [](const char* pszName, int, unsigned long, long lContext) -> int {
+            reinterpret_cast<std::vector<std::string>*>(lContext)->push_back(pszName);
+            return 1;
+        };
+        pDoc->LcfItemEnum(LCFITEM_LICENSE, dwBig, LCFITEM_USER, collect, reinterpret_cast<long>(&users));
+        for (size_t i = 0; i < users.size(); ++i)
+            model.item(int(i))->appendRow(new QStandardItem(QStringLiteral("Infobase")));
+        best = Best(best, watch.Milliseconds());
+        if (users.size() != size_t(kBigUsers))
+            return -1;
+    }
+    return best;
+}
+
+// How many users of the view by user list the infobase under the big licence.
+int ListingsWith(CLCFView* pView, unsigned long dwBig, unsigned long dwNfo) {
+    CTreeCtrl& tree = pView->GetTreeCtrl();
+    int n = 0;
+    for (HTREEITEM hUser = tree.GetChildItem(tree.GetRootItem()); hUser; hUser = tree.GetNextSiblingItem(hUser))
+        if (HTREEITEM hBig = tree.FindChildItem(hUser, LCFITEM_LICENSE, dwBig))
+            n += tree.FindChildItem(hBig, LCFITEM_NFO, dwNfo) ? 1 : 0;
+    return n;
+}
+
+int Bench(int nScale, const BenchFile& file) {
+    Program program(file.path);
+    if (!program.Start() || !program.TreeView()) {
+        std::fprintf(stderr, "bench_views: the program did not open %s\n", file.path.c_str());
+        return 1;
+    }
+    CLCFView* pView = program.TreeView();
+    CLCFDoc* pDoc = pView->GetDocument();
+    if (pDoc->LcfLogin(1, kBenchAdminPassword) != 0) {
+        std::fprintf(stderr, "bench_views: the login failed: %s\n", RM_GetErrorA());
+        return 1;
+    }
+    int nOtherBoxes = 0;
+    AfxSetMessageBoxHook([&nOtherBoxes](const MessageBoxShown& box) {
+        if ((box.type & MB_TYPEMASK) == MB_YESNO)
+            return IDYES;
+        std::fprintf(stderr, "bench_views: unexpected message: %s\n", box.text.c_str());
+        ++nOtherBoxes;
+        return IDOK;
+    });
+
+    // (a) the paste, alone and with a view in each mode.
+    const double direct = DirectPaste(pDoc->m_hLCF, file);
+    const double alone = ViewPaste(pView, file);
+    // One further view, in each mode in turn; then one in each mode at once.
+    double oneView[3] = {-1, -1, -1};
+    std::vector<CLCFView*> others;
+    UINT nItems = 0;
+    for (int nMode = 0; nMode < 3; ++nMode) {
+        CLCFView* pOther = others.empty() ? OpenView(program, pDoc, nMode) : others[0];
+        if (!pOther || !program.ChooseMode(pOther, nMode))
+            return 1;
+        if (others.empty())
+            others.push_back(pOther);
+        dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
+        program.Pump();
+        oneView[nMode] = ViewPaste(pView, file);
+    }
+    if (!program.ChooseMode(others[0], 0))
+        return 1;
+    nItems += others[0]->GetTreeCtrl().GetCount();
+    for (int nMode = 1; nMode < 3; ++nMode) {
+        CLCFView* pOther = OpenView(program, pDoc, nMode);
+        if (!pOther)
+            return 1;
+        nItems += pOther->GetTreeCtrl().GetCount();
+        others.push_back(pOther);
+    }
+    dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
+    program.Pump();
+    const double withViews = ViewPaste(pView, file);
+    if (direct < 0 || alone < 0 || withViews < 0 || *std::min_element(oneView, oneView + 3) < 0 || nOtherBoxes) {
+        std::fprintf(stderr, "bench_views: a paste round failed: %s\n", RM_GetErrorA());
+        return 1;
+    }
+
+    // (b) an infobase attached to the big licence, as the view by user follows it.
+    CLCFView* pByUser = others[2];
+    const unsigned long dwBig = pDoc->GetLicenseID(kBigLicence);
+    const unsigned long dwNfo = pDoc->GetNfoID(&file.identities[size_t(file.nAttachInfobase)], "");
+    const unsigned long dwFrom = pDoc->GetLicenseID(file.attachFrom.c_str());
+    double attach = -1, detach = -1;
+    for (int r = 0; r < kRepeats; ++r) {
+        if (pDoc->LcfLicenseItemAdd(dwBig, LCFITEM_NFO, dwNfo, dwFrom) != 0) {
+            std::fprintf(stderr, "bench_views: the attach failed: %s\n", RM_GetErrorA());
+            return 1;
+        }
+        CLCFDocUpdate update(LCFITEM_LICENSE, DWORD(dwBig), LCFITEM_NFO, DWORD(dwNfo));
+        Stopwatch add;
+        pByUser->OnUpdate(nullptr, LCFHINT_ITEM_ADD, &update);
+        QApplication::processEvents();
+        attach = Best(attach, add.Milliseconds());
+        if (ListingsWith(pByUser, dwBig, dwNfo) != kBigUsers) {
+            std::fprintf(stderr, "bench_views: the view by user does not list the infobase under every user\n");
+            return 1;
+        }
+        if (pDoc->LcfLicenseItemRemove(dwBig, LCFITEM_NFO, dwNfo) != 0)
+            return 1;
+        Stopwatch remove;
+        pByUser->OnUpdate(nullptr, LCFHINT_ITEM_REMOVE, &update);
+        QApplication::processEvents();
+        detach = Best(detach, remove.Milliseconds());
+        if (ListingsWith(pByUser, dwBig, dwNfo) != 0)
+            return 1;
+    }
+    const double plain = PlainUpdate(pDoc, dwBig);
+    if (plain < 0)
+        return 1;
+
+    std::printf("\n%dx: %d licences, %d users, %ld memberships; the three further views hold %u items\n", nScale,
+                500 * nScale + 2, 5000 * nScale, file.nMemberships, nItems);
+    std::printf("  (a) paste of %d users: store calls %8.1f ms | view by licence alone %8.1f ms (%5.2fx the store) "
+                "| with a view in each mode %8.1f ms (%5.2fx the store) | with / alone %5.2f (aim <= 3)\n",
+                kPasted, direct, alone, alone / direct, withViews, withViews / direct, withViews / alone);
+    std::printf("      one further view: in mode 0 %8.1f ms (%5.2fx alone), in mode 1 %8.1f ms (%5.2fx), in mode 2 "
+                "%8.1f ms (%5.2fx)\n",
+                oneView[0], oneView[0] / alone, oneView[1], oneView[1] / alone, oneView[2], oneView[2] / alone);
+    std::printf("  (b) an infobase attached to a licence of %d users, the view by user: %6.1f ms (aim < 100 ms), "
+                "%5.2fx the plain update %6.1f ms; detached again %6.1f ms (%5.2fx)\n",
+                kBigUsers, attach, attach / plain, plain, detach, detach / plain);
+    std::fflush(stdout);
+    AfxSetMessageBoxHook({});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> scales;
+    for (int i = 1; i < argc; ++i) {
+        const int n = std::atoi(argv[i]);
+        if (n <= 0) {
+            std::fprintf(stderr, "usage: bench_views [SCALE...]   (default: 1 10)\n");
+            return 2;
+        }
+        scales.push_back(n);
+    }
+    if (scales.empty())
+        scales = {1, 10};
+    if (const char* pszRounds = std::getenv("BENCH_VIEWS_ROUNDS"); pszRounds && std::atoi(pszRounds) > 0)
+        kRepeats = std::atoi(pszRounds);
+    char templ[] = "/tmp/tolvane-bench-views-XXXXXX";
+    if (!mkdtemp(templ)) {
+        std::perror("bench_views: mkdtemp");
+        return 1;
+    }
+    IsolateEnvironment(templ);
+    int nResult = 1;
+    // The infobase files are made by worker processes, before any thread of the user interface exists.
+    std::printf("Making %d infobase files and the seed file...\n", kInfobases);
+    std::fflush(stdout);
+    std::vector<std::string> infobaseFiles = MakeInfobaseFiles(templ, kInfobases);
+    const std::string seed = std::string(templ) + "/seed.lcf";
+    std::vector<NFOID> identities;
+    if (!infobaseFiles.empty() && RM_Initialize(RM_INTERFACE_VERSION) == 0) {
+        identities = MakeSeedFile(seed, infobaseFiles);
+        RM_Terminate();
+    }
+    if (!identities.empty()) {
+        QApplication qapp(argc, argv);
+        nResult = 0;
+        for (int nScale : scales) {
+            BenchFile file;
+            file.path = std::string(templ) + "/bench" + std::to_string(nScale) + ".lcf";
+            RM_Initialize(RM_INTERFACE_VERSION);
+            const bool bMade = MakeFile(seed, identities, nScale, file);
+            RM_Terminate(); // the program initialises the store itself
+            if (!bMade || Bench(nScale, file) != 0) {
+                nResult = 1;
+                break;
+            }
+            std::filesystem::remove(file.path);
+        }
+        std::printf("\n(a) PasteSelection of the users onto the licence in the tree view by licence, through the "
+                    "document and the store, with the hints to the other views; best of %d. Store calls: "
+                    "RM_AddUserA for the same users on the document's handle.\n(b) the view by user's OnUpdate "
+                    "for hint 4 (and 5) after the document attached (detached) the infobase; the plain update: "
+                    "the licence's users read through the document and one row put under each of %d rows of a "
+                    "QStandardItemModel.\n",
+                    kRepeats, kBigUsers);
+    }
+    std::filesystem::remove_all(templ);
+    return nResult;
+}
