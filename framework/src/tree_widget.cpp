@@ -313,25 +313,26 @@ HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVIN
     if (is.hInsertAfter == TVI_FIRST) {
         pos = 0;
     } else if (is.hInsertAfter == TVI_SORT) {
-        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
+        item->sorted = true;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         const AfxTreeNode* after = Item(is.hInsertAfter);
         if (after->parent == parent)
             pos = size_t(AfxRowOf(after)) + 1;
     }
-    // The children's places as inserting them one by one would give, found on their labels' fold keys.
+    // The children's places as inserting them one by one would give, found on their labels' collation keys.
     const AfxTreeLabels& labels = m_model->Labels();
-    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
+    const auto before = [&](const AfxTreeNode* a, const AfxTreeNode* b) {
+        return a->label != b->label && AfxTreeLabels::Compare(labels[a->label], labels[b->label]) < 0;
+    };
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(std::max(nCount, 0)));
     for (int k = 0; k < nCount; ++k) {
         AfxTreeNode* child = m_model->NewNode(children[k].item);
-        const std::u32string& key = keyOf(child);
+        child->sorted = children[k].hInsertAfter == TVI_SORT;
         auto place = order.end();
-        if (children[k].hInsertAfter == TVI_SORT && !order.empty() && keyOf(order.back()) > key)
-            place =
-                std::upper_bound(order.begin(), order.end(), key,
-                                 [&](const std::u32string& k2, const AfxTreeNode* node) { return k2 < keyOf(node); });
+        if (children[k].hInsertAfter == TVI_SORT && !order.empty() && before(child, order.back()))
+            place = std::upper_bound(order.begin(), order.end(), child, before);
         else if (children[k].hInsertAfter == TVI_FIRST)
             place = order.begin();
         order.insert(place, child);
