@@ -32,8 +32,7 @@ struct UndoCase {
     std::function<void(TreeUndoTest&)> command;
     const char* step; // the Undo item's text
     const char* file; // the file after the command and the close
-    // A second window in this mode follows too (-1: none). The views follow a hint 4 or 5 at the first item
-    // of its parent only, also for the command itself: the cases that meet that have no second window.
+    // A second window of the file in this mode, which must follow the command, its undo and its redo too.
     int nSecondMode = -1;
 };
 
@@ -134,24 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"delete a user from the file, by user", 2, [](TreeUndoTest& test) { test.Delete({"alice"}); },
                  "Delete alice", "Sales{Ledger;carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}", 0},
         UndoCase{"delete an infobase from the file, by infobase", 1, [](TreeUndoTest& test) { test.Delete({"Stock"}); },
-                 "Delete Stock", "Sales{Ledger;alice,carol} Accounting{Ledger;alice,bob} Warehouse{;bob}"},
+                 "Delete Stock", "Sales{Ledger;alice,carol} Accounting{Ledger;alice,bob} Warehouse{;bob}", 2},
         UndoCase{"detach a user from one licence", 0,
                  [](TreeUndoTest& test) {
                      test.Delete({"Accounting", "alice"});
                  },
                  "Detach alice from Accounting",
-                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}"},
+                 "Sales{Ledger;alice,carol} Accounting{Ledger,Stock;bob} Warehouse{Stock;bob}", 1},
         UndoCase{"move a user by drag", 0,
                  [](TreeUndoTest& test) {
                      test.DragTo({"Sales", "carol"}, {"Warehouse"});
                  },
                  "Move carol to Warehouse",
-                 "Sales{Ledger;alice} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob,carol}"},
+                 "Sales{Ledger;alice} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob,carol}", 1},
         UndoCase{"copy an infobase by drag with Ctrl", 0,
                  [](TreeUndoTest& test) {
                      test.DragTo({"Accounting", " Stock"}, {"Sales"}, true);
                  },
                  "Attach Stock to Sales",
-                 "Sales{Ledger,Stock;alice,carol} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}"}));
+                 "Sales{Ledger,Stock;alice,carol} Accounting{Ledger,Stock;alice,bob} Warehouse{Stock;bob}", 2}));
 
 } // namespace
