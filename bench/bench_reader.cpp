@@ -1,7 +1,8 @@
 // bench_reader: a help topic turned into rich text (TopicHtml) and shown in the reader's topic browser, for
 // topics that grow with 1x, 4x, 10x and 20x of a base size, against the plain limit measured in the same run:
 // the same text only escaped (QString::toHtmlEscaped) for the markup step, and a plain QTextBrowser given the
-// same HTML for the showing step. Prints the times, the ratios, the growth exponent and the share of each step.
+// same HTML for the showing step. Prints the times, the ratios, the growth exponent and the share of each step;
+// the total is the markup and the first screen painted, "whole" the time until the topic's last part is in.
 #include <QApplication>
 #include <QTextBrowser>
 #include <algorithm>
@@ -78,10 +79,10 @@ int main(int argc, char** argv) {
     // BENCH_DIVISOR=N runs every shape at a N-th of its size, for a quick look.
     const int divisor = std::max(1, qEnvironmentVariableIntValue("BENCH_DIVISOR"));
     const int scales[] = {1, 4, 10, 20};
-    std::printf("%-14s %5s %10s | %10s %10s %6s | %10s %10s %6s | %6s %6s\n", "shape", "scale", "bytes", "markup",
-                "escape", "ratio", "shown", "plain", "ratio", "total", "markup");
-    std::printf("%-14s %5s %10s | %10s %10s %6s | %10s %10s %6s | %6s %6s\n", "", "", "", "ms", "ms", "", "ms", "ms",
-                "", "ms", "share");
+    std::printf("%-14s %5s %10s | %10s %10s %6s | %10s %10s %6s | %6s %6s | %8s %6s\n", "shape", "scale", "bytes",
+                "markup", "escape", "ratio", "shown", "plain", "ratio", "total", "markup", "whole", "ratio");
+    std::printf("%-14s %5s %10s | %10s %10s %6s | %10s %10s %6s | %6s %6s | %8s %6s\n", "", "", "", "ms", "ms", "",
+                "ms", "ms", "", "ms", "share", "ms", "");
     for (const Shape& shape : shapes) {
         // Arguments, when given, choose the shapes by the first word of their names.
         bool chosen = argc < 2;
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
             chosen = chosen || std::string(shape.name).rfind(argv[a], 0) == 0;
         if (!chosen)
             continue;
-        double firstTotal = 0, lastTotal = 0;
+        double firstTotal = 0, lastTotal = 0, firstWhole = 0, lastWhole = 0;
         for (int scale : scales) {
             HelpTopic topic;
             topic.key = QStringLiteral("en/bench");
@@ -100,12 +101,20 @@ int main(int argc, char** argv) {
             const double markup = BestMs(3, [&] { html = TopicHtml(topic); });
             QString escaped;
             const double escape = BestMs(3, [&] { escaped = topic.body.toHtmlEscaped(); });
-            // Shown: the topic set and its first screen painted, as the reader's window shows it.
+            // Shown: the topic set and its first screen painted, as the reader's window shows it; whole: until
+            // its last part has come in from the event loop and the screen is painted again.
             TopicBrowser ours;
             ours.resize(620, 600);
             ours.show();
             const double shown = BestMs(3, [&] {
-                ours.setHtml(html);
+                ours.ShowTopicHtml(html);
+                ours.viewport()->grab();
+            });
+            const double whole = BestMs(3, [&] {
+                ours.ShowTopicHtml(html);
+                ours.viewport()->grab();
+                while (ours.TopicPending())
+                    QCoreApplication::processEvents();
                 ours.viewport()->grab();
             });
             QTextBrowser plain;
@@ -117,16 +126,20 @@ int main(int argc, char** argv) {
                 plain.viewport()->grab();
             });
             const double total = markup + shown;
-            if (scale == scales[0])
+            if (scale == scales[0]) {
                 firstTotal = total;
+                firstWhole = markup + whole;
+            }
             lastTotal = total;
-            std::printf("%-14s %4dx %10lld | %10.1f %10.1f %6.1f | %10.1f %10.1f %6.2f | %6.0f %5.0f%%\n", shape.name,
-                        scale, static_cast<long long>(topic.body.toUtf8().size()), markup, escape,
+            lastWhole = markup + whole;
+            std::printf("%-14s %4dx %10lld | %10.1f %10.1f %6.1f | %10.1f %10.1f %6.2f | %6.0f %5.0f%% | %8.0f %6.2f\n",
+                        shape.name, scale, static_cast<long long>(topic.body.toUtf8().size()), markup, escape,
                         markup / std::max(escape, 0.001), shown, plainMs, shown / std::max(plainMs, 0.001), total,
-                        100.0 * markup / std::max(total, 0.001));
+                        100.0 * markup / std::max(total, 0.001), whole, whole / std::max(plainMs, 0.001));
         }
-        std::printf("%-14s growth exponent 1x..20x: %.2f\n\n", shape.name,
-                    std::log(lastTotal / std::max(firstTotal, 0.001)) / std::log(20.0));
+        std::printf("%-14s growth exponent 1x..20x: %.2f (whole: %.2f)\n\n", shape.name,
+                    std::log(lastTotal / std::max(firstTotal, 0.001)) / std::log(20.0),
+                    std::log(lastWhole / std::max(firstWhole, 0.001)) / std::log(20.0));
         std::fflush(stdout);
     }
     return 0;

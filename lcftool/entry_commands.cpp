@@ -1,4 +1,4 @@
-// lcftool licence add|set-text|delete, user delete, infobase delete and list: one change a person makes in
+// lcftool licence add|set-text|delete, user delete, infobase delete|move and list: one change a person makes in
 // the program, or the names a script reads, without a content file. The changing commands read the
 // control-file password from standard input (level 1; level 2 will do for a user), commit once at the end
 // and leave the file as it was on any refusal.
@@ -55,6 +55,13 @@ const EntryCommand kEntryCommands[] = {
      "infobase is named by its identity (32 hex digits, as list and dump print it) or by a path under\n"
      "which a licence includes it. Standard input: the level-1 password. On a refusal the file is\n"
      "unchanged.\n"},
+    {"infobase", "move", "FILE OLD-PATH NEW-PATH [--not-yet-installed]",
+     "Moves every licence's inclusion of the infobase file at OLD-PATH to NEW-PATH, for when infobase\n"
+     "files move to another folder. NEW-PATH must be an existing infobase file of the same identity; it\n"
+     "is kept as its real path, links resolved. Only for packaging, --not-yet-installed takes a NEW-PATH\n"
+     "that does not exist yet (the files are installed there later): it must then be absolute, without\n"
+     "\".\" or \"..\" parts, and is kept as given. Standard input: the level-1 password. On a refusal\n"
+     "the file is unchanged.\n"},
     {"list", "licences", "FILE [--json]",
      "Prints the names of the licences, one a line, in creation order; with --json a JSON array of them.\n"
      "Read-only, no login.\n"},
@@ -82,6 +89,7 @@ struct EntryArguments {
     std::vector<std::string> operands;
     std::map<int, std::string> texts;
     bool json = false;
+    bool notYetInstalled = false;
 };
 
 // The most bytes each of the four texts may have (the record's field less its terminating NUL).
@@ -102,8 +110,8 @@ bool ParseText(const std::string& value, EntryArguments& args, std::string& erro
     return true;
 }
 
-bool ParseEntryArguments(int argc, char** argv, bool takesTexts, bool takesJson, EntryArguments& args,
-                         std::string& error) {
+bool ParseEntryArguments(int argc, char** argv, bool takesTexts, bool takesJson, bool takesNotYetInstalled,
+                         EntryArguments& args, std::string& error) {
     bool options = true;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -111,6 +119,8 @@ bool ParseEntryArguments(int argc, char** argv, bool takesTexts, bool takesJson,
             options = false;
         } else if (options && takesJson && arg == "--json") {
             args.json = true;
+        } else if (options && takesNotYetInstalled && arg == "--not-yet-installed") {
+            args.notYetInstalled = true;
         } else if (options && takesTexts && (arg == "--text" || arg.rfind("--text=", 0) == 0)) {
             std::string value;
             if (arg == "--text") {
@@ -365,6 +375,24 @@ int RunInfobaseDelete(const std::string& lcfPath, const std::string& named) {
                       (detached == 1 ? " licence." : " licences."));
 }
 
+int RunInfobaseMove(const std::string& lcfPath, const std::string& oldPath, const std::string& newPath,
+                    bool notYetInstalled) {
+    const std::string refused =
+        "Could not move infobase " + Quoted(oldPath) + " to " + Quoted(newPath) + " in " + Quoted(lcfPath) + ": ";
+    std::string error;
+    StoreSession store;
+    OpenControlFile file;
+    if (!OpenForChange(store, file, lcfPath, LoginNeed::Level1, refused, error))
+        return Fail(error);
+    // The new path goes to the store as given: it resolves an existing file itself, and takes a file not yet
+    // installed only in its plain absolute form.
+    const int rc = RMX_MoveInfobasePathA(file.Handle(), StoredForm(oldPath).c_str(), newPath.c_str(),
+                                         notYetInstalled ? RMX_MOVE_NOT_YET_PLACED : 0u);
+    if (rc != RM_OK)
+        return Fail(StoreErrorText(rc));
+    return Commit(file, refused, "Moved infobase " + Quoted(oldPath) + " to " + Quoted(newPath) + ".");
+}
+
 int RunList(const std::string& lcfPath, std::string_view what, bool json) {
     std::string error;
     StoreSession store;
@@ -464,9 +492,10 @@ int RunEntryCommand(int argc, char** argv) {
     const bool isList = kind == "list";
     EntryArguments args;
     std::string error;
-    if (!ParseEntryArguments(argc, argv, takesTexts, isList, args, error))
+    const bool isMove = kind == "infobase" && action == "move";
+    if (!ParseEntryArguments(argc, argv, takesTexts, isList, isMove, args, error))
         return UsageError(command, error);
-    const size_t operands = isList ? 1 : 2;
+    const size_t operands = isList ? 1 : isMove ? 3 : 2;
     if (args.operands.size() != operands)
         return UsageError(command, args.operands.size() < operands ? "Too few arguments." : "Too many arguments.");
     for (const std::string& operand : args.operands)
@@ -480,6 +509,8 @@ int RunEntryCommand(int argc, char** argv) {
     const std::string& name = args.operands[1];
     if (kind == "user")
         return RunUserDelete(lcfPath, name);
+    if (isMove)
+        return RunInfobaseMove(lcfPath, name, args.operands[2], args.notYetInstalled);
     if (kind == "infobase")
         return RunInfobaseDelete(lcfPath, name);
     if (action == "add")

@@ -42,6 +42,8 @@ constexpr const char kUsage[] =
     "  lcftool user delete FILE NAME          delete a user from every licence\n"
     "  lcftool infobase delete FILE PATH|IDENTITY\n"
     "                                         delete an infobase from every licence\n"
+    "  lcftool infobase move FILE OLD-PATH NEW-PATH [--not-yet-installed]\n"
+    "                                         move where licences include an infobase file\n"
     "  lcftool list licences|users|infobases FILE [--json]\n"
     "                                         print the names, one a line\n"
     "  lcftool COMMAND --help                 explain one command\n"

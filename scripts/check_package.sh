@@ -73,9 +73,21 @@ cp "$tmp/root/usr/share/doc/tolvane/examples/"*.{json,nfo} "$tmp/sample-again/"
 printf 'admin-demo\nusers-demo\n' | "$tmp/root/usr/bin/lcftool" create "$tmp/sample-again/again.lcf" >/dev/null
 printf 'admin-demo\n' | "$tmp/root/usr/bin/lcftool" populate "$tmp/sample-again/again.lcf" \
   "$tmp/sample-again/sample.json" >/dev/null || fail "the documented content file does not populate"
-cmp <("$tmp/root/usr/bin/lcftool" dump "$tmp/sample-again/again.lcf" | grep -v '"path"') \
-    <("$tmp/root/usr/bin/lcftool" dump "$tmp/root/usr/share/doc/tolvane/examples/sample.lcf" | grep -v '"path"') \
-    >/dev/null || fail "the documented sample is not what its content file makes"
+# Path lines included: the packaged sample's licences include the installed infobase files, where the copy's
+# include the copied ones.
+examples=/usr/share/doc/tolvane/examples
+"$tmp/root/usr/bin/lcftool" dump "$tmp/root$examples/sample.lcf" >"$tmp/sample.dump"
+cmp <("$tmp/root/usr/bin/lcftool" dump "$tmp/sample-again/again.lcf" | sed "s|\"$tmp/sample-again/|\"$examples/|") \
+    "$tmp/sample.dump" >/dev/null || fail "the documented sample is not what its content file makes"
+# True when the dump names infobase paths and every one is a .nfo file of the folder.
+paths_under() {
+  grep -q '"path"' "$1" && ! grep '"path"' "$1" | grep -qv "\"path\": \"$2/[a-z]*\.nfo\""
+}
+paths_under "$tmp/sample.dump" "$examples" ||
+  fail "the packaged sample includes infobase files outside $examples: $(grep '"path"' "$tmp/sample.dump" | sort -u)"
+for f in "$tmp/root$examples/"*.nfo "$tmp/root$examples/sample.lcf"; do
+  [ "$(stat -c %a "$f")" = 644 ] || fail "$f is not mode 0644"
+done
 desktop-file-validate "$tmp/root/usr/share/applications/tolvane.desktop"
 appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/org.velmor.Tolvane.metainfo.xml" >/dev/null ||
   fail "the metainfo does not validate"
@@ -92,7 +104,7 @@ else
 fi
 
 # The unpacked program, far from the build tree, opens the sample file offscreen.
-cp build/package/examples/sample.lcf "$tmp/sample.lcf"
+cp "$tmp/root$examples/sample.lcf" "$tmp/sample.lcf"
 timeout 60 "$tmp/root/usr/bin/lcftool" dump "$tmp/sample.lcf" >/dev/null || fail "the unpacked lcftool does not run"
 # --help and --version answer in a terminal without a display, and open no window.
 for program in tolvane lcftool; do
@@ -140,6 +152,10 @@ grep -q "another hashing cost" "$tmp/lowered.log" || { cat "$tmp/lowered.log" >&
 
 # cmake --install into a temporary prefix, then the build tree out of reach: the installed tree runs alone.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+# There the sample includes the infobase files installed beside it.
+"$tmp/prefix/bin/lcftool" dump "$tmp/prefix/share/doc/tolvane/examples/sample.lcf" >"$tmp/prefix.dump"
+paths_under "$tmp/prefix.dump" "$tmp/prefix/share/doc/tolvane/examples" ||
+  fail "the sample installed under $tmp/prefix does not include the infobase files beside it"
 mv "$build" "$build.away"
 status=0
 QT_QPA_PLATFORM=offscreen "$tmp/prefix/bin/lcftool" report "$tmp/sample.lcf" --by user --format csv >/dev/null || status=1

@@ -152,6 +152,7 @@
 #define HID_BASE_COMMAND 0x00010000
 #define HID_BASE_RESOURCE 0x00020000
 #define HID_BASE_PROMPT 0x00030000
+#define HID_BASE_CONTROL 0x00050000 // a bar or control without a window of its own: its ID
 
 // Command notification codes (high word of WM_COMMAND's wParam).
 #define CN_COMMAND 0

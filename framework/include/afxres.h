@@ -42,6 +42,7 @@
 // Standard bar windows and status-bar indicators.
 #define AFX_IDW_TOOLBAR 0xE800
 #define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDW_NOTICE_BAR 0xE802 // a child frame's notice bar (CMDIChildWnd::ShowNoticeBar)
 #define AFX_IDW_PANE_FIRST 0xE900
 #define ID_SEPARATOR 0
 #define ID_INDICATOR_EXT 0xE700

@@ -32,6 +32,11 @@ WindowRecord* AfxRecord(HWND hWnd);
 QWidget* AfxWidget(HWND hWnd);
 // The window of a widget or of its nearest ancestor that has one.
 HWND AfxHandleOf(const QWidget* pWidget);
+// A help context for a widget that has no window of its own (a bar inside a frame): F1 with the focus in it,
+// or Shift+F1 and a click on it, asks for this context instead of its window's. 0 removes it.
+void AfxSetWidgetHelpContext(QWidget* pWidget, DWORD dwContext);
+// The help context of the widget or of an ancestor below its window; 0 when none of them has one.
+DWORD AfxWidgetHelpContext(const QWidget* pWidget);
 // Registers a widget as a window. The record goes when the widget is destroyed or the window destroyed.
 HWND AfxRegisterWidget(QWidget* pWidget, HWND hParent, int nID, const char* pszClass, DWORD dwStyle, CWnd* pPermanent);
 // The widget that children of a window are created in (the content of a scrolling window).

@@ -402,6 +402,11 @@ void CFrameWnd::OnHelp() {
             return;
         }
     }
+    // A bar without a window of its own (the notice bar and its button) names its own context.
+    if (DWORD context = AfxWidgetHelpContext(QApplication::focusWidget())) {
+        WinHelp(context, HELP_CONTEXT);
+        return;
+    }
     for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
         if (SendMessageA(h, WM_COMMANDHELP, 0, 0))
             return;
@@ -455,6 +460,8 @@ bool AfxHelpModeFilter(QObject* pReceiver, QEvent* pEvent) {
     if (auto* button = qobject_cast<QToolButton*>(w))
         if (QAction* a = button->defaultAction())
             context = HID_BASE_COMMAND + AfxActionCommand(a);
+    if (!context)
+        context = AfxWidgetHelpContext(w);
     if (!context) {
         for (HWND h = AfxHandleOf(w); h && !context; h = ::GetParent(h)) {
             CWnd* p = CWnd::FromHandle(h);

@@ -92,6 +92,24 @@ HWND AfxHandleOf(const QWidget* pWidget) {
 }
 
 namespace {
+constexpr const char* kWidgetHelpContext = "afxHelpContext";
+} // namespace
+
+void AfxSetWidgetHelpContext(QWidget* pWidget, DWORD dwContext) {
+    if (pWidget)
+        pWidget->setProperty(kWidgetHelpContext, dwContext ? QVariant(uint(dwContext)) : QVariant());
+}
+
+DWORD AfxWidgetHelpContext(const QWidget* pWidget) {
+    // Up to the nearest widget that is a window: from there on the windows answer for themselves.
+    auto& table = WindowHandleTable::Instance();
+    for (const QWidget* w = pWidget; w && !table.FromNative(const_cast<QWidget*>(w)); w = w->parentWidget())
+        if (const QVariant v = w->property(kWidgetHelpContext); v.isValid())
+            return DWORD(v.toUInt());
+    return 0;
+}
+
+namespace {
 std::unordered_map<HWND, bool>& TranslatingWindows() {
     static std::unordered_map<HWND, bool> s_map;
     return s_map;

@@ -243,8 +243,19 @@ public:
         m_bSetting = false;
         m_bPending = false;
         m_before = document()->toRawText();
+        m_notified = m_before;
         m_programText = psz ? psz : "";
         m_bProgramText = true;
+    }
+
+    // Whether the text differs from what it was at the last change told to the parent (EN_CHANGE); an
+    // insertion cut back to nothing, in a full field, is no change. The program's own text always is one.
+    bool TakeChange() {
+        const QString raw = document()->toRawText();
+        if (!m_bSetting && raw == m_notified)
+            return false;
+        m_notified = raw;
+        return true;
     }
 
     CString StoredText() const {
@@ -394,7 +405,8 @@ private:
     int m_nChangePos = 0;
     int m_nChangeRemoved = 0;
     int m_nChangeAdded = 0;
-    QString m_before; // the raw text before the change being looked at
+    QString m_before;   // the raw text before the change being looked at
+    QString m_notified; // the raw text at the last EN_CHANGE
 };
 
 bool EditProc(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -559,7 +571,11 @@ void AfxConnectEditNotifications(QWidget* w, HWND h) {
     if (auto* line = qobject_cast<QLineEdit*>(w))
         QObject::connect(line, &QLineEdit::textChanged, [h]() { AfxCommandParent(h, EN_CHANGE); });
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        QObject::connect(plain, &QPlainTextEdit::textChanged, [h]() { AfxCommandParent(h, EN_CHANGE); });
+        QObject::connect(plain, &QPlainTextEdit::textChanged, [h, plain]() {
+            auto* edit = dynamic_cast<AfxPlainEdit*>(plain);
+            if (!edit || edit->TakeChange())
+                AfxCommandParent(h, EN_CHANGE);
+        });
 }
 
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

@@ -333,6 +333,7 @@ void CMDIChildWnd::ShowNoticeBar(const char* pszText, UINT nIDCommand, const cha
     if (!bar) {
         bar = new QFrame(container);
         bar->setObjectName(kNoticeBarName);
+        AfxSetWidgetHelpContext(bar, HID_BASE_CONTROL + AFX_IDW_NOTICE_BAR);
         bar->setFrameShape(QFrame::StyledPanel);
         bar->setAutoFillBackground(true);
         QPalette palette = bar->palette();

@@ -1,6 +1,7 @@
 // From a help context to a topic request: the topic table and the request format.
 #include "nfohelp.h"
 #include "afxmsgs.h"
+#include "afxres.h"
 #include "cstring.h"
 #include "resource.h"
 
@@ -13,6 +14,9 @@ constexpr DWORD Resource(UINT nID) {
 }
 constexpr DWORD Prompt(UINT nID) {
     return HID_BASE_PROMPT + nID;
+}
+constexpr DWORD Control(UINT nID) {
+    return HID_BASE_CONTROL + nID;
 }
 } // namespace
 
@@ -51,10 +55,11 @@ const HelpContextRow HelpContexts[] = {
     {Command(ID_EDIT_FIND_NEXT), IDS_HELPTOPIC_FIND},     // find next
     {Command(ID_EDIT_FIND_PREVIOUS), IDS_HELPTOPIC_FIND}, // find previous
     {Resource(IDD_FIND), IDS_HELPTOPIC_FIND},             // the find dialog
-    {Command(ID_EDIT_RELOAD), IDS_HELPTOPIC_RELOAD},      // reload, also the notice bar's button
+    {Command(ID_EDIT_RELOAD), IDS_HELPTOPIC_RELOAD},      // reload (F5, the Edit menu)
     {Command(33394), IDS_HELPTOPIC_REPORT},               // File > Report
     {Resource(391), IDS_HELPTOPIC_REPORT},                // the report dialog, and the save dialog of its CSV
     {Prompt(1807), IDS_HELPTOPIC_ADDUSER},                // Add User's question before a new user
+    {Control(AFX_IDW_NOTICE_BAR), IDS_HELPTOPIC_NOTICE},  // a frame's notice bar and its Reload button
     {Command(33450), IDS_HELPTOPIC_UNDO},                 // Edit > Undo of the file's last change
     {Command(33451), IDS_HELPTOPIC_REDO},                 // Edit > Redo
     {Command(33452), IDS_HELPTOPIC_CHANGES},              // Edit > Changes

@@ -16,12 +16,30 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
+class QTimer;
 
 // A browser that loads nothing by itself: no files, no network, no images. Links are the window's business.
 class TopicBrowser : public QTextBrowser {
 public:
     explicit TopicBrowser(QWidget* parent = nullptr);
     QVariant loadResource(int type, const QUrl& name) override;
+
+    // Shows a topic's HTML (a row of paragraphs and headings, as TopicHtml makes it). A long topic shows its
+    // first part at once and takes the rest from the event loop a part at a time, so that its first screen is
+    // painted and takes input at once whatever the topic's length; the page is then the same as set whole.
+    void ShowTopicHtml(QString html);
+    // True while a long topic's later parts are still to come.
+    bool TopicPending() const { return m_pendingPos < m_pendingHtml.size(); }
+    // Adds the rest of the topic now.
+    void FinishTopic();
+
+private:
+    void AddNextPart();
+    void ForgetPending();
+
+    QString m_pendingHtml;
+    qsizetype m_pendingPos = 0;
+    QTimer* m_feeder = nullptr;
 };
 
 class ReaderWindow : public QMainWindow {
@@ -45,6 +63,7 @@ public:
     QListWidget* SearchResults() const { return m_results; }
     QAction* BackAction() const { return m_back; }
     QAction* ForwardAction() const { return m_forward; }
+    bool TopicPending() const { return m_browser->TopicPending(); }
 
 private:
     struct Place {

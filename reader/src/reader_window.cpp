@@ -10,6 +10,10 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -47,6 +51,23 @@ const ChromeTexts& ChromeOf(const QString& language) {
 
 constexpr int kKeyRole = Qt::UserRole;
 
+// A topic's HTML goes into the browser in parts of about this many characters.
+constexpr qsizetype kPartSize = 128 * 1024;
+
+// The end of the first paragraph or heading that closes at or after at (the topic's HTML is a row of them,
+// none inside another, and its text is escaped); the end of the HTML when none does.
+qsizetype BlockEndFrom(const QString& html, qsizetype at) {
+    if (at >= html.size())
+        return html.size();
+    const qsizetype p = html.indexOf(QLatin1String("</p>"), at);
+    const qsizetype h = html.indexOf(QLatin1String("</h2>"), at);
+    if (p < 0 && h < 0)
+        return html.size();
+    if (h < 0 || (p >= 0 && p < h))
+        return p + 4;
+    return h + 5;
+}
+
 // The reader's place on the screen it opens on (the one under the pointer, where the user asked for help):
 // its usual size, at most four fifths of the screen so that its frame fits too, in the screen's middle.
 QRect PlaceOnItsScreen() {
@@ -74,6 +95,55 @@ TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
 
 QVariant TopicBrowser::loadResource(int, const QUrl&) {
     return QVariant();
+}
+
+void TopicBrowser::ShowTopicHtml(QString html) {
+    if (!m_feeder) {
+        m_feeder = new QTimer(this);
+        m_feeder->setInterval(0);
+        connect(m_feeder, &QTimer::timeout, this, &TopicBrowser::AddNextPart);
+    }
+    ForgetPending();
+    m_pendingHtml = std::move(html);
+    m_pendingPos = BlockEndFrom(m_pendingHtml, kPartSize);
+    setHtml(m_pendingHtml.left(m_pendingPos));
+    // Later parts are added to the page, not to an undo history.
+    document()->setUndoRedoEnabled(false);
+    if (TopicPending())
+        m_feeder->start();
+    else
+        ForgetPending();
+}
+
+void TopicBrowser::AddNextPart() {
+    if (!TopicPending())
+        return ForgetPending();
+    const qsizetype end = BlockEndFrom(m_pendingHtml, m_pendingPos + kPartSize);
+    const QString part = m_pendingHtml.mid(m_pendingPos, end - m_pendingPos);
+    // The part follows the last paragraph shown; neither the view nor the reader's place in it moves. The first
+    // block of inserted HTML joins the block at the cursor and keeps that block's look: the new block takes
+    // the look of the part's first paragraph, read on its own.
+    QTextDocument first;
+    first.setHtml(part.left(BlockEndFrom(part, 0)));
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock(first.firstBlock().blockFormat(), first.firstBlock().charFormat());
+    cursor.insertHtml(part);
+    m_pendingPos = end;
+    if (!TopicPending())
+        ForgetPending();
+}
+
+void TopicBrowser::FinishTopic() {
+    while (TopicPending())
+        AddNextPart();
+}
+
+void TopicBrowser::ForgetPending() {
+    if (m_feeder)
+        m_feeder->stop();
+    m_pendingHtml.clear();
+    m_pendingPos = 0;
 }
 
 ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidget* parent)
@@ -163,6 +233,7 @@ bool ReaderWindow::OpenBook(const std::string& path) {
 }
 
 void ReaderWindow::ShowProblem(const QString& text) {
+    m_browser->ShowTopicHtml(QString());
     m_browser->setPlainText(text);
 }
 
@@ -191,7 +262,7 @@ void ReaderWindow::Display(const QString& key, bool record) {
         FillContents();
         RunSearch();
     }
-    m_browser->setHtml(TopicHtml(*topic, note));
+    m_browser->ShowTopicHtml(TopicHtml(*topic, note));
     for (int i = 0; i < m_contents->count(); ++i)
         if (m_contents->item(i)->data(kKeyRole).toString() == topic->key)
             m_contents->setCurrentRow(i);

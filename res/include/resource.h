@@ -317,6 +317,7 @@
 #define IDS_HELPTOPIC_FIND 2543
 #define IDS_HELPTOPIC_RELOAD 2544
 #define IDS_HELPTOPIC_REPORT 2560 // File > Report, its dialog and the save dialog of its CSV
+#define IDS_HELPTOPIC_NOTICE 2600 // a frame's notice bar and its Reload button
 
 // ---- Help ids that are not resources of their own ----
 #define IDH_ADDNFO_DIALOG 10160 // help id of the add-infobase file dialog

@@ -27,6 +27,16 @@ RMAPI int RMX_CreateInfobaseFileA(const char* pszPath, const char* pszTitle, con
 // RM_E_ARGUMENT when the buffer is too small.
 RMAPI int RMX_GetInfobasePathA(HLCF hLCF, const char* pszLicense, const NFOID* pId, char* pszPath, size_t cbPath);
 
+// Moves every inclusion of the infobase file stored under pszOldPath (the path exactly as RMX_GetInfobasePathA
+// gives it) to pszNewPath, in every licence, as one change: for when infobase files move to another folder.
+// Needs a login that may change infobases. pszNewPath must name an existing infobase file of the same identity
+// as the moved entries (it is stored as its canonical path, as RM_AddInfobaseA stores it), unless dwFlags has
+// RMX_MOVE_NOT_YET_PLACED: then pszNewPath may not exist yet (packaging a control file whose infobase files are
+// installed later), and must be an absolute path without "." or ".." parts, empty parts or a trailing "/".
+// RM_E_NOTFOUND when no entry has pszOldPath; RM_E_ARGUMENT when the new file is another infobase.
+#define RMX_MOVE_NOT_YET_PLACED 0x1u
+RMAPI int RMX_MoveInfobasePathA(HLCF hLCF, const char* pszOldPath, const char* pszNewPath, uint32_t dwFlags);
+
 // Sets the password of level nMode (1 or 2) without asking for its current one: an administrator's reset.
 // Needs a login at level 1; the new password must not be empty. Committed like every other change.
 RMAPI int RMX_ResetLCFPasswordA(HLCF hLCF, int nMode, const char* pszNew);

@@ -37,6 +37,8 @@ constexpr const char* kStatements[] = {
     "SELECT title, path FROM licence_infobase WHERE licence_id = (SELECT id FROM licence WHERE name = ?1) "
     "AND identity = ?2",
     "SELECT title FROM licence_infobase WHERE identity = ?1 LIMIT 1",
+    "SELECT identity, min(title) FROM licence_infobase WHERE path = ?1 GROUP BY identity",
+    "UPDATE licence_infobase SET path = ?2 WHERE path = ?1",
     "SELECT (SELECT count(*) FROM licence), (SELECT count(*) FROM (SELECT DISTINCT user_name FROM licence_user)), "
     "(SELECT count(DISTINCT identity) FROM licence_infobase)",
     "SELECT name FROM licence ORDER BY id",

@@ -59,6 +59,7 @@ public:
 
     // `held` are the control files open in this process: none of them is ever read as an infobase file.
     int addInfobase(const char* licence, const char* path, const char* password, NFOID* id, HeldFiles& held);
+    int moveInfobasePath(const char* oldPath, const char* newPath, uint32_t flags, HeldFiles& held);
     int readInfobase(const char* licence, const NFOID* id, RMINFOBASEA* infobase);
     int infobasePath(const char* licence, const NFOID* id, char* path, size_t capacity);
     int copyInfobase(const char* target, const char* source, const NFOID* id);
@@ -128,6 +129,8 @@ private:
         InfobaseDelete,
         InfobaseEntry,
         InfobaseTitle,
+        InfobasePathIdentities,
+        InfobasePathMove,
         Counts,
         AllLicences,
         AllUsers,

@@ -5,15 +5,20 @@
 #include "infobase_file.h"
 #include "last_error.h"
 #include "password_hash.h"
+#include "rmadmin.h"
 #include "sqlite_query.h"
 #include "stored_rules.h"
 #include "text_rules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 namespace rightsstore {
 namespace {
@@ -42,6 +47,22 @@ int canonicalPath(const char* path, std::string& canonical) {
     }
     canonical = resolved.get();
     return RM_OK;
+}
+
+// A path that is absolute and already in the form canonicalPath gives: no empty, "." or ".." parts and no
+// trailing "/". Links cannot be resolved for a file that does not exist yet.
+bool isPlainAbsolutePath(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/')
+        return false;
+    size_t start = 1;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -140,6 +161,71 @@ int ControlFile::addInfobase(const char* licence, const char* path, const char* 
         return fail(RM_E_EXISTS, "Infobase " + quoted(header.title) + " (" + shownPath(canonical) +
                                      ") is already in licence " + quoted(licence) + " of " + m_path + ".");
     return failed(rc, refused);
+}
+
+int ControlFile::moveInfobasePath(const char* oldPath, const char* newPath, uint32_t flags, HeldFiles& held) {
+    if (!oldPath || !*oldPath || !newPath || !*newPath)
+        return fail(RM_E_ARGUMENT, "The infobase path to move from or to is missing.");
+    if (flags & ~RMX_MOVE_NOT_YET_PLACED)
+        return fail(RM_E_ARGUMENT, "Unknown flags for moving an infobase path: " + std::to_string(flags) + ".");
+    const std::string refused = "The infobase entries with path " + shownPath(oldPath) + " cannot be moved to " +
+                                shownPath(newPath) + " in " + m_path;
+    if (int rc = requireLogin(Change::Infobases, refused))
+        return rc;
+    std::vector<std::string> identities;
+    std::string title;
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (int rc = prepare(Sql::InfobasePathIdentities, statement))
+            return rc;
+        Query query(statement);
+        query.text(1, oldPath);
+        int rc;
+        while ((rc = query.step()) == SQLITE_ROW) {
+            identities.emplace_back(query.blobAt(0));
+            title = query.textAt(1);
+        }
+        if (rc != SQLITE_DONE)
+            return failed(rc, refused);
+    }
+    if (identities.empty())
+        return fail(RM_E_NOTFOUND, refused + ": no licence includes an infobase under that path.");
+    if (identities.size() > 1)
+        return fail(RM_E_FORMAT, refused + ": entries of different infobases share that path.");
+    std::string stored;
+    struct stat info {};
+    const bool exists = ::stat(newPath, &info) == 0;
+    if (exists) {
+        if (int rc = canonicalPath(newPath, stored))
+            return rc;
+        InfobaseFileHeader header;
+        if (int rc = readInfobaseFile(stored, header, held))
+            return rc;
+        if (identities.front() != std::string_view(reinterpret_cast<const char*>(&header.id), sizeof header.id))
+            return fail(RM_E_ARGUMENT, refused + ": infobase file " + shownPath(stored) + " is another infobase (" +
+                                           quoted(header.title) + ").");
+    } else if (flags & RMX_MOVE_NOT_YET_PLACED) {
+        if (!isPlainAbsolutePath(newPath))
+            return fail(RM_E_ARGUMENT, refused + ": a path for a file not yet placed must be absolute, without "
+                                                 "\".\" or \"..\" parts, empty parts or a trailing \"/\".");
+        stored = newPath;
+    } else {
+        return fail(RM_E_IO, refused + ": infobase file " + shownPath(newPath) + " does not exist.");
+    }
+    if (const std::string problem = storedPathProblem(title, stored); !problem.empty())
+        return fail(RM_E_ARGUMENT, refused + ": " + problem);
+    if (stored == oldPath)
+        return RM_OK;
+    if (int rc = beginChange(refused))
+        return rc;
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::InfobasePathMove, statement))
+        return rc;
+    Query move(statement);
+    move.text(1, oldPath).text(2, stored);
+    if (const int rc = move.step(); rc != SQLITE_DONE)
+        return failed(rc, refused);
+    return RM_OK;
 }
 
 int ControlFile::readInfobaseEntry(const char* licence, const NFOID* id, std::string& title, std::string& path) {

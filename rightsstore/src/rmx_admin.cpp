@@ -28,6 +28,12 @@ RMAPI int RMX_GetInfobasePathA(HLCF hLCF, const char* pszLicense, const NFOID* p
     return fileCall(hLCF, [&](ControlFile& file) { return file.infobasePath(pszLicense, pId, pszPath, cbPath); });
 }
 
+RMAPI int RMX_MoveInfobasePathA(HLCF hLCF, const char* pszOldPath, const char* pszNewPath, uint32_t dwFlags) {
+    return fileCall(hLCF, [&](ControlFile& file, StoreRegistry& registry) {
+        return file.moveInfobasePath(pszOldPath, pszNewPath, dwFlags, registry);
+    });
+}
+
 RMAPI int RMX_ResetLCFPasswordA(HLCF hLCF, int nMode, const char* pszNew) {
     return fileCall(hLCF, [&](ControlFile& file) { return file.resetPassword(nMode, pszNew); });
 }

@@ -182,6 +182,23 @@ const TextRow kGerman[] = {
     {"The path of infobase {1} is {2} bytes long; a buffer of {3} bytes cannot hold it with its terminating NUL.",
      "Der Pfad der Infobase {1} ist {2} Byte lang; ein Puffer von {3} Byte fasst ihn mit seinem abschließenden NUL "
      "nicht."},
+    {"The infobase path to move from or to is missing.",
+     "Der Infobase-Pfad, von dem oder zu dem verschoben wird, fehlt."},
+    {"Unknown flags for moving an infobase path: {1}.",
+     "Unbekannte Schalter für das Verschieben eines Infobase-Pfads: {1}."},
+    {"The infobase entries with path {1} cannot be moved to {2} in {3}",
+     "Die Infobase-Einträge mit dem Pfad {1} können in {3} nicht nach {2} verschoben werden"},
+    {"[1]: no licence includes an infobase under that path.",
+     "[1]: Keine Lizenz enthält eine Infobase unter diesem Pfad."},
+    {"[1]: entries of different infobases share that path.",
+     "[1]: Einträge verschiedener Infobases haben diesen Pfad gemeinsam."},
+    {"[1]: infobase file {2} is another infobase ({3}).",
+     "[1]: Die Infobase-Datei {2} ist eine andere Infobase ({3})."},
+    {"[1]: a path for a file not yet placed must be absolute, without \".\" or \"..\" parts, empty parts or a trailing "
+     "\"/\".",
+     "[1]: Ein Pfad für eine noch nicht abgelegte Datei muss absolut sein, ohne Teile \".\" oder \"..\", leere Teile "
+     "oder ein abschließendes \"/\"."},
+    {"[1]: infobase file {2} does not exist.", "[1]: Die Infobase-Datei {2} gibt es nicht."},
     {"No infobase record was given.", "Es wurde kein Infobase-Datensatz angegeben."},
     {"No buffer was given for the infobase path.", "Für den Infobase-Pfad wurde kein Puffer angegeben."},
     {"The identity of infobase {1} is malformed.", "Die Identität der Infobase {1} ist fehlerhaft."},

@@ -169,6 +169,8 @@ TEST_F(FieldTextTest, AnInsertionThatDoesNotFitIsCutToTheRoomLeftAndNothingHeldI
         }
         m_session.Pump(); // the edit commands of the form are posted to the edit
         EXPECT_EQ(FormText(pEditor, c.nID), c.expected) << c.name;
+        // An insertion cut back to nothing changes nothing: the form has nothing to save.
+        EXPECT_EQ(bool(pEditor->GetDlgItem(IDC_LICENSE_SAVE)->IsWindowEnabled()), c.expected != c.stored) << c.name;
         EXPECT_EQ(FieldOf(SaveAndRead(pEditor), c.nID), c.expected) << c.name;
     }
 }

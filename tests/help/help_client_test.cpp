@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -18,6 +21,7 @@
 
 #include "app_session.h"
 #include "cdialog.h"
+#include "cframewnd.h"
 #include "childfrm.h"
 #include "control_files.h"
 #include "dde_wire.h"
@@ -31,6 +35,7 @@
 #include "nfohelp.h"
 #include "reader_doubles.h"
 #include "resource.h"
+#include "test_env.h"
 
 namespace {
 
@@ -188,6 +193,74 @@ TEST_F(HelpClientTest, EachWayOfAskingSendsItsTopic) {
         ASSERT_EQ(reader.m_commands.size(), 1u) << r.what;
         EXPECT_EQ(RequestOf(reader.m_commands[0]), r.request) << r.what;
         EXPECT_FALSE(m_pMain->m_bHelpMode) << r.what;
+    }
+}
+
+TEST_F(HelpClientTest, TheNoticeBarAndItsButtonSendTheNoticeBarTopic) {
+    FakeReader reader;
+    ASSERT_TRUE(reader.Serving());
+    // Another program changes the file; a second later the user touches the tree and the bar shows.
+    const std::string lcf = m_session.ActiveDocument()->GetPathName().str();
+    const std::string command =
+        std::string(TOLVANE_BIN_DIR) + "/lcftool attach '" + lcf + "' --licence Warehouse --user carol >/dev/null 2>&1";
+    ASSERT_EQ(test_env::RunWithInputLine(command, kAdminPassword), 0);
+    usleep(1100 * 1000);
+    TreeWidget()->setFocus();
+    QTest::keyClick(TreeWidget(), Qt::Key_Shift);
+    m_session.Pump();
+    auto* pFrame = DYNAMIC_DOWNCAST(CMDIChildWnd, TreeView()->GetParentFrame());
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_TRUE(pFrame->IsNoticeBarShown());
+    auto* bar = pFrame->GetWidget()->findChild<QFrame*>("AfxNoticeBar");
+    ASSERT_NE(bar, nullptr);
+    auto* label = bar->findChild<QLabel*>();
+    auto* button = bar->findChild<QPushButton*>();
+    ASSERT_TRUE(label && button);
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        const char* request;
+    } rows[] = {
+        {"F1 on the Reload button",
+         [&] {
+             button->setFocus();
+             QTest::keyClick(button, Qt::Key_F1);
+         },
+         "en/notice-bar"},
+        {"Shift+F1, then a click on the bar's text",
+         [&] {
+             QTest::keyClick(TreeWidget(), Qt::Key_F1, Qt::ShiftModifier);
+             QTest::mouseClick(label, Qt::LeftButton);
+         },
+         "en/notice-bar"},
+        {"Shift+F1, then a click on the Reload button",
+         [&] {
+             QTest::keyClick(TreeWidget(), Qt::Key_F1, Qt::ShiftModifier);
+             QTest::mouseClick(button, Qt::LeftButton);
+         },
+         "en/notice-bar"},
+        {"F1 in the tree below the bar",
+         [&] {
+             TreeWidget()->setFocus();
+             QTest::keyClick(TreeWidget(), Qt::Key_F1);
+         },
+         "en/tree-view"},
+        {"Reload's command in Shift+F1 mode",
+         [&] {
+             QTest::keyClick(TreeWidget(), Qt::Key_F1, Qt::ShiftModifier);
+             m_pMain->SendMessage(WM_COMMAND, ID_EDIT_RELOAD);
+         },
+         "en/reload"},
+    };
+    for (const auto& r : rows) {
+        reader.m_commands.clear();
+        r.ask();
+        m_session.Pump();
+        ASSERT_EQ(reader.m_commands.size(), 1u) << r.what;
+        EXPECT_EQ(RequestOf(reader.m_commands[0]), r.request) << r.what;
+        EXPECT_FALSE(m_pMain->m_bHelpMode) << r.what;
+        // Asking for help reloads nothing: the bar stays until Reload runs.
+        EXPECT_TRUE(pFrame->IsNoticeBarShown()) << r.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "afxmsgs.h"
+#include "afxres.h"
 #include "mainfrm.h"
 #include "module.h"
 #include "nfohelp.h"
@@ -70,12 +71,15 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
         {Cmd(33394), 2560},
         {Res(391), 2560},
         {HID_BASE_PROMPT + 1807, 2516},
+        {HID_BASE_CONTROL + AFX_IDW_NOTICE_BAR, 2600},
         {Cmd(33450), 2580},
         {Cmd(33451), 2581},
         {Cmd(33452), 2582},
         {Res(2129), 2582},
         {Cmd(33453), 2583},
         {HID_BASE_PROMPT + 2124, 2583},
+        // The status bar has no topic of its own.
+        {HID_BASE_CONTROL + AFX_IDW_STATUS_BAR, 2500},
         // Every control of a form shares the form's topic.
         {FormControl(149, IDC_LICENSE_NAME), 2538},
         {FormControl(132, 0xFFFF), 2537},
@@ -97,7 +101,7 @@ TEST(HelpTable, EveryContextFindsItsTopic) {
     // The table's own examples.
     EXPECT_EQ(HelpContexts[0].dwContext, 0x1E143u);
     EXPECT_EQ(HelpContexts[20].dwContext, 0x27004u);
-    EXPECT_EQ(HelpContextCount, 44u);
+    EXPECT_EQ(HelpContextCount, 45u);
 }
 
 TEST(HelpTable, HelpCommandsGiveTheirValues) {

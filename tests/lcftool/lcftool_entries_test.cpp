@@ -1,4 +1,4 @@
-// lcftool's one-change commands (licence add, set-text, delete; user delete; infobase delete) and list, run
+// lcftool's one-change commands (licence add, set-text, delete; user delete; infobase delete, move) and list, run
 // as the real executable, with the control file read back through the store afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -209,6 +209,82 @@ TEST_F(LcftoolEntriesTest, EachCommandMakesItsOneChangeOrRefusesWithTheFileUncha
     }
 }
 
+TEST_F(LcftoolEntriesTest, InfobaseMoveMovesEveryInclusionOrRefusesWithTheFileUnchanged) {
+    const std::string admin = std::string(kLevel1) + "\n";
+    std::filesystem::create_directory(m_dir / "moved");
+    const std::string copy = m_dir / "moved/ledger.nfo";
+    std::filesystem::copy_file(m_ledger, copy);
+    std::filesystem::create_directory_symlink(m_dir / "moved", m_dir / "link");
+    const std::string other = m_dir / "moved/other.nfo";
+    ASSERT_EQ(Run({"mkinfobase", other, "--title", "Other"}, std::string(kNfoPassword) + "\n").exitCode, 0);
+    const std::string installed = "/usr/share/doc/tolvane/examples/ledger.nfo";
+    const std::string start = std::filesystem::canonical(m_ledger).string();
+    const std::string canonicalCopy = std::filesystem::canonical(copy).string();
+    const struct {
+        const char* label;
+        std::vector<std::string> args; // after the file
+        std::string input;
+        int exitCode;
+        std::string path;    // the one path of the infobase afterwards (both licences keep it)
+        const char* message; // in standard error on a refusal
+    } cases[] = {
+        {"to a copy in another folder", {m_ledger, copy}, admin, 0, canonicalCopy, ""},
+        {"through a link, kept as the real path", {m_ledger, m_dir / "link/ledger.nfo"}, admin, 0, canonicalCopy, ""},
+        {"to a file not yet installed", {m_ledger, installed, "--not-yet-installed"}, admin, 0, installed, ""},
+        {"to another infobase", {m_ledger, other}, admin, 1, start, "is another infobase (\"Other\")"},
+        {"to another infobase, also when not yet installed is given",
+         {m_ledger, other, "--not-yet-installed"},
+         admin,
+         1,
+         start,
+         "is another infobase"},
+        {"to a folder", {m_ledger, m_dir / "moved"}, admin, 1, start, "is not a file"},
+        {"to a missing file", {m_ledger, installed}, admin, 1, start, "does not exist"},
+        {"not yet installed, with ..",
+         {m_ledger, "/usr/share/doc/../doc/ledger.nfo", "--not-yet-installed"},
+         admin,
+         1,
+         start,
+         "without \".\" or \"..\" parts"},
+        {"not yet installed, relative",
+         {m_ledger, "examples/ledger.nfo", "--not-yet-installed"},
+         admin,
+         1,
+         start,
+         "must be absolute"},
+        {"not yet installed, a folder",
+         {m_ledger, "/usr/share/doc/not-a-folder-here/", "--not-yet-installed"},
+         admin,
+         1,
+         start,
+         "trailing"},
+        {"from a path no licence includes",
+         {other, installed, "--not-yet-installed"},
+         admin,
+         1,
+         start,
+         "no licence includes an infobase under that path"},
+        {"at level 2", {m_ledger, copy}, std::string(kLevel2) + "\n", 1, start, "not the level-1 password"},
+    };
+    const std::string bytes = ReadFile(m_lcf);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(m_lcf, std::ios::binary | std::ios::trunc) << bytes;
+        std::vector<std::string> args = {"infobase", "move", m_lcf};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolResult r = Run(args, c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_THAT(r.err, HasSubstr(c.message));
+            EXPECT_EQ(ReadFile(m_lcf), bytes);
+        }
+        const nlohmann::json shown = nlohmann::json::parse(Run({"list", "infobases", m_lcf, "--json"}).out);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]["paths"], nlohmann::json({c.path}));
+        EXPECT_EQ(Contents(), "Sales[Finance|||] Anna Bo | Ledger\nEmpty[|||] Bo | Ledger\n");
+    }
+}
+
 TEST_F(LcftoolEntriesTest, UsageErrorsExitWithStatus2AndEachCommandExplainsItself) {
     const struct {
         std::vector<std::string> args;
@@ -223,6 +299,8 @@ TEST_F(LcftoolEntriesTest, UsageErrorsExitWithStatus2AndEachCommandExplainsItsel
         {{"licence", "set-text", m_lcf, "Sales"}, "at least one"},
         {{"licence", "delete", m_lcf, "Sales", "--json"}, "Unknown option"},
         {{"list", "names", m_lcf}, "Unknown command"},
+        {{"infobase", "move", m_lcf, m_ledger}, "Too few arguments"},
+        {{"infobase", "delete", m_lcf, m_ledger, "--not-yet-installed"}, "Unknown option"},
     };
     const std::string bytes = ReadFile(m_lcf);
     for (const auto& row : rows) {
@@ -237,6 +315,7 @@ TEST_F(LcftoolEntriesTest, UsageErrorsExitWithStatus2AndEachCommandExplainsItsel
                                                                                        {"licence", "delete"},
                                                                                        {"user", "delete"},
                                                                                        {"infobase", "delete"},
+                                                                                       {"infobase", "move"},
                                                                                        {"list", "users"}}) {
         ToolResult r = Run({words[0], words[1], "--help"});
         EXPECT_EQ(r.exitCode, 0);

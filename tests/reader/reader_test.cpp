@@ -196,6 +196,50 @@ TEST_F(ReaderWindowTest, TheContentsAndTheSearchOpenTopics) {
         EXPECT_FALSE(w->accessibleName().isEmpty());
 }
 
+TEST_F(ReaderWindowTest, ALongTopicShowsItsFirstPartAtOnceAndTheRestFollowsAsOneWholePage) {
+    std::string body = "# Long\n";
+    for (int i = 0; i < 6000; ++i) {
+        body += "- Item " + std::to_string(i) + " with [a link](second) and `Ctrl+" + std::to_string(i) + "`\n";
+        if (i % 500 == 499)
+            body += "\n## Part " + std::to_string(i) + "\nSome words & more <words> of prose.\nGoing on.\n\n";
+    }
+    body += "Last words [back](start).\n";
+    const std::string path = m_dir / "Long.NFL";
+    const std::string second = "# Second\nShort.\n";
+    const std::vector<RMXCONTENTENTRYA> entries = {{"en/long", body.data(), body.size()},
+                                                   {"en/second", second.data(), second.size()}};
+    ASSERT_EQ(RMX_CreateInfobaseContentA(path.c_str(), "Long", "pw", entries.data(), entries.size()), RM_OK);
+    const HelpTopic* topic = nullptr;
+    for (const char* then : {"", "en/long"}) {
+        SCOPED_TRACE(then);
+        Show("en/long", path);
+        // The first screen is there at once; the rest is still to come.
+        ASSERT_TRUE(m_window.TopicPending());
+        EXPECT_TRUE(Text().startsWith("Long\n\u2022  Item 0 with a link")) << Text().left(80).toStdString();
+        EXPECT_FALSE(Text().contains("Last words"));
+        if (*then)
+            break;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window.TopicPending(); }, 20000));
+        topic = m_window.Book().Find("en/long");
+        ASSERT_NE(topic, nullptr);
+        QTextDocument whole;
+        whole.setHtml(TopicHtml(*topic));
+        EXPECT_EQ(Text(), whole.toPlainText());
+        // Paragraph by paragraph the same markup as the topic set whole.
+        const QStringList shown = m_window.Browser()->document()->toHtml().split(QLatin1Char('\n'));
+        const QStringList expected = whole.toHtml().split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::min(shown.size(), expected.size()); ++i)
+            ASSERT_EQ(shown[i].toStdString(), expected[i].toStdString()) << "line " << i;
+        EXPECT_EQ(shown.size(), expected.size());
+    }
+    // Another topic asked for meanwhile: the long one's rest never lands on it.
+    m_window.ShowTopic("en/second");
+    EXPECT_FALSE(m_window.TopicPending());
+    QTest::qWait(50);
+    EXPECT_TRUE(Text().startsWith("Second")) << Text().left(80).toStdString();
+    EXPECT_FALSE(Text().contains("Item"));
+}
+
 TEST_F(ReaderWindowTest, AnInfobaseThatCannotBeReadIsNamedInPlainText) {
     test_env::WriteFile(m_dir / "<b>text</b>.nfl", "not an infobase");
     const std::string rows[] = {m_dir / "missing.nfl", m_dir / "<b>text</b>.nfl", "/dev/zero"};

@@ -136,7 +136,8 @@ std::vector<Key> RequiredResources() {
                                 IDS_HELPTOPIC_ADDNFO_DIALOG,
                                 IDS_HELPTOPIC_FIND,
                                 IDS_HELPTOPIC_RELOAD,
-                                IDS_HELPTOPIC_REPORT};
+                                IDS_HELPTOPIC_REPORT,
+                                IDS_HELPTOPIC_NOTICE};
     for (unsigned id : strings)
         keys.push_back({ResourceType::String, id});
     return keys;
