@@ -133,6 +133,23 @@ register /register
 register /unregister
 [ ! -e "$reg/data/applications/tolvane.desktop" ] || fail "tolvane /unregister left the desktop entry"
 
+# The tests' lowered password cost exists only in builds with the tests: the packaged store makes full-cost
+# verifiers whatever the environment asks, and refuses a file that the test build made at the lowered cost.
+test_lcftool=${TOLVANE_TEST_BUILD:-build/test}/bin/lcftool
+[ -x "$test_lcftool" ] || fail "no test build's lcftool at $test_lcftool (./test builds it first)"
+cheap="$tmp/lowered.lcf" full="$tmp/full.lcf"
+printf 'admin-demo\nusers-demo\n' | ASAN_OPTIONS=detect_leaks=0 TOLVANE_TEST_HASH_COST=minimal "$test_lcftool" \
+  create "$cheap" >/dev/null || fail "the test build's lcftool does not create a file at the lowered cost"
+printf 'admin-demo\nusers-demo\n' | TOLVANE_TEST_HASH_COST=minimal "$tmp/root/usr/bin/lcftool" create "$full" \
+  >/dev/null || fail "the unpacked lcftool does not create a file"
+grep -aq 'argon2id$v=19$m=8,t=1,' "$cheap" || fail "the test build did not lower the cost"
+grep -aq 'argon2id$v=19$m=65536,t=2,' "$full" || fail "the packaged store lowered its cost for the environment"
+if printf 'admin-demo\n' | TOLVANE_TEST_HASH_COST=minimal "$tmp/root/usr/bin/lcftool" populate "$cheap" \
+     "$tmp/sample-again/sample.json" >"$tmp/lowered.log" 2>&1; then
+  fail "the packaged store took a verifier at the tests' lowered cost"
+fi
+grep -q "another hashing cost" "$tmp/lowered.log" || { cat "$tmp/lowered.log" >&2; fail "the refusal does not say why"; }
+
 # cmake --install into a temporary prefix, then the build tree out of reach: the installed tree runs alone.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 # There the sample includes the infobase files installed beside it.

@@ -6,6 +6,8 @@ TOLVANE_PACKAGES=(
   # The build draws the scalable icons with Qt's SVG writer.
   qt6-svg-dev
   libsqlite3-dev libsodium-dev nlohmann-json3-dev
+  # ICU: the collation of the user's locale for sorted trees and lists.
+  libicu-dev
   googletest libgtest-dev libgmock-dev
   # ./test checks every C++ file against the repository's format with it.
   clang-format-14

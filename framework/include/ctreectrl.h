@@ -144,7 +144,7 @@ public:
     HTREEITEM GetRootItem() const;
     HTREEITEM GetFirstVisibleItem() const;
     BOOL ItemHasChildren(HTREEITEM hItem) const;
-    // Among children inserted in sorted order (TVI_SORT), the first whose text sorts equal to lpszText, found
+    // Among children inserted in sorted order (TVI_SORT), the first whose text collates equal to lpszText, found
     // by binary search; null when there is none. hItem null or TVI_ROOT stands for the top level.
     HTREEITEM FindSortedChild(HTREEITEM hItem, const char* lpszText) const;
     // The first child of hItem (null or TVI_ROOT: the top level) after hAfter (null: from the first) with
@@ -194,5 +194,8 @@ public:
     CImageList* GetImageList(int nImageListType) const;
 };
 
-// Case-insensitive comparison of UTF-8 texts by code point (simple case folding, no locale rules).
-int AfxCompareTextNoCase(const char* a, const char* b);
+// The order of sorted items (TVI_SORT) and sorted combo boxes, for UTF-8 texts: the collation of the user's
+// locale with case ignored, and byte order between texts that collate equal.
+int AfxCompareTextSorted(const char* a, const char* b);
+// The collation alone: 0 when the texts collate equal (FindSortedChild finds the first of such a run).
+int AfxCollate(const char* a, const char* b);

@@ -260,7 +260,7 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
     AfxTreeNode* i = ItemOf(hItem);
     if (!t || !i)
         return FALSE;
-    t->Model()->SetText(i, lpszItem ? lpszItem : "");
+    t->SetText(i, lpszItem ? lpszItem : "");
     return TRUE;
 }
 

@@ -235,7 +235,7 @@ int CComboBox::AddString(const char* lpszString) {
     int at = c->count();
     if (c->property("afxSorted").toBool()) {
         at = 0;
-        while (at < c->count() && AfxCompareTextNoCase(AfxC(c->itemText(at)), lpszString) <= 0)
+        while (at < c->count() && AfxCompareTextSorted(AfxC(c->itemText(at)), lpszString) <= 0)
             ++at;
     }
     return InsertString(at, lpszString);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include <QFont>
 #include <QIcon>
 #include <functional>
 
 #include "cimagelist.h"
-#include "tree_widget.h"
+#include "text_order.h"
 
 namespace {
 
@@ -51,13 +50,8 @@ void AfxFoldText(std::string_view text, std::u32string& out) {
     }
 }
 
-// Case-insensitive order of code points: no locale rules, so a leading space always sorts first.
-int AfxCompareTextNoCase(const char* a, const char* b) {
-    std::u32string ka, kb;
-    AfxFoldText(a ? a : "", ka);
-    AfxFoldText(b ? b : "", kb);
-    const int c = ka.compare(kb);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+int AfxTreeLabels::Compare(const Label& a, const Label& b) {
+    return AfxCompareSorted(a.order, a.text, b.order, b.text);
 }
 
 // ---- Labels -----------------------------------------------------------------------------------------------
@@ -85,6 +79,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     Label& label = m_labels[id];
     label.text.assign(text);
     AfxFoldText(label.text, label.key);
+    AfxCollationKey(label.text, label.order);
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;
@@ -100,6 +95,7 @@ void AfxTreeLabels::Release(uint32_t id) {
     m_index.erase(Key{label.text, label.image, label.selectedImage});
     std::string().swap(label.text);
     std::u32string().swap(label.key);
+    std::string().swap(label.order);
     m_free.push_back(id);
 }
 
@@ -154,7 +150,7 @@ void AfxTreeNodePool::Reset() {
 
 // ---- The model --------------------------------------------------------------------------------------------
 
-AfxTreeModel::AfxTreeModel(AfxTreeWidget* tree) : QAbstractItemModel(tree), m_tree(tree) {}
+AfxTreeModel::AfxTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
 AfxTreeModel::~AfxTreeModel() {
     for (AfxTreeNode* child : m_root.children)
@@ -206,6 +202,7 @@ AfxTreeNode* AfxTreeModel::NewNodeLike(const AfxTreeNode* source) {
     node->label = source->label;
     node->param = source->param;
     node->state = source->state & (TVIS_BOLD | TVIS_CUT);
+    node->sorted = source->sorted;
     return node;
 }
 
@@ -243,6 +240,8 @@ void AfxTreeModel::InsertAt(AfxTreeNode* parent, int pos, AfxTreeNode* node) {
 void AfxTreeModel::InsertAll(AfxTreeNode* parent, std::vector<AfxTreeNode*>&& nodes) {
     if (nodes.empty())
         return;
+    Q_ASSERT_X(parent->children.empty(), "AfxTreeModel::InsertAll",
+               "a batch goes only under a parent without children");
     ++m_generation;
     Touched(parent);
     beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
@@ -345,6 +344,32 @@ void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {
     Changed(node);
 }
 
+void AfxTreeModel::SetImages(const CImageList* images) {
+    m_images = images;
+}
+
+void AfxTreeModel::MoveTo(AfxTreeNode* node, int to) {
+    AfxTreeNode* parent = node->parent;
+    const int from = AfxRowOf(node);
+    if (to == from)
+        return;
+    ++m_generation;
+    // Qt names the destination by the row it goes before, counted before the move.
+    beginMoveRows(IndexOf(parent), from, from, IndexOf(parent), to > from ? to + 1 : to);
+    const uint32_t entry = parent->childLabels[size_t(from)];
+    const auto shift = [&](auto& list, auto value) {
+        if (to > from)
+            std::move(list.begin() + from + 1, list.begin() + to + 1, list.begin() + from);
+        else
+            std::move_backward(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+        list[size_t(to)] = value;
+    };
+    shift(parent->children, node);
+    shift(parent->childLabels, entry);
+    Recount(parent, size_t(std::min(from, to)));
+    endMoveRows();
+}
+
 void AfxTreeModel::Changed(const AfxTreeNode* node) {
     const QModelIndex index = IndexOf(node);
     if (index.isValid())
@@ -391,25 +416,8 @@ QVariant AfxTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return QString::fromUtf8(label.text.data(), qsizetype(label.text.size()));
     case Qt::DecorationRole:
-        if (m_tree->Images())
-            return m_tree->Images()->Icon(label.image);
-        return QVariant();
-    case Qt::BackgroundRole:
-        // Painted on the item itself rather than kept in Qt's selection model: that model holds a range per
-        // selected row and walks them all whenever a row comes or goes, which makes a large selection slow.
-        if (m_tree->IsHighlighted(node))
-            return m_tree->palette().brush(QPalette::Active, QPalette::Highlight);
-        return QVariant();
-    case Qt::ForegroundRole:
-        if (m_tree->IsHighlighted(node))
-            return m_tree->palette().brush(QPalette::Active, QPalette::HighlightedText);
-        return QVariant();
-    case Qt::FontRole:
-        if (node->state & TVIS_BOLD) {
-            QFont f = m_tree->font();
-            f.setBold(true);
-            return f;
-        }
+        if (m_images)
+            return m_images->Icon(label.image);
         return QVariant();
     default:
         return QVariant();

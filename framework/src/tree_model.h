@@ -1,6 +1,7 @@
 // The items of the tree control and the item model the tree view shows them through. An item is a compact
-// node: its label (text and images, kept once per tree however often it repeats, with its fold key made
-// once), its item data, its state, its parent and its children, and its own place among its siblings.
+// node: its label (text and images, kept once per tree however often it repeats, with its fold and
+// collation keys made once), its item data, its state, its parent and its children, and its own place among its
+// siblings.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -14,7 +15,7 @@
 
 #include "ctreectrl.h"
 
-class AfxTreeWidget;
+class CImageList;
 
 // UTF-8 text as the case-folded code points that TVI_SORT and FindItem compare, into out (reused).
 void AfxFoldText(std::string_view text, std::u32string& out);
@@ -24,7 +25,8 @@ class AfxTreeLabels {
 public:
     struct Label {
         std::string text;   // UTF-8
-        std::u32string key; // the text case-folded, as sorting and searching compare it
+        std::u32string key; // the text case-folded, as Find searches it
+        std::string order;  // the text's collation key, as sorting compares it (text_order.h)
         int image = 0;
         int selectedImage = 0;
         uint32_t uses = 0;
@@ -37,6 +39,8 @@ public:
     void AddUse(uint32_t id) { ++m_labels[id].uses; }
     void Release(uint32_t id);
     const Label& operator[](uint32_t id) const { return m_labels[id]; }
+    // The sorted order of two labels' texts (< 0: a goes first; 0: the same text).
+    static int Compare(const Label& a, const Label& b);
     // The number of label slots (some may be free: their uses are 0).
     uint32_t Slots() const { return uint32_t(m_labels.size()); }
     // The serial of the label made last; it goes on through Clear.
@@ -82,6 +86,8 @@ struct AfxTreeNode {
     // stamp away from it and every item above it, so that the counts elsewhere hold through changes.
     uint32_t searchStamp = 0;
     uint32_t searchBelow = 0;
+    // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text.
+    bool sorted = false;
 };
 
 // The node's place among its parent's children (0 for the root).
@@ -126,7 +132,7 @@ private:
 
 class AfxTreeModel : public QAbstractItemModel {
 public:
-    explicit AfxTreeModel(AfxTreeWidget* tree);
+    explicit AfxTreeModel(QObject* parent);
     ~AfxTreeModel() override;
 
     AfxTreeNode* Root() { return &m_root; }
@@ -155,8 +161,12 @@ public:
     void Remove(AfxTreeNode* node);
     void Clear();
     void SetText(AfxTreeNode* node, std::string_view text);
+    // Moves the node to place `to` among its siblings (counted as they stand after the move).
+    void MoveTo(AfxTreeNode* node, int to);
     // Tells the view that the node's text, image or look changed.
     void Changed(const AfxTreeNode* node);
+    // The images the items show (their image index into the list), taken as rows are painted.
+    void SetImages(const CImageList* images);
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -177,7 +187,7 @@ private:
     // Destroys the node and everything under it without giving back labels or places: the whole tree goes.
     static void DestroyAll(AfxTreeNode* node);
 
-    AfxTreeWidget* m_tree;
+    const CImageList* m_images = nullptr;
     AfxTreeNodePool m_nodes;
     AfxTreeNode m_root;
     AfxTreeLabels m_labels;

@@ -9,39 +9,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include "accessibility.h"
 #include "afx_bridge.h"
 #include "cimagelist.h"
+#include "text_order.h"
+#include "tree_delegate.h"
 
 namespace {
-
-// Draws the drop target's frame over the row: the drop target is told apart from the selected look, so a
-// drag of several selected entries shows where they will land.
-class DropFrameDelegate : public QStyledItemDelegate {
-public:
-    explicit DropFrameDelegate(AfxTreeWidget* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        AfxTreeNode* drop = m_tree->DropTarget();
-        if (!drop || m_tree->Model()->NodeOf(index) != drop)
-            return;
-        const bool selected = (drop->state & TVIS_SELECTED) != 0;
-        QPen pen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Highlight));
-        pen.setWidth(2);
-        pen.setStyle(Qt::DashLine);
-        painter->save();
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
-        painter->restore();
-    }
-
-private:
-    AfxTreeWidget* m_tree;
-};
 
 // Scroll requests sent to the tree (WM_VSCROLL), as the tree control takes them.
 bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -53,16 +29,39 @@ bool TreeProc(QWidget* w, UINT message, WPARAM wParam, LPARAM, LRESULT& result) 
     return true;
 }
 
-// The first place among the children whose key sorts after this one: equal texts keep their insertion order.
-// Entries mostly come in order already, so the last child is asked first.
-size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const std::u32string& key) {
+// The first place among the children whose text sorts after this label's: equal texts keep their insertion
+// order. Entries mostly come in order already, so the last child is asked first.
+size_t SortedPlace(const AfxTreeLabels& labels, const AfxTreeNode* parent, const AfxTreeLabels::Label& label) {
     const std::vector<uint32_t>& children = parent->childLabels;
-    const auto keyOf = [&](uint32_t child) -> const std::u32string& { return labels[child & ~kLabelHasChildren].key; };
-    if (children.empty() || keyOf(children.back()) <= key)
-        return children.size();
-    const auto place = std::upper_bound(children.begin(), children.end(), key,
-                                        [&](const std::u32string& k, uint32_t child) { return k < keyOf(child); });
-    return size_t(place - children.begin());
+    const auto order = [&](uint32_t child) {
+        return AfxTreeLabels::Compare(label, labels[child & ~kLabelHasChildren]);
+    };
+    size_t pos = children.size();
+    if (!children.empty() && order(children.back()) < 0)
+        pos = size_t(std::upper_bound(children.begin(), children.end(), 0,
+                                      [&](int, uint32_t child) { return order(child) < 0; }) -
+                     children.begin());
+    // The neighbours of a sorted place are in order (they are, while every sibling came in sorted).
+    Q_ASSERT_X(pos == 0 || order(children[pos - 1]) >= 0, "SortedPlace", "the sibling before sorts after the item");
+    Q_ASSERT_X(pos == children.size() || order(children[pos]) < 0, "SortedPlace",
+               "the sibling after sorts before the item");
+    return pos;
+}
+
+// The sorted place for a new label of the child at row `row`, counted among its siblings without it (they stay
+// in order without it).
+size_t SortedPlaceOf(const AfxTreeLabels& labels, const AfxTreeNode* parent, size_t row,
+                     const AfxTreeLabels::Label& label) {
+    const std::vector<uint32_t>& children = parent->childLabels;
+    const auto after = [&](int, uint32_t child) {
+        return AfxTreeLabels::Compare(label, labels[child & ~kLabelHasChildren]) < 0;
+    };
+    const auto before = std::upper_bound(children.begin(), children.begin() + ptrdiff_t(row), 0, after);
+    if (before != children.begin() + ptrdiff_t(row))
+        return size_t(before - children.begin());
+    return size_t(std::upper_bound(children.begin() + ptrdiff_t(row) + 1, children.end(), 0, after) -
+                  children.begin()) -
+           1;
 }
 
 // After a rebuild, how long the tree's own focus is told before its focused row's.
@@ -83,7 +82,7 @@ AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
     setRootIsDecorated((dwStyle & TVS_LINESATROOT) != 0);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
-    setItemDelegate(new DropFrameDelegate(this));
+    setItemDelegate(new AfxTreeDelegate(this));
     static bool s_registered = (AfxRegisterClassProc("SysTreeView32", &TreeProc), true);
     (void)s_registered;
     connect(this, &QTreeView::expanded, [this](const QModelIndex& index) {
@@ -243,6 +242,7 @@ void AfxTreeWidget::SetImages(CImageList* list) {
     if (list)
         list->GetImageSize(&cx, &cy);
     setIconSize(QSize(cx, cy));
+    m_model->SetImages(list);
     viewport()->update(); // the items take their icons from the list as they are painted
 }
 
@@ -270,11 +270,10 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
             handles[k] = Insert(items[k]);
         return;
     }
-    // The places inserting them one by one would give, found on their labels' fold keys.
+    // The places inserting them one by one would give, found on their labels' collation keys.
     const AfxTreeLabels& labels = m_model->Labels();
-    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
     const auto before = [&](const AfxTreeNode* a, const AfxTreeNode* b) {
-        return a->label != b->label && keyOf(a) < keyOf(b);
+        return a->label != b->label && AfxTreeLabels::Compare(labels[a->label], labels[b->label]) < 0;
     };
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(nCount));
@@ -282,6 +281,7 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     for (int k = 0; k < nCount; ++k) {
         const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
         order.push_back(like ? m_model->NewNodeWithLabelOf(like, items[k].item) : m_model->NewNode(items[k].item));
+        order.back()->sorted = items[k].hInsertAfter == TVI_SORT;
         handles[k] = reinterpret_cast<HTREEITEM>(order.back());
         nSorted += items[k].hInsertAfter == TVI_SORT;
     }
@@ -315,25 +315,26 @@ HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVIN
     if (is.hInsertAfter == TVI_FIRST) {
         pos = 0;
     } else if (is.hInsertAfter == TVI_SORT) {
-        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
+        item->sorted = true;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         const AfxTreeNode* after = Item(is.hInsertAfter);
         if (after->parent == parent)
             pos = size_t(AfxRowOf(after)) + 1;
     }
-    // The children's places as inserting them one by one would give, found on their labels' fold keys.
+    // The children's places as inserting them one by one would give, found on their labels' collation keys.
     const AfxTreeLabels& labels = m_model->Labels();
-    const auto keyOf = [&](const AfxTreeNode* node) -> const std::u32string& { return labels[node->label].key; };
+    const auto before = [&](const AfxTreeNode* a, const AfxTreeNode* b) {
+        return a->label != b->label && AfxTreeLabels::Compare(labels[a->label], labels[b->label]) < 0;
+    };
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(std::max(nCount, 0)));
     for (int k = 0; k < nCount; ++k) {
         AfxTreeNode* child = m_model->NewNode(children[k].item);
-        const std::u32string& key = keyOf(child);
+        child->sorted = children[k].hInsertAfter == TVI_SORT;
         auto place = order.end();
-        if (children[k].hInsertAfter == TVI_SORT && !order.empty() && keyOf(order.back()) > key)
-            place =
-                std::upper_bound(order.begin(), order.end(), key,
-                                 [&](const std::u32string& k2, const AfxTreeNode* node) { return k2 < keyOf(node); });
+        if (children[k].hInsertAfter == TVI_SORT && !order.empty() && before(child, order.back()))
+            place = std::upper_bound(order.begin(), order.end(), child, before);
         else if (children[k].hInsertAfter == TVI_FIRST)
             place = order.begin();
         order.insert(place, child);
@@ -368,7 +369,8 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
     if (is.hInsertAfter == TVI_FIRST) {
         pos = 0;
     } else if (is.hInsertAfter == TVI_SORT) {
-        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item).key);
+        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
+        item->sorted = true;
     } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
         const AfxTreeNode* after = Item(is.hInsertAfter);
         if (after->parent == parent)
@@ -382,11 +384,11 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
 }
 
 AfxTreeNode* AfxTreeWidget::FindSortedChild(AfxTreeNode* parent, std::string_view text) const {
-    std::u32string key;
-    AfxFoldText(text, key);
+    std::string key;
+    AfxCollationKey(text, key);
     const AfxTreeLabels& labels = m_model->Labels();
     const std::vector<uint32_t>& children = parent->childLabels;
-    const auto keyAt = [&](size_t k) -> const std::u32string& { return labels[children[k] & ~kLabelHasChildren].key; };
+    const auto keyAt = [&](size_t k) -> const std::string& { return labels[children[k] & ~kLabelHasChildren].order; };
     size_t lo = 0, hi = children.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
@@ -396,6 +398,13 @@ AfxTreeNode* AfxTreeWidget::FindSortedChild(AfxTreeNode* parent, std::string_vie
             hi = mid;
     }
     return lo < children.size() && keyAt(lo) == key ? parent->children[lo] : nullptr;
+}
+
+void AfxTreeWidget::SetText(AfxTreeNode* item, std::string_view text) {
+    m_model->SetText(item, text);
+    if (item->sorted)
+        m_model->MoveTo(
+            item, int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)), m_model->LabelOf(item))));
 }
 
 void AfxTreeWidget::Delete(AfxTreeNode* item) {

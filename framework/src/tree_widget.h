@@ -49,6 +49,8 @@ public:
     // which is then not looked up.
     void InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles, const HTREEITEM* likes = nullptr);
     AfxTreeNode* FindSortedChild(AfxTreeNode* parent, std::string_view text) const;
+    // A new text for the item; an item inserted at its sorted place moves to the sorted place of the new text.
+    void SetText(AfxTreeNode* item, std::string_view text);
     // Copies of the children of one item, without their own children, as the children of another that has
     // none, in the same order, with one notification; false (nothing done) when the target has children.
     bool CopyChildren(const AfxTreeNode* from, AfxTreeNode* to);

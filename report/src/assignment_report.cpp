@@ -7,51 +7,10 @@
 #include <tuple>
 
 #include "rmadmin.h"
+#include "store_walks.h"
 
 namespace report {
 namespace {
-
-// The store's enumeration callbacks get a long context; here it points at the list to fill.
-static_assert(sizeof(long) >= sizeof(void*));
-
-struct SeenInfobase {
-    NFOID id;
-    std::string title;
-};
-
-int CollectName(long context, const char* name) {
-    reinterpret_cast<std::vector<std::string>*>(context)->emplace_back(name ? name : "");
-    return 1;
-}
-
-int CollectInfobase(long context, const NFOID* id, const char* title) {
-    SeenInfobase seen = {};
-    if (id)
-        seen.id = *id;
-    seen.title = title ? title : "";
-    reinterpret_cast<std::vector<SeenInfobase>*>(context)->push_back(std::move(seen));
-    return 1;
-}
-
-template <typename T> long Context(T& list) {
-    return reinterpret_cast<long>(&list);
-}
-
-std::string IdentityHex(const NFOID& id) {
-    static const char kDigits[] = "0123456789abcdef";
-    unsigned char bytes[sizeof id];
-    std::memcpy(bytes, &id, sizeof id);
-    std::string hex;
-    for (unsigned char b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
-
-std::string FieldText(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
-}
 
 std::string StoreText(int rc) {
     const char* text = RM_GetErrorA();
@@ -68,7 +27,7 @@ int ReadAssignmentReport(HLCF handle, const std::string& file, AssignmentReport&
     out = AssignmentReport{};
     out.file = file;
     std::vector<std::string> names;
-    if (int rc = RM_IterateLicensesA(handle, "*", "", 0, 1, CollectName, Context(names)); rc != RM_OK && rc != RM_NONE)
+    if (int rc = RM_IterateLicensesA(handle, "*", "", 0, 1, CollectName, WalkContext(names)); !WalkSucceeded(rc))
         return failed(rc, "the licences");
     for (const std::string& name : names) {
         ReportLicence licence;
@@ -81,14 +40,14 @@ int ReadAssignmentReport(HLCF handle, const std::string& file, AssignmentReport&
         licence.texts = {
             FieldText(record.szText1, sizeof record.szText1), FieldText(record.szText2, sizeof record.szText2),
             FieldText(record.szText3, sizeof record.szText3), FieldText(record.szText4, sizeof record.szText4)};
-        int rc = RM_IterateLicenseUsersA(handle, name.c_str(), "*", "", 0, 1, CollectName, Context(licence.users));
-        if (rc != RM_OK && rc != RM_NONE)
+        int rc = RM_IterateLicenseUsersA(handle, name.c_str(), "*", "", 0, 1, CollectName, WalkContext(licence.users));
+        if (!WalkSucceeded(rc))
             return failed(rc, "the users of licence \"" + name + "\"");
-        std::vector<SeenInfobase> infobases;
-        rc = RM_IterateLicenseInfobasesA(handle, name.c_str(), 0, 1, CollectInfobase, Context(infobases));
-        if (rc != RM_OK && rc != RM_NONE)
+        std::vector<WalkedInfobase> infobases;
+        rc = RM_IterateLicenseInfobasesA(handle, name.c_str(), 0, 1, CollectInfobase, WalkContext(infobases));
+        if (!WalkSucceeded(rc))
             return failed(rc, "the infobases of licence \"" + name + "\"");
-        for (const SeenInfobase& seen : infobases) {
+        for (const WalkedInfobase& seen : infobases) {
             std::vector<char> path(RMX_INFOBASE_PATH_MAX + 1);
             if (rc = RMX_GetInfobasePathA(handle, name.c_str(), &seen.id, path.data(), path.size()); rc != RM_OK)
                 return failed(rc, "the path of infobase \"" + seen.title + "\" in licence \"" + name + "\"");

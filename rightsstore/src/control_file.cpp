@@ -5,6 +5,7 @@
 #include "last_error.h"
 #include "password_hash.h"
 #include "sqlite_query.h"
+#include "store_costs.h"
 #include "text_rules.h"
 
 #include <chrono>
@@ -265,7 +266,7 @@ int ControlFile::commit() {
     if (int rc = reserveRoom())
         return rc;
     // Readers hold the file only while they read; the commit waits for them, for a few seconds at most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommitRetryMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(commitRetryMs());
     int rc;
     sqlite3_busy_timeout(m_db, kWriteLockBusyMs);
     do {

@@ -22,7 +22,6 @@ constexpr uint32_t kApplicationId = 0x544C4346; // "TLCF"
 constexpr uint32_t kFormatVersion = 1;
 constexpr int kReadBusyMs = 1000;     // a reader waits this long for another program's commit to finish
 constexpr int kWriteLockBusyMs = 200; // the first change waits at most this long for the write lock
-constexpr int kCommitRetryMs = 5000;  // a commit keeps retrying readers that hold the file this long
 constexpr int kReadBatchMs = 250;     // a read transaction over many walks is renewed after this long, so
                                       // that another program's commit waiting for it gets its turn
 

@@ -1,5 +1,7 @@
 #include "password_hash.h"
 
+#include "store_costs.h"
+
 #include <cstring>
 #include <sodium.h>
 
@@ -7,8 +9,8 @@ namespace rightsstore {
 
 std::optional<std::string> hashPassword(const char* password) {
     char verifier[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(verifier, password, std::strlen(password), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const HashCost cost = hashCost();
+    if (crypto_pwhash_str(verifier, password, std::strlen(password), cost.passes, cost.memory) != 0)
         return std::nullopt;
     return std::string(verifier);
 }
@@ -39,8 +41,12 @@ std::string verifierProblem(const std::string& verifier) {
     // libsodium reads a whole buffer of crypto_pwhash_STRBYTES.
     char padded[crypto_pwhash_STRBYTES] = {};
     std::memcpy(padded, verifier.data(), verifier.size());
-    const int rc =
-        crypto_pwhash_str_needs_rehash(padded, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const auto differs = [&](const HashCost& cost) {
+        return crypto_pwhash_str_needs_rehash(padded, cost.passes, cost.memory);
+    };
+    int rc = differs(fullHashCost());
+    if (rc > 0)
+        rc = differs(hashCost());
     if (rc < 0)
         return "is missing or malformed";
     if (rc > 0)

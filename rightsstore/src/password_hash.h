@@ -1,4 +1,5 @@
-// Password verifiers: libsodium's crypto_pwhash_str at its interactive limits. Clear passwords are never copied.
+// Password verifiers: libsodium's crypto_pwhash_str at its interactive limits (store_costs.h). Clear passwords are
+// never copied.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,7 @@
 // The tree control: notification order, selected look apart from the caret, sorted insertion, begin-drag.
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QTreeView>
 #include <algorithm>
 #include <cctype>
@@ -139,15 +142,43 @@ TEST_F(TreeCtrlTest, SortedInsertionIgnoresCaseAndKeepsTheLeadingSpaceFirst) {
     std::vector<std::string> order;
     for (HTREEITEM h = m_host.m_tree.GetChildItem(parent); h; h = m_host.m_tree.GetNextSiblingItem(h))
         order.push_back(m_host.m_tree.GetItemText(h).str());
-    // Code points, case folded: the space sorts before every letter, and É after z, whatever the locale says;
-    // texts equal but for case keep the order they came in.
-    EXPECT_EQ(order, (std::vector<std::string>{" accounts", " Sales", "alex", "ALEX", "Alice", "bob", "carl", "Zed",
-                                               "Émile", "\U0001F600"}));
+    // The collation of the user's locale (here the root collation of the C locale), case ignored: the space sorts
+    // before every symbol and letter, É with the e; texts equal but for case go in byte order.
+    EXPECT_EQ(order, (std::vector<std::string>{" accounts", " Sales", "\U0001F600", "ALEX", "alex", "Alice", "bob",
+                                               "carl", "Émile", "Zed"}));
     // Appended items keep their order; an item inserted first goes first.
     HTREEITEM last = m_host.m_tree.InsertItem("aaa", parent, TVI_LAST);
     HTREEITEM first = m_host.m_tree.InsertItem("zzz", parent, TVI_FIRST);
     EXPECT_EQ(m_host.m_tree.GetChildItem(parent), first);
     EXPECT_EQ(m_host.m_tree.GetNextSiblingItem(last), nullptr);
+}
+
+// The order is the user's locale's: a German administrator finds Özlem among the O, a Swedish one after Z (Ö is a
+// letter of its own there). In every locale the leading space goes first and texts equal but for case go in byte
+// order.
+TEST(TreeCollationTest, SortedItemsFollowTheCollationOfTheUsersLocale) {
+    const QStringList names = {"Zoë", "Özlem", "oskar", " Zeta", "Oskar", "Ångström", "anna", "Zed"};
+    struct Case {
+        const char* locale;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", {" Zeta", "Ångström", "anna", "Oskar", "oskar", "Özlem", "Zed", "Zoë"}},
+        {"sv_SE.UTF-8", {" Zeta", "anna", "Oskar", "oskar", "Zed", "Zoë", "Ångström", "Özlem"}},
+        {"C.UTF-8", {" Zeta", "Ångström", "anna", "Oskar", "oskar", "Özlem", "Zed", "Zoë"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", c.locale);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(SORTED_TREE_PROGRAM_PATH, names);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << "each item is found again by its text";
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), c.order);
+    }
 }
 
 TEST_F(TreeCtrlTest, ABatchTakesThePlacesInsertingOneByOneGives) {
@@ -276,21 +307,40 @@ TEST_F(TreeCtrlTest, ItemsCarryImageDataAndHitTest) {
     EXPECT_TRUE(m_host.m_tree.GetItemState(h, TVIS_DROPHILITED));
 }
 
+// The model gives the text; the tree's delegate draws the look: the selected look as the row's background, bold
+// text wider than plain.
 TEST_F(TreeCtrlTest, TheWidgetShowsTheItemsTextAndLook) {
     HTREEITEM h = m_host.m_tree.InsertItem("Jürgen", 2, 2);
     auto* widget = static_cast<QTreeView*>(m_host.m_tree.GetWidget());
     const QModelIndex index = widget->model()->index(3, 0);
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), QString::fromUtf8("Jürgen"));
-    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid()) << "no look of its own before it is selected";
+    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid()) << "the model knows no look";
+    const QColor highlight = widget->palette().color(QPalette::Active, QPalette::Highlight);
+    // The row as the delegate paints it, and the colour at its right end (past the text).
+    const auto paintedRow = [&] {
+        QStyleOptionViewItem option;
+        option.initFrom(widget);
+        option.rect = QRect(0, 0, 300, 20);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        widget->itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        return image.pixelColor(290, 10);
+    };
+    const auto width = [&] { return widget->itemDelegate()->sizeHint(QStyleOptionViewItem(), index).width(); };
+    EXPECT_NE(paintedRow(), highlight) << "no look of its own before it is selected";
+    const int plainWidth = width();
 
     m_host.m_tree.SetItemState(h, TVIS_SELECTED | TVIS_BOLD, TVIS_SELECTED | TVIS_BOLD);
-    EXPECT_EQ(index.data(Qt::BackgroundRole).value<QBrush>(), widget->palette().brush(QPalette::Highlight));
-    EXPECT_TRUE(index.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(paintedRow(), highlight);
+    EXPECT_GT(width(), plainWidth) << "bold";
     m_host.m_tree.SetItemText(h, "Anna");
     EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "Anna");
     EXPECT_EQ(m_host.m_tree.GetItemText(h), "Anna");
     m_host.m_tree.SetItemState(h, 0, TVIS_SELECTED);
-    EXPECT_FALSE(index.data(Qt::BackgroundRole).isValid());
+    EXPECT_NE(paintedRow(), highlight);
 }
 
 // Find checked against a plain walk of the tree: from every item, both ways, for texts that repeat across

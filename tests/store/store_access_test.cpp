@@ -136,8 +136,38 @@ TEST_F(StoreAccessTest, PasswordChangeNeedsTheCurrentPasswordAndAnEmptyOneIsRefu
     EXPECT_EQ(readBytes(m_infobase).find(kInfobasePassword), std::string::npos);
 }
 
+TEST_F(StoreAccessTest, AVerifierAtTheTestsLoweredCostIsRefusedWhereTheCostIsNotLowered) {
+    // The tests make verifiers at the least cost; a store that is not lowered (every build without the tests)
+    // refuses them, and a lowered one still takes the full cost of files made elsewhere.
+    const test_env::ScopedEnv lowering("TOLVANE_TEST_HASH_COST", "minimal");
+    const std::string lowered = newControlFile("lowered.lcf");
+    std::string full;
+    {
+        const FullHashCost fullCost;
+        full = newControlFile("full.lcf");
+    }
+    EXPECT_NE(readBytes(lowered).find("$argon2id$v=19$m=8,t=1,"), std::string::npos);
+    EXPECT_NE(readBytes(full).find("$argon2id$v=19$m=65536,t=2,"), std::string::npos);
+    {
+        const FullHashCost fullCost;
+        const HLCF handle = open(lowered);
+        EXPECT_EQ(RM_LCFLoginA(handle, 1, kLevel1Password), RM_E_FORMAT);
+        EXPECT_NE(errorText().find("verifier of level 1 in control file " + lowered + " asks for another hashing cost"),
+                  std::string::npos)
+            << errorText();
+        EXPECT_EQ(RM_CloseLCF(handle), 0);
+    }
+    for (const std::string& path : {lowered, full}) {
+        const HLCF handle = open(path);
+        EXPECT_EQ(RM_LCFLoginA(handle, 1, kLevel1Password), 0) << errorText();
+        EXPECT_EQ(RM_CloseLCF(handle), 0);
+    }
+}
+
 TEST_F(StoreAccessTest, AVerifierThatAsksForAnotherCostIsRefusedBeforeItIsPaid) {
     // Edited with other tools: level 1's verifier asks for four billion passes, which would never finish.
+    const FullHashCost fullCost;
+    m_path = newControlFile("full cost.lcf");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,

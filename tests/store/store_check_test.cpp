@@ -9,6 +9,7 @@ using namespace storetest;
 class StoreCheckTest : public StoreTest {};
 
 TEST_F(StoreCheckTest, BrokenInvariantsAreNamed) {
+    const FullHashCost fullCost;
     struct Case {
         const char* what;
         const char* sql;

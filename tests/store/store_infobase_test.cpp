@@ -71,6 +71,7 @@ TEST_F(StoreInfobaseTest, NewInfobaseFilesNeedATitleAndAPasswordAndNeverOverwrit
 }
 
 TEST_F(StoreInfobaseTest, UnusableInfobaseFilesAreRefused) {
+    const FullHashCost fullCost;
     const std::string good = newInfobaseFile("good.nfo", "Good");
     const std::string bytes = readBytes(good);
     struct Case {

@@ -5,6 +5,8 @@
 #include "rmadmin.h"
 #include "rmapi.h"
 
+#include "test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +19,12 @@ namespace storetest {
 inline const char* const kLevel1Password = "level-one secret";
 inline const char* const kLevel2Password = "level-two secret";
 inline const char* const kInfobasePassword = "infobase secret";
+
+// While it lives, the store makes verifiers at its full cost, as every build without the tests does (the tests
+// lower it: tests/support/src/store_costs.cpp). For tests that edit the passes or memory a verifier states.
+class FullHashCost {
+    test_env::ScopedEnv m_cost{"TOLVANE_TEST_HASH_COST", std::nullopt};
+};
 
 // The store's error text, or "(none)", for failure messages and checks.
 inline std::string errorText() {

@@ -250,3 +250,68 @@ TEST_F(StoreTransactionTest, ACommitThatCannotWriteKeepsTheChangesOrSaysTheyAreL
     EXPECT_EQ(saved.back(), "After");
     EXPECT_EQ(RMX_CheckLCFA(m_path.c_str()), 0) << errorText();
 }
+
+// A lock, a journal write or a sync fails under a change or its commit. Nothing done yet is refused plainly and
+// loses nothing; where SQLite gave up a transaction that held changes, the call that met it and every commit
+// after it say that they are lost, never success; the file keeps its last commit, and the next change saves.
+TEST_F(StoreTransactionTest, ALockJournalOrSyncThatFailsLosesNothingSilently) {
+    struct Reset {
+        ~Reset() { faultyvfs::SetFault(faultyvfs::Fault::None); }
+    } reset;
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    enum When { FirstChange, LaterChange, Commit };
+    struct Case {
+        const char* what;
+        faultyvfs::Fault fault;
+        When when;
+        int expected;
+        const char* textPart;
+    };
+    const Case cases[] = {
+        {"the write lock is refused", faultyvfs::Fault::LockError, FirstChange, RM_E_IO,
+         "could not be read or written"},
+        {"the journal cannot be begun", faultyvfs::Fault::JournalWriteError, FirstChange, RM_E_IO,
+         "could not be read or written"},
+        {"the journal cannot grow", faultyvfs::Fault::JournalWriteError, LaterChange, RM_E_LOST, "are lost"},
+        {"the commit's lock is refused", faultyvfs::Fault::LockError, Commit, RM_E_LOST, "are lost"},
+        {"a sync fails in the commit", faultyvfs::Fault::SyncError, Commit, RM_E_LOST, "are lost"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = newControlFile("fault" + std::to_string(n++) + ".lcf");
+        const HLCF handle = openAsAdmin(path);
+        ASSERT_EQ(createLicence(handle, "Sales"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+
+        if (c.when == FirstChange)
+            faultyvfs::SetFault(c.fault);
+        const int rcFirst = createLicence(handle, "One");
+        if (c.when == LaterChange)
+            faultyvfs::SetFault(c.fault);
+        const int rcLater = c.when == FirstChange ? RM_OK : RM_AddUserA(handle, "Sales", "alice");
+        if (c.when == Commit)
+            faultyvfs::SetFault(c.fault);
+        const int rc = c.when == FirstChange ? rcFirst : c.when == LaterChange ? rcLater : RM_CommitLCF(handle);
+        EXPECT_EQ(rc, c.expected);
+        EXPECT_NE(errorText().find(c.textPart), std::string::npos) << errorText();
+        EXPECT_NE(errorText().find(path), std::string::npos) << errorText();
+        faultyvfs::SetFault(faultyvfs::Fault::None);
+        if (c.expected == RM_E_LOST) {
+            EXPECT_EQ(RM_CommitLCF(handle), RM_E_LOST) << "nothing of them was written";
+        } else {
+            EXPECT_EQ(RM_CommitLCF(handle), 0) << "nothing was changed, nothing is lost";
+        }
+        {
+            const HLCF reader = open(path);
+            EXPECT_EQ(licences(reader), std::vector<std::string>{"Sales"}) << "the file keeps its last commit";
+            EXPECT_TRUE(licenceUsers(reader, "Sales").empty());
+            RM_CloseLCF(reader);
+        }
+        ASSERT_EQ(createLicence(handle, "After"), 0) << errorText();
+        ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+        RM_CloseLCF(handle);
+        EXPECT_EQ(licences(open(path)), (std::vector<std::string>{"Sales", "After"}));
+        EXPECT_EQ(RMX_CheckLCFA(path.c_str()), 0) << errorText();
+    }
+}

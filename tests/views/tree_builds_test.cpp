@@ -224,8 +224,9 @@ TEST_F(TreeBuildsTest, TheBenchmarksFileBuildsTheTreesItBuiltBefore) {
 }
 
 TEST_F(TreeBuildsTest, NamesInMixedCaseAndBeyondAsciiBuildTheTreesTheyBuiltBefore) {
-    // Names that differ only in case, letters beyond ASCII whose case-folded order differs from their bytes',
-    // a guest, and infobase titles of both kinds.
+    // Names that differ only in case (byte order between them), letters beyond ASCII whose collation differs from
+    // their bytes' order (the tests' C locale collates by ICU's root order), a guest, and infobase titles of both
+    // kinds.
     const std::vector<LicenceSpec> licences = {
         {"Zürich", {"Übersicht", "ledger", "Ledger"}, {"zoë", "Zoë", "ÅSA", "åsa", "Bob", "bob", "émile", "Eve"}},
         {"ärende", {"årsbok", "Ledger", "ZZ"}, {"alice", "Alice", "ALICE", "guest", "Guest2", "ß", "SS", "ss"}},

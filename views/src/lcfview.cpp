@@ -199,7 +199,7 @@ std::vector<HTREEITEM> CLCFView::FindSortedUser(HTREEITEM hParent, unsigned long
     std::vector<HTREEITEM> found;
     for (const CString& strText : {strShown, strStored}) {
         for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText);
-             h && AfxCompareTextNoCase(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h))
+             h && AfxCollate(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h))
             if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == dwUser)
                 found.push_back(h);
         if (strShown == strStored)

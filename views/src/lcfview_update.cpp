@@ -134,8 +134,8 @@ bool CLCFView::LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows)
 }
 
 HTREEITEM CLCFView::FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const {
-    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText);
-         h && AfxCompareTextNoCase(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h))
+    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText); h && AfxCollate(m_tree.GetItemText(h), strText) == 0;
+         h = m_tree.GetNextSiblingItem(h))
         if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == dwUser)
             return h;
     return nullptr;
@@ -214,10 +214,14 @@ HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
                 const auto mine = rank.find({row.nKind, row.dwID});
                 HTREEITEM hPrevious = m_tree.GetNextItem(hEqual, TVGN_PREVIOUS);
                 hAfter = hPrevious ? hPrevious : TVI_FIRST;
-                for (HTREEITEM h = hEqual; h && AfxCompareTextNoCase(m_tree.GetItemText(h), strText) == 0;
+                // Texts that collate equal go in byte order; the same text in the walk's order.
+                for (HTREEITEM h = hEqual; h && AfxCollate(m_tree.GetItemText(h), strText) == 0;
                      h = m_tree.GetNextSiblingItem(h)) {
+                    const int nOrder = AfxCompareTextSorted(m_tree.GetItemText(h), strText);
+                    if (nOrder > 0)
+                        break;
                     auto other = rank.find({TreeItemKind(h), TreeItemID(h)});
-                    if (mine != rank.end() && other != rank.end() && other->second > mine->second)
+                    if (nOrder == 0 && mine != rank.end() && other != rank.end() && other->second > mine->second)
                         break;
                     hAfter = h;
                 }

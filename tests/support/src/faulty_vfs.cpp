@@ -12,6 +12,7 @@ sqlite3_vfs* s_base = nullptr;
 struct File {
     sqlite3_file header;
     bool database;
+    bool journal;
     sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
@@ -45,6 +46,8 @@ int Read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
 int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     if (int rc = Refusal(Of(f), offset + amount, SQLITE_IOERR_WRITE))
         return rc;
+    if (s_fault == Fault::JournalWriteError && Of(f)->journal)
+        return SQLITE_IOERR_WRITE;
     return Of(f)->Real()->pMethods->xWrite(Of(f)->Real(), data, amount, offset);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -53,12 +56,16 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
     return Of(f)->Real()->pMethods->xTruncate(Of(f)->Real(), size);
 }
 int Sync(sqlite3_file* f, int flags) {
+    if (s_fault == Fault::SyncError && (Of(f)->database || Of(f)->journal))
+        return SQLITE_IOERR_FSYNC;
     return Of(f)->Real()->pMethods->xSync(Of(f)->Real(), flags);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
     return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
 }
 int Lock(sqlite3_file* f, int level) {
+    if (s_fault == Fault::LockError && Of(f)->database && level >= SQLITE_LOCK_RESERVED)
+        return SQLITE_IOERR_LOCK;
     return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level);
 }
 int Unlock(sqlite3_file* f, int level) {
@@ -104,6 +111,7 @@ const sqlite3_io_methods kMethods = Methods();
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     File* file = Of(f);
     file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    file->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
     const int rc = s_base->xOpen(s_base, name, file->Real(), flags, outFlags);
     file->header.pMethods = file->Real()->pMethods ? &kMethods : nullptr;
     return rc;

@@ -17,6 +17,7 @@
 #include "console_text.h"
 #include "password_input.h"
 #include "store_session.h"
+#include "store_walks.h"
 
 namespace {
 
@@ -162,41 +163,11 @@ void SetTexts(RMLICENSEA& record, const EntryArguments& args) {
     }
 }
 
-int CollectName(long context, const char* name) {
-    reinterpret_cast<std::vector<std::string>*>(context)->emplace_back(name ? name : "");
-    return 1;
-}
-
-struct InfobaseRow {
-    NFOID id;
-    std::string title;
-};
-
-int CollectInfobase(long context, const NFOID* id, const char* title) {
-    InfobaseRow row = {};
-    if (id)
-        row.id = *id;
-    row.title = title ? title : "";
-    reinterpret_cast<std::vector<InfobaseRow>*>(context)->push_back(std::move(row));
-    return 1;
-}
-
-bool WalkSucceeded(int rc) {
-    return rc == RM_OK || rc == RM_NONE;
-}
-
-// The 16 identity bytes in memory order as 32 lowercase hex digits, as dump prints them.
-std::string IdentityHex(const NFOID& id) {
-    static const char kDigits[] = "0123456789abcdef";
-    unsigned char bytes[sizeof id];
-    std::memcpy(bytes, &id, sizeof id);
-    std::string hex;
-    for (unsigned char b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
+using report::CollectInfobase;
+using report::CollectName;
+using report::IdentityHex;
+using report::WalkSucceeded;
+using InfobaseRow = report::WalkedInfobase;
 
 bool ParseIdentity(const std::string& text, NFOID& id) {
     if (text.size() != 2 * sizeof id)

@@ -8,55 +8,19 @@
 #include "commands.h"
 #include "console_text.h"
 #include "store_session.h"
+#include "store_walks.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json; // keys in the documented order: licences, users, infobases
 
-// The store's enumeration callbacks get a long context; here it carries a pointer to the list to fill.
-static_assert(sizeof(long) >= sizeof(void*));
-
-struct InfobaseEntry {
-    NFOID id;
-    std::string title;
-};
-
-int CollectName(long context, const char* name) {
-    reinterpret_cast<std::vector<std::string>*>(context)->emplace_back(name ? name : "");
-    return 1;
-}
-
-int CollectInfobase(long context, const NFOID* id, const char* title) {
-    InfobaseEntry entry = {};
-    if (id)
-        entry.id = *id;
-    entry.title = title ? title : "";
-    reinterpret_cast<std::vector<InfobaseEntry>*>(context)->push_back(std::move(entry));
-    return 1;
-}
-
-// An enumeration's result: 0 visited entries and 2 found none are both success.
-bool WalkSucceeded(int rc) {
-    return rc == RM_OK || rc == RM_NONE;
-}
-
-// The 16 identity bytes in memory order as 32 lowercase hex digits.
-std::string IdentityHex(const NFOID& id) {
-    static const char kDigits[] = "0123456789abcdef";
-    unsigned char bytes[sizeof id];
-    std::memcpy(bytes, &id, sizeof id);
-    std::string hex;
-    for (unsigned char b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
-
-// A record field as text, never read past the field's end.
-std::string FieldText(const char* field, size_t fieldSize) {
-    return std::string(field, strnlen(field, fieldSize));
-}
+using report::CollectInfobase;
+using report::CollectName;
+using report::FieldText;
+using report::IdentityHex;
+using report::WalkContext;
+using report::WalkSucceeded;
+using InfobaseEntry = report::WalkedInfobase;
 
 class Dumper {
 public:
@@ -65,7 +29,7 @@ public:
 
     bool Build(Json& out) {
         std::vector<std::string> licenceNames;
-        if (!Walk(RM_IterateLicensesA(m_handle, "*", "", 0, 1, CollectName, Context(licenceNames)), "the licences"))
+        if (!Walk(RM_IterateLicensesA(m_handle, "*", "", 0, 1, CollectName, WalkContext(licenceNames)), "the licences"))
             return false;
         Json licences = Json::array();
         for (const std::string& name : licenceNames) {
@@ -76,10 +40,10 @@ public:
         }
 
         std::vector<std::string> users;
-        if (!Walk(RM_IterateUsersA(m_handle, "*", "", 0, 1, CollectName, Context(users)), "the users"))
+        if (!Walk(RM_IterateUsersA(m_handle, "*", "", 0, 1, CollectName, WalkContext(users)), "the users"))
             return false;
         std::vector<InfobaseEntry> infobases;
-        if (!Walk(RM_IterateInfobasesA(m_handle, 0, 1, CollectInfobase, Context(infobases)), "the infobases"))
+        if (!Walk(RM_IterateInfobasesA(m_handle, 0, 1, CollectInfobase, WalkContext(infobases)), "the infobases"))
             return false;
         Json infobaseList = Json::array();
         for (const InfobaseEntry& infobase : infobases)
@@ -90,8 +54,6 @@ public:
     }
 
 private:
-    template <typename T> static long Context(T& list) { return reinterpret_cast<long>(&list); }
-
     bool Walk(int rc, const std::string& what) {
         if (WalkSucceeded(rc))
             return true;
@@ -109,11 +71,11 @@ private:
             return false;
         }
         std::vector<std::string> users;
-        if (!Walk(RM_IterateLicenseUsersA(m_handle, name.c_str(), "*", "", 0, 1, CollectName, Context(users)),
+        if (!Walk(RM_IterateLicenseUsersA(m_handle, name.c_str(), "*", "", 0, 1, CollectName, WalkContext(users)),
                   "the users of " + where))
             return false;
         std::vector<InfobaseEntry> infobases;
-        if (!Walk(RM_IterateLicenseInfobasesA(m_handle, name.c_str(), 0, 1, CollectInfobase, Context(infobases)),
+        if (!Walk(RM_IterateLicenseInfobasesA(m_handle, name.c_str(), 0, 1, CollectInfobase, WalkContext(infobases)),
                   "the infobases of " + where))
             return false;
 
