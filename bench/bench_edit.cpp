@@ -4,9 +4,7 @@
 // tree view of the document open in each of the three modes, which follows every change through its update hint.
 #include <unistd.h>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "bench_files.h"
 #include "bench_plan.h"
 #include "bench_program.h"
+#include "bench_tree_input.h"
 #include "cdoctemplate.h"
 #include "cframewnd.h"
 #include "lcfdoc.h"
@@ -58,32 +57,6 @@ bool MakeFile(const std::string& dir, const std::string& path, int scale, std::s
     }
     RM_Terminate(); // the program initialises the store itself
     return bOk;
-}
-
-HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& text) {
-    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
-        if (tree.GetItemText(h).str() == text)
-            return h;
-    return nullptr;
-}
-
-// Selects the children of an item that the benchmark picks as a click and then Ctrl-clicks would: the tree
-// moves its caret to each, with Ctrl held from the second on. Returns the view's count of selected items.
-template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pick pick) {
-    CTreeCtrl& tree = pView->GetTreeCtrl();
-    auto* pArea = qobject_cast<QAbstractScrollArea*>(tree.GetWidget());
-    QWidget* pViewport = pArea ? pArea->viewport() : tree.GetWidget();
-    bool bFirst = true;
-    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h)) {
-        if (!pick(h))
-            continue;
-        tree.SelectItem(h);
-        if (bFirst)
-            QTest::keyPress(pViewport, Qt::Key_Control);
-        bFirst = false;
-    }
-    QTest::keyRelease(pViewport, Qt::Key_Control, Qt::ControlModifier);
-    return pView->GetSelectedCount();
 }
 
 double Median(std::vector<double> values) {

@@ -6,9 +6,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "bench_files.h"
 #include "bench_plan.h"
 #include "bench_program.h"
+#include "bench_tree_input.h"
 #include "lcfdoc.h"
 #include "lcfview.h"
 #include "msgbox.h"
@@ -75,31 +74,6 @@ bool MakeFile(const std::string& dir, const std::string& path, std::string& targ
     }
     RM_Terminate(); // the program initialises the store itself
     return bOk;
-}
-
-HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& text) {
-    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
-        if (tree.GetItemText(h).str() == text)
-            return h;
-    return nullptr;
-}
-
-// Selects the children of an item that pick takes, as a click and then Ctrl-clicks would.
-template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pick pick) {
-    CTreeCtrl& tree = pView->GetTreeCtrl();
-    auto* pArea = qobject_cast<QAbstractScrollArea*>(tree.GetWidget());
-    QWidget* pViewport = pArea ? pArea->viewport() : tree.GetWidget();
-    bool bFirst = true;
-    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h)) {
-        if (!pick(h))
-            continue;
-        tree.SelectItem(h);
-        if (bFirst)
-            QTest::keyPress(pViewport, Qt::Key_Control);
-        bFirst = false;
-    }
-    QTest::keyRelease(pViewport, Qt::Key_Control, Qt::ControlModifier);
-    return pView->GetSelectedCount();
 }
 
 struct Times {

@@ -5,10 +5,8 @@
 // under each of the 5,000 users.
 #include <unistd.h>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QStandardItemModel>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "bench_files.h"
 #include "bench_plan.h"
 #include "bench_program.h"
+#include "bench_tree_input.h"
 #include "cdoctemplate.h"
 #include "cframewnd.h"
 #include "lcfdoc.h"
@@ -72,31 +71,6 @@ bool MakeFile(const std::string& seed, const std::vector<NFOID>& identities, int
     file.identities = identities;
     std::filesystem::copy_file(seed, file.path, std::filesystem::copy_options::overwrite_existing);
     return BuildPlan(file.path, plan, identities);
-}
-
-HTREEITEM ChildByText(CTreeCtrl& tree, HTREEITEM hParent, const std::string& text) {
-    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h))
-        if (tree.GetItemText(h).str() == text)
-            return h;
-    return nullptr;
-}
-
-// Selects the children of an item as a click and then Ctrl-clicks would; returns the view's count.
-template <class Pick> int SelectChildren(CLCFView* pView, HTREEITEM hParent, Pick pick) {
-    CTreeCtrl& tree = pView->GetTreeCtrl();
-    auto* pArea = qobject_cast<QAbstractScrollArea*>(tree.GetWidget());
-    QWidget* pViewport = pArea ? pArea->viewport() : tree.GetWidget();
-    bool bFirst = true;
-    for (HTREEITEM h = tree.GetChildItem(hParent); h; h = tree.GetNextSiblingItem(h)) {
-        if (!pick(h))
-            continue;
-        tree.SelectItem(h);
-        if (bFirst)
-            QTest::keyPress(pViewport, Qt::Key_Control);
-        bFirst = false;
-    }
-    QTest::keyRelease(pViewport, Qt::Key_Control, Qt::ControlModifier);
-    return pView->GetSelectedCount();
 }
 
 double Best(double a, double b) {
