@@ -8,6 +8,7 @@
 
 #include "rmadmin.h"
 #include "store_walks.h"
+#include "utf8_sequence.h"
 
 namespace report {
 namespace {
@@ -78,23 +79,9 @@ std::string ShownText(std::string_view text) {
             ++i;
             continue;
         }
-        // The length of a well-formed sequence (no overlong forms, surrogates or values past U+10FFFF), else 0.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        bool valid = length > 0 && i + length <= text.size() && byte(i + 1) >= low && byte(i + 1) <= high;
-        for (size_t k = 2; valid && k < length; ++k)
-            valid = byte(i + k) >= 0x80 && byte(i + k) <= 0xBF;
+        char32_t codePoint = 0;
+        const size_t length = Utf8SequenceAt(text.substr(i), codePoint);
+        const bool valid = length > 0;
         if (!valid) {
             out += "\xEF\xBF\xBD";
             ++i;
