@@ -1,5 +1,6 @@
 #include "ctreectrl.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -10,7 +11,16 @@ IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 namespace {
 AfxTreeWidget* TreeOf(const CWnd* w) {
-    return dynamic_cast<AfxTreeWidget*>(w->GetWidget());
+    // A change of the file makes many calls on one tree in a row: the last tree found is kept by its handle
+    // (a handle is never given to another window) and a pointer that goes null with the widget.
+    static HWND s_hLast = nullptr;
+    static QPointer<AfxTreeWidget> s_last;
+    if (w->m_hWnd && w->m_hWnd == s_hLast && s_last)
+        return s_last.data();
+    auto* t = dynamic_cast<AfxTreeWidget*>(w->GetWidget());
+    s_hLast = w->m_hWnd;
+    s_last = t;
+    return t;
 }
 AfxTreeNode* ItemOf(HTREEITEM h) {
     return (h && h != TVI_ROOT) ? AfxTreeWidget::Item(h) : nullptr;
@@ -282,11 +292,7 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) 
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeNode* i = ItemOf(hItem);
-    if (!t || !i)
-        return 0;
-    TVITEM full;
-    t->FillItem(i, full);
-    return full.state & nStateMask;
+    return t && i ? t->ItemState(i, nStateMask) : 0;
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {

@@ -79,7 +79,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     Label& label = m_labels[id];
     label.text.assign(text);
     AfxFoldText(label.text, label.key);
-    AfxCollationKey(label.text, label.order);
+    AfxMakeCollationKey(label.text, label.order);
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;

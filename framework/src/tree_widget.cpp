@@ -418,6 +418,10 @@ void AfxTreeWidget::Delete(AfxTreeNode* item) {
         m_dragArmed = false;
         m_caretOnRelease = false;
     }
+    // Qt's current row follows the caret: gone with it, it is not moved to a neighbour (which would scroll to
+    // it and lay the rows out again for every item of a run of deletes).
+    if (AfxTreeNode* current = m_model->NodeOf(currentIndex()); current && IsWithin(current, item))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     ForgetAccessible(item);
     m_model->Remove(item);
 }
@@ -485,6 +489,14 @@ void AfxTreeWidget::ScrollBy(UINT code) {
     default:
         break;
     }
+}
+
+UINT AfxTreeWidget::ItemState(const AfxTreeNode* item, UINT mask) const {
+    // Whether a branch is open is Qt's to say, and costs a look-up: asked only when wanted.
+    UINT state = item->state | (item == m_caret ? TVIS_FOCUSED : 0) | (item == m_drop ? TVIS_DROPHILITED : 0);
+    if ((mask & TVIS_EXPANDED) && IsExpanded(item))
+        state |= TVIS_EXPANDED;
+    return state & mask;
 }
 
 void AfxTreeWidget::FillItem(AfxTreeNode* item, TVITEM& out) const {

@@ -66,6 +66,8 @@ public:
     void SetDropTarget(AfxTreeNode* item);
     AfxTreeNode* DropTarget() const { return m_drop; }
     void SetExpanded(AfxTreeNode* item, UINT code);
+    // The item's state (TVIS_*) within mask, as FillItem gives it.
+    UINT ItemState(const AfxTreeNode* item, UINT mask) const;
     bool IsExpanded(const AfxTreeNode* item) const { return isExpanded(m_model->IndexOf(item)); }
     // Scrolls as WM_VSCROLL asks (SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM); the caret
     // stays where it is.

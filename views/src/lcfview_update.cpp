@@ -134,10 +134,14 @@ bool CLCFView::LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows)
 }
 
 HTREEITEM CLCFView::FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const {
-    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText); h && AfxCollate(m_tree.GetItemText(h), strText) == 0;
-         h = m_tree.GetNextSiblingItem(h))
+    // The first of the run of equal texts is found by its text; the rest of the run follows it.
+    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText); h; h = m_tree.GetNextSiblingItem(h)) {
         if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == dwUser)
             return h;
+        HTREEITEM hNext = m_tree.GetNextSiblingItem(h);
+        if (!hNext || AfxCollate(m_tree.GetItemText(hNext), strText) != 0)
+            return nullptr;
+    }
     return nullptr;
 }
 
