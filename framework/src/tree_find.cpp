@@ -42,16 +42,61 @@ bool AfxTreeFind::MatchesLabel(const AfxTreeLabels::Label& label) const {
     return label.uses > 0 && (m_image < 0 || label.image == m_image) && label.key.find(m_part) != std::u32string::npos;
 }
 
+namespace {
+// An item among this many siblings or more keeps the list of the labels below it: a search from the middle of
+// such a run counts the branches of half of it.
+constexpr size_t kKeepAmongSiblings = 64;
+} // namespace
+
+void AfxTreeFind::CollectLabels(const AfxTreeNode* node, std::vector<uint32_t>& out) {
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        const uint32_t entry = node->childLabels[k];
+        out.push_back(entry & ~kLabelHasChildren);
+        if (entry & kLabelHasChildren)
+            CollectLabels(node->children[k], out);
+    }
+}
+
+const std::vector<uint32_t>& AfxTreeFind::KeptLabels(AfxTreeNode* node) {
+    if (node->labelsKept && node->labelsSlot < m_kept.size() && m_kept[node->labelsSlot].owner == node)
+        return m_kept[node->labelsSlot].labels;
+    // Lists of items that went are given up all at once when they hold as many labels as the tree has items.
+    if (m_keptLabels > size_t(m_model.Count()) + 4096) {
+        m_kept.clear();
+        m_keptLabels = 0;
+    }
+    uint32_t slot = node->labelsSlot;
+    if (slot >= m_kept.size() || m_kept[slot].owner != node) {
+        slot = uint32_t(m_kept.size());
+        m_kept.emplace_back();
+    }
+    KeptList& kept = m_kept[slot];
+    m_keptLabels -= kept.labels.size();
+    kept.owner = node;
+    kept.labels.clear();
+    CollectLabels(node, kept.labels);
+    kept.labels.shrink_to_fit();
+    m_keptLabels += kept.labels.size();
+    node->labelsSlot = slot;
+    node->labelsKept = true;
+    return kept.labels;
+}
+
 // The matches below the node, counted once per search.
 uint32_t AfxTreeFind::Below(AfxTreeNode* node) {
     if (node->searchStamp == m_stamp)
         return node->searchBelow;
     uint32_t n = 0;
-    for (size_t k = 0; k < node->children.size(); ++k) {
-        const uint32_t entry = node->childLabels[k];
-        n += Matches(entry) ? 1 : 0;
-        if (entry & kLabelHasChildren)
-            n += Below(node->children[k]);
+    if (!node->children.empty() && node->parent && node->parent->children.size() >= kKeepAmongSiblings) {
+        for (uint32_t id : KeptLabels(node))
+            n += uint32_t(m_matched[id]);
+    } else {
+        for (size_t k = 0; k < node->children.size(); ++k) {
+            const uint32_t entry = node->childLabels[k];
+            n += Matches(entry) ? 1 : 0;
+            if (entry & kLabelHasChildren)
+                n += Below(node->children[k]);
+        }
     }
     node->searchStamp = m_stamp;
     node->searchBelow = n;
@@ -108,8 +153,17 @@ uint32_t AfxTreeFind::CountBefore(AfxTreeNode* node) {
 
 // The first match below the node in tree order. The walk stops at it; a branch walked without one is known
 // to hold none for the rest of the search.
+bool AfxTreeFind::HoldsNone(AfxTreeNode* node) {
+    // A branch with a kept list is counted from it before it is walked: most such branches hold no match of a
+    // narrow search, and reading the list is cheaper than walking the branch.
+    if (node->searchStamp != m_stamp && !node->children.empty() && node->parent &&
+        node->parent->children.size() >= kKeepAmongSiblings)
+        Below(node);
+    return node->searchStamp == m_stamp && node->searchBelow == 0;
+}
+
 AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
-    if (node->searchStamp == m_stamp && node->searchBelow == 0)
+    if (HoldsNone(node))
         return nullptr;
     for (size_t k = 0; k < node->children.size(); ++k) {
         const uint32_t entry = node->childLabels[k];
@@ -126,7 +180,7 @@ AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
 
 // The last match below the node in tree order: an item comes before the items under it.
 AfxTreeNode* AfxTreeFind::LastIn(AfxTreeNode* node) {
-    if (node->searchStamp == m_stamp && node->searchBelow == 0)
+    if (HoldsNone(node))
         return nullptr;
     for (size_t k = node->children.size(); k-- > 0;) {
         const uint32_t entry = node->childLabels[k];

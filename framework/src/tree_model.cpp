@@ -210,9 +210,14 @@ void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
     parent->rowsCounted = std::min(parent->rowsCounted, uint32_t(from));
 }
 
+// A node's own fields fit in the size it had before Find kept label lists (the lists' flags sit in padding).
+static_assert(sizeof(void*) != 8 || sizeof(AfxTreeNode) <= 96, "a tree node grew");
+
 void AfxTreeModel::Touched(AfxTreeNode* node) {
-    for (; node; node = node->parent)
+    for (; node; node = node->parent) {
         node->searchStamp = 0;
+        node->labelsKept = false;
+    }
 }
 
 void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {

@@ -88,6 +88,10 @@ struct AfxTreeNode {
     uint32_t searchBelow = 0;
     // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text.
     bool sorted = false;
+    // Find keeps a flat list of the labels below an item that stands among many siblings, in its slot
+    // labelsSlot (tree_find.h); a change below the item takes it away, as it takes the stamp.
+    bool labelsKept = false;
+    uint32_t labelsSlot = 0;
 };
 
 // The node's place among its parent's children (0 for the root).
