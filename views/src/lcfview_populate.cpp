@@ -17,14 +17,14 @@
 
 // One build of the tree under way. In modes 1 and 2 a licence is listed under every infobase or user it
 // includes, and each of its occurrences shows the same members: they are read from the document once per
-// build, and the later occurrences take copies of the first one's items. A build that takes longer than 0.4 s shows the
+// build, and the later occurrences take copies of the first one's items. A build that keeps the user waiting longer
+// than 0.4 s (counted from the command that asked for it, or from the program's start) shows the
 // wait cursor and says on the status bar what is being loaded, until it ends; from then on it lets the windows paint
 // now and then, with the user's input and close requests dropped, so that nothing reaches the tree while it is half
 // built.
 class CLCFView::CBuildRows {
 public:
-    CBuildRows(CLCFView* pView, CWaitCursor* pWait)
-        : m_pView(pView), m_pWait(pWait), m_start(std::chrono::steady_clock::now()) {}
+    CBuildRows(CLCFView* pView, CWaitCursor* pWait) : m_pView(pView), m_pWait(pWait), m_start(AfxWaitingSince()) {}
     ~CBuildRows() {
         if (m_bShown)
             ShowStatus(AFX_IDS_IDLEMESSAGE);
