@@ -42,14 +42,19 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 }
 
 HTREEITEM CTreeCtrl::InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
-                                            HTREEITEM* phChildren) {
+                                            HTREEITEM* phChildren, const HTREEITEM* phLikes) {
     AfxTreeWidget* t = TreeOf(this);
-    return t && pItem ? t->InsertWithChildren(*pItem, pChildren, nChildren, phChildren) : nullptr;
+    return t && pItem ? t->InsertWithChildren(*pItem, pChildren, nChildren, phChildren, phLikes) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct) {
     AfxTreeWidget* t = TreeOf(this);
     return t && lpInsertStruct ? t->Insert(*lpInsertStruct) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct, HTREEITEM hLike) {
+    AfxTreeWidget* t = TreeOf(this);
+    return t && lpInsertStruct ? t->Insert(*lpInsertStruct, ItemOf(hLike)) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(UINT nMask, const char* lpszItem, int nImage, int nSelectedImage, UINT nState,

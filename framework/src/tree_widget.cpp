@@ -308,7 +308,7 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
 }
 
 HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
-                                            HTREEITEM* handles) {
+                                            HTREEITEM* handles, const HTREEITEM* likes) {
     AfxTreeNode* parent = ParentOf(is.hParent);
     AfxTreeNode* item = m_model->NewNode(is.item);
     size_t pos = parent->children.size();
@@ -330,7 +330,9 @@ HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVIN
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(std::max(nCount, 0)));
     for (int k = 0; k < nCount; ++k) {
-        AfxTreeNode* child = m_model->NewNode(children[k].item);
+        const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
+        AfxTreeNode* child =
+            like ? m_model->NewNodeWithLabelOf(like, children[k].item) : m_model->NewNode(children[k].item);
         child->sorted = children[k].hInsertAfter == TVI_SORT;
         auto place = order.end();
         if (children[k].hInsertAfter == TVI_SORT && !order.empty() && before(child, order.back()))
@@ -359,10 +361,10 @@ bool AfxTreeWidget::CopyChildren(const AfxTreeNode* from, AfxTreeNode* to) {
     return true;
 }
 
-HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
+HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is, const AfxTreeNode* like) {
     AfxTreeNode* parent = ParentOf(is.hParent);
     const TVITEM& tv = is.item;
-    AfxTreeNode* item = m_model->NewNode(tv);
+    AfxTreeNode* item = like ? m_model->NewNodeWithLabelOf(like, tv) : m_model->NewNode(tv);
     const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
 
     size_t pos = parent->children.size();

@@ -200,15 +200,15 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
 }
 
 HTREEITEM CLCFView::InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
-                                         HTREEITEM hInsertAfter) {
+                                         HTREEITEM hInsertAfter, HTREEITEM hLike) {
     const CString strText = EntryText(m_nViewBy, nKind, pszName);
     TVINSERTSTRUCT is = EntryInsert(hParent, strText, nKind, dwID);
     is.hInsertAfter = hInsertAfter;
-    return m_tree.InsertItem(&is);
+    return m_tree.InsertItem(&is, hLike);
 }
 
 HTREEITEM CLCFView::InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
-                                           const std::vector<CEnumRow>& members) {
+                                           const std::vector<CEnumRow>& members, const HTREEITEM* phLikes) {
     const CString strText = EntryText(m_nViewBy, row.nKind, row.name.c_str());
     TVINSERTSTRUCT is = EntryInsert(hParent, strText, row.nKind, row.dwID);
     is.hInsertAfter = hInsertAfter;
@@ -220,7 +220,7 @@ HTREEITEM CLCFView::InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& ro
         texts.push_back(EntryText(m_nViewBy, member.nKind, member.name.c_str()));
         items.push_back(EntryInsert(nullptr, texts.back(), member.nKind, member.dwID));
     }
-    return m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), nullptr);
+    return m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), nullptr, phLikes);
 }
 
 CString CLCFView::EntryItemText(int nKind, const char* pszName) const {
