@@ -15,6 +15,7 @@
 #include "pathsplit.h"
 #include "process.h"
 #include "registry.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -177,11 +178,8 @@ BOOL VelmorHelpFindInfobase(HMODULE hModule, char* pszPath, DWORD* pcbPath) {
         return FALSE;
     if (!pszPath || !pcbPath || *pcbPath == 0)
         return FALSE;
-    size_t len = std::strlen(szFound);
-    if (len > *pcbPath - 1)
-        len = *pcbPath - 1; // at most size minus one bytes, never cut inside a character
-    while (len > 0 && (static_cast<unsigned char>(szFound[len]) & 0xC0) == 0x80)
-        --len;
+    // At most size minus one bytes, never cut inside a character.
+    const size_t len = Utf8CutLength(szFound, *pcbPath - 1);
     std::memcpy(pszPath, szFound, len);
     pszPath[len] = '\0';
     *pcbPath = DWORD(len);
