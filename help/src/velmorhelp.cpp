@@ -71,8 +71,9 @@ std::string VelmorHelpCommand(const char* pszInfobase, BOOL bFlag, const char* p
 BOOL VelmorHelp(const char* pszInfobase, BOOL bFlag, const char* pszRequest) {
     char szInfobase[MAX_PATH];
     if (pszInfobase && std::strlen(pszInfobase) >= 2) {
-        std::strncpy(szInfobase, pszInfobase, sizeof szInfobase - 1);
-        szInfobase[sizeof szInfobase - 1] = '\0';
+        const size_t n = Utf8CutLength(pszInfobase, sizeof szInfobase - 1); // never inside a character
+        std::memcpy(szInfobase, pszInfobase, n);
+        szInfobase[n] = '\0';
     } else {
         DWORD cb = sizeof szInfobase;
         if (!VelmorHelpFindInfobase(AfxGetInstanceHandle(), szInfobase, &cb) || szInfobase[0] == '\0')
