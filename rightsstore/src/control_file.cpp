@@ -54,6 +54,10 @@ constexpr const char* kStatements[] = {
     "SELECT l.name FROM licence_infobase AS i JOIN licence AS l ON l.id = i.licence_id WHERE i.identity = ?1 "
     "ORDER BY i.licence_id",
     "PRAGMA data_version",
+    "SELECT id, name FROM licence ORDER BY id",
+    // By the index on user names: each name's rows come together, and each licence's in the order of its walk.
+    "SELECT user_name, licence_id FROM licence_user ORDER BY user_name, licence_id",
+    "SELECT licence_id, identity, title FROM licence_infobase ORDER BY licence_id, identity",
 };
 
 const char* levelName(int mode) {

@@ -7,10 +7,54 @@
 #include "stored_rules.h"
 #include "text_rules.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace rightsstore {
-namespace {} // namespace
+namespace {
+constexpr uint32_t kNoPlace = uint32_t(-1);
+
+// The places of the licences by their ids (read in id order). A membership of a licence that is not there
+// has none: it is not walked, as no licence's own walk would reach it.
+class LicencePlaces {
+public:
+    explicit LicencePlaces(const std::vector<int64_t>& ids) : m_ids(ids) {
+        // Ids are handed out from 1: a table by id answers at once, unless a damaged file holds ids far apart.
+        if (!ids.empty() && ids.front() >= 0 && ids.back() < int64_t(4 * ids.size() + 1024)) {
+            m_places.assign(size_t(ids.back()) + 1, kNoPlace);
+            for (size_t k = 0; k < ids.size(); ++k)
+                m_places[size_t(ids[k])] = uint32_t(k);
+        }
+    }
+    // kNoPlace for an id without a licence.
+    uint32_t operator()(int64_t id) const {
+        if (!m_places.empty())
+            return id >= 0 && uint64_t(id) < m_places.size() ? m_places[size_t(id)] : kNoPlace;
+        const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        return it != m_ids.end() && *it == id ? uint32_t(it - m_ids.begin()) : kNoPlace;
+    }
+
+private:
+    const std::vector<int64_t>& m_ids;
+    std::vector<uint32_t> m_places;
+};
+
+// The members gathered as (licence place, entry) in the order they are to be listed within each licence, laid
+// out licence by licence.
+void layOutMembers(const std::vector<std::pair<uint32_t, uint32_t>>& rows, MemberTable& table) {
+    const size_t nLicences = table.licences.size();
+    table.first.assign(nLicences + 1, 0);
+    for (const auto& row : rows)
+        ++table.first[row.first + 1];
+    for (size_t k = 0; k < nLicences; ++k)
+        table.first[k + 1] += table.first[k];
+    std::vector<uint32_t> next(table.first.begin(), table.first.end() - 1);
+    table.members.resize(rows.size());
+    for (const auto& row : rows)
+        table.members[next[row.first]++] = row.second;
+}
+} // namespace
 
 std::string ControlFile::walkFailure(const char* what, std::string_view key) const {
     std::string text = "The ";
@@ -131,6 +175,99 @@ int ControlFile::infobaseLicences(const NFOID* id, std::vector<std::string>& row
     return rc == SQLITE_DONE
                ? RM_OK
                : failed(rc, "The licences of infobase " + identityHex(id) + " in " + m_path + " could not be read");
+}
+
+int ControlFile::licencesWithIds(std::vector<int64_t>& ids, std::vector<std::string>& names) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::AllLicenceIds, statement))
+        return rc;
+    Query query(statement);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        ids.push_back(query.integerAt(0));
+        names.push_back(walkedName(query.textAt(1)));
+    }
+    return rc == SQLITE_DONE ? RM_OK : failed(rc, walkFailure("licences", {}));
+}
+
+int ControlFile::licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& table) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::AllLicenceUsers, statement))
+        return rc;
+    Query query(statement);
+    const LicencePlaces placeOf(ids);
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    std::string last; // the stored name of the last entry
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        const std::string_view name = query.textAt(0);
+        if (!name.data())
+            continue; // NULL
+        const uint32_t place = placeOf(query.integerAt(1));
+        if (place == kNoPlace)
+            continue;
+        if (table.entries.empty() || name != last) {
+            last.assign(name);
+            table.entries.push_back(walkedName(name));
+        }
+        rows.emplace_back(place, uint32_t(table.entries.size() - 1));
+    }
+    if (rc != SQLITE_DONE)
+        return failed(rc, walkFailure("users of the licences", {}));
+    layOutMembers(rows, table);
+    return RM_OK;
+}
+
+int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTable& table) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::AllLicenceInfobases, statement))
+        return rc;
+    Query query(statement);
+    // An infobase that several licences include under the same title is one entry.
+    std::unordered_map<std::string, uint32_t> entryOf;
+    const LicencePlaces placeOf(ids);
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    std::string key;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        if (query.isNull(1))
+            continue;
+        const uint32_t place = placeOf(query.integerAt(0));
+        if (place == kNoPlace)
+            continue;
+        const std::string_view identity = query.blobAt(1);
+        const std::string_view title = query.textAt(2);
+        if (const std::string problem = storedIdentityProblem(title, identity); !problem.empty())
+            return fail(RM_E_FORMAT, walkFailure("infobases of licence", table.licences[place]) +
+                                         ": the file is damaged. " + problem);
+        key.assign(identity);
+        key.append(title);
+        const auto [it, bNew] = entryOf.try_emplace(key, uint32_t(table.entries.size()));
+        if (bNew) {
+            NFOID id;
+            std::memcpy(&id, identity.data(), sizeof id);
+            table.ids.push_back(id);
+            table.entries.emplace_back(title);
+        }
+        rows.emplace_back(place, it->second);
+    }
+    if (rc != SQLITE_DONE)
+        return failed(rc, walkFailure("infobases of the licences", {}));
+    layOutMembers(rows, table);
+    // Each licence's rows came by identity; its walk lists them by title, then identity (both by their bytes).
+    const auto byTitle = [&](uint32_t a, uint32_t b) { return table.entries[a] < table.entries[b]; };
+    for (size_t k = 0; k + 1 < table.first.size(); ++k)
+        std::stable_sort(table.members.begin() + table.first[k], table.members.begin() + table.first[k + 1], byTitle);
+    return RM_OK;
+}
+
+int ControlFile::licenceMembers(bool infobases, MemberTable& table) {
+    std::vector<int64_t> ids;
+    if (int rc = licencesWithIds(ids, table.licences))
+        return rc;
+    if (ids.empty())
+        return RM_NONE;
+    return infobases ? licenceInfobasesAll(ids, table) : licenceUsersAll(ids, table);
 }
 
 } // namespace rightsstore

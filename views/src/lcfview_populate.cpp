@@ -161,7 +161,7 @@ void CLCFView::PopulateTree() {
     // The tree paints once, when it is complete; its walks read the file in one transaction. Whatever the
     // hints insert afterwards is read after it, never kept from before.
     GetDocument()->ForgetKeptMembers();
-    CLCFDoc::CReadScope reading(GetDocument());
+    CLCFDoc::CReadScope reading(GetDocument(), TRUE);
     CBuildRows build(this, &wait);
     build.m_bKeepRows = m_nViewBy != LCFITEM_LICENSE;
     m_pBuildRows = &build;

@@ -156,7 +156,8 @@ const char* SqlPlanName(int nPlan) {
 double WalkThroughSqlPlan(const std::string& path, int nPlan, std::vector<LicenceRows>& rows) {
     rows.clear();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Without SQLite's own locking of each call: one thread reads, as the store reads.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "bench: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
         sqlite3_close(db);
         return -1;
