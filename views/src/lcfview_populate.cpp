@@ -1,4 +1,5 @@
 // Building the tree from the document, eagerly and in full, depth first.
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -300,6 +301,12 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         CLCFDoc::DisplayLastError();
         return;
     }
+    // Children that are leaves build nothing: a batch of only leaves is not walked again.
+    const auto isBranch = [this](const CEnumRow& row) {
+        return row.nKind == LCFITEM_FILE || row.nKind == LCFITEM_LICENSE || row.nKind == m_nViewBy;
+    };
+    if (std::none_of(context.rows.begin(), context.rows.end(), isBranch))
+        return;
     for (HTREEITEM hChild = m_tree.GetChildItem(hItem); hChild; hChild = m_tree.GetNextSiblingItem(hChild))
         PopulateSubtree(hChild);
 }
