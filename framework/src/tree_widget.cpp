@@ -113,8 +113,6 @@ void AfxTreeWidget::doItemsLayout() {
         scheduleDelayedItemsLayout();
         return;
     }
-    // The build is over: the labels it did not take again go.
-    m_model->DropUnusedLabels();
     QTreeView::doItemsLayout();
 }
 

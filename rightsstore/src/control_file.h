@@ -144,7 +144,6 @@ private:
         InfobasePathIdentities,
         InfobasePathMove,
         Counts,
-        AllLicences,
         AllUsers,
         AllInfobases,
         LicenceUsers,

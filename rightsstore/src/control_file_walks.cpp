@@ -126,7 +126,8 @@ int ControlFile::collectInfobases(Sql which, std::string_view key, std::vector<I
 }
 
 int ControlFile::licenceNames(std::vector<std::string>& rows) {
-    return collectNames(Sql::AllLicences, {}, rows, "licences");
+    std::vector<int64_t> ids;
+    return licencesWithIds(ids, rows);
 }
 
 int ControlFile::userNames(std::vector<std::string>& rows) {
@@ -182,12 +183,22 @@ int ControlFile::licencesWithIds(std::vector<int64_t>& ids, std::vector<std::str
     if (int rc = prepare(Sql::AllLicenceIds, statement))
         return rc;
     Query query(statement);
+    std::vector<std::pair<int64_t, std::string>> rows;
     int rc;
-    while ((rc = query.step()) == SQLITE_ROW) {
-        ids.push_back(query.integerAt(0));
-        names.push_back(walkedName(query.textAt(1)));
+    while ((rc = query.step()) == SQLITE_ROW)
+        if (const std::string_view name = query.textAt(1); name.data())
+            rows.emplace_back(query.integerAt(0), walkedName(name));
+    if (rc != SQLITE_DONE)
+        return failed(rc, walkFailure("licences", {}));
+    // In the order of creation: ids are unique.
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ids.reserve(rows.size());
+    names.reserve(rows.size());
+    for (auto& [id, name] : rows) {
+        ids.push_back(id);
+        names.push_back(std::move(name));
     }
-    return rc == SQLITE_DONE ? RM_OK : failed(rc, walkFailure("licences", {}));
+    return RM_OK;
 }
 
 int ControlFile::licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& table) {
