@@ -13,11 +13,15 @@ struct CLCFDoc::CWholeMembers {
     std::vector<uint32_t> members;
     std::vector<std::string> entries; // users: the stored names; infobases: the titles
     std::vector<NFOID> ids;           // infobases: the identities
-    std::vector<const char*> shown;   // users: the name handed on (a guest's display name)
+    // What a walk hands on for an entry, side by side: the name (a guest's display name for a guest) and the
+    // identifier once it was handed on (0 before), allocated when first met, as a walk of the store would
+    // allocate it, and found without a look-up from then on.
+    struct CShown {
+        const char* pszName;
+        DWORD dwID;
+    };
+    std::vector<CShown> shown;
     CString strGuest;
-    // An entry's identifier once it was handed on (0 before): it is allocated when first met, as a walk of the
-    // store would allocate it, and found without a look-up from then on.
-    std::vector<DWORD> entryIDs;
     unsigned nDrops = 0; // the document's count of changes when read
     bool bRead = false;
 };
@@ -33,7 +37,9 @@ void CopyMembers(long lContext, const RMXLICENSEMEMBERSA* pTable) {
     members.entries.assign(pTable->ppszEntries, pTable->ppszEntries + pTable->nEntries);
     if (pTable->pIds)
         members.ids.assign(pTable->pIds, pTable->pIds + pTable->nEntries);
-    members.entryIDs.assign(pTable->nEntries, 0);
+    members.shown.reserve(pTable->nEntries);
+    for (const std::string& entry : members.entries)
+        members.shown.push_back({entry.c_str(), 0});
     members.bRead = true;
 }
 } // namespace
@@ -51,16 +57,16 @@ bool CLCFDoc::EnumWholeFileMembers(unsigned long dwLicense, int nChildKind, LCFE
                                                        CopyMembers, reinterpret_cast<long>(slot.get()));
         if (nResult == 0 && bUsers) {
             // What the walk hands on for each stored name, as LCFDoc_CBUserEnum hands it on.
-            slot->shown.reserve(slot->entries.size());
-            for (const std::string& name : slot->entries) {
-                const CString strShown = UserShownName(name.c_str());
-                if (strShown.str() == name) {
-                    slot->shown.push_back(name.c_str());
-                } else {
+            for (size_t e = 0; e < slot->entries.size(); ++e) {
+                const CString strShown = UserShownName(slot->shown[e].pszName);
+                if (strShown.str() != slot->entries[e]) {
                     slot->strGuest = strShown;
-                    slot->shown.push_back(nullptr); // the guest's name, below
+                    slot->shown[e].pszName = nullptr; // the guest's name, below
                 }
             }
+            for (CWholeMembers::CShown& shown : slot->shown)
+                if (!shown.pszName)
+                    shown.pszName = slot->strGuest.GetString();
         }
         // A failed reading answers nothing: each licence's own walk tells its failure.
         if (nResult != 0)
@@ -75,20 +81,12 @@ bool CLCFDoc::EnumWholeFileMembers(unsigned long dwLicense, int nChildKind, LCFE
         return false;
     for (uint32_t i = members->first[it->second], n = members->first[it->second + 1]; i < n; ++i) {
         const uint32_t e = members->members[i];
-        DWORD& dwID = members->entryIDs[e];
-        const char* pszName = members->entries[e].c_str();
-        if (bUsers) {
-            if (!dwID)
-                dwID = DWORD(GetUserID(pszName));
-            if (!pfnEnum(members->shown[e] ? members->shown[e] : members->strGuest.GetString(), LCFITEM_USER, dwID,
-                         lContext))
-                break;
-        } else {
-            if (!dwID)
-                dwID = DWORD(GetNfoID(&members->ids[e], pszName));
-            if (!pfnEnum(pszName, LCFITEM_NFO, dwID, lContext))
-                break;
-        }
+        CWholeMembers::CShown& shown = members->shown[e];
+        if (!shown.dwID)
+            shown.dwID = DWORD(bUsers ? GetUserID(members->entries[e].c_str())
+                                      : GetNfoID(&members->ids[e], members->entries[e].c_str()));
+        if (!pfnEnum(shown.pszName, nChildKind, shown.dwID, lContext))
+            break;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "text_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -234,11 +235,14 @@ int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTabl
     if (int rc = prepare(Sql::AllLicenceInfobases, statement))
         return rc;
     Query query(statement);
-    // An infobase that several licences include under the same title is one entry.
-    std::unordered_map<std::string, uint32_t> entryOf;
+    // An infobase that several licences include under the same title is one entry: found by its identity, and
+    // one of another title is an entry of its own.
+    struct IdentityHash {
+        size_t operator()(const std::array<uint64_t, 2>& id) const noexcept { return size_t(id[0] ^ (id[1] * 31)); }
+    };
+    std::unordered_multimap<std::array<uint64_t, 2>, uint32_t, IdentityHash> entryOf;
     const LicencePlaces placeOf(ids);
     std::vector<std::pair<uint32_t, uint32_t>> rows;
-    std::string key;
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         if (query.isNull(1))
@@ -251,16 +255,21 @@ int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTabl
         if (const std::string problem = storedIdentityProblem(title, identity); !problem.empty())
             return fail(RM_E_FORMAT, walkFailure("infobases of licence", table.licences[place]) +
                                          ": the file is damaged. " + problem);
-        key.assign(identity);
-        key.append(title);
-        const auto [it, bNew] = entryOf.try_emplace(key, uint32_t(table.entries.size()));
-        if (bNew) {
+        std::array<uint64_t, 2> key;
+        std::memcpy(key.data(), identity.data(), sizeof key);
+        uint32_t entry = uint32_t(-1);
+        for (auto [it, end] = entryOf.equal_range(key); it != end && entry == uint32_t(-1); ++it)
+            if (table.entries[it->second] == title)
+                entry = it->second;
+        if (entry == uint32_t(-1)) {
+            entry = uint32_t(table.entries.size());
+            entryOf.emplace(key, entry);
             NFOID id;
             std::memcpy(&id, identity.data(), sizeof id);
             table.ids.push_back(id);
             table.entries.emplace_back(title);
         }
-        rows.emplace_back(place, it->second);
+        rows.emplace_back(place, entry);
     }
     if (rc != SQLITE_DONE)
         return failed(rc, walkFailure("infobases of the licences", {}));
