@@ -307,10 +307,10 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     for (int k = 0; k < nCount; ++k) {
         // The items lent their labels lie anywhere in the tree, and so do their labels: both are asked for
         // from memory a few items ahead.
+        if (likes && k + 16 < nCount && likes[k + 16])
+            __builtin_prefetch(Item(likes[k + 16]));
         if (likes && k + 8 < nCount && likes[k + 8])
-            __builtin_prefetch(Item(likes[k + 8]));
-        if (likes && k + 4 < nCount && likes[k + 4])
-            __builtin_prefetch(&labels[Item(likes[k + 4])->label]);
+            __builtin_prefetch(&labels[Item(likes[k + 8])->label]);
         const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
         order.push_back(like ? m_model->NewNodeWithLabelOf(like, items[k].item) : m_model->NewNode(items[k].item));
         order.back()->sorted = items[k].hInsertAfter == TVI_SORT;

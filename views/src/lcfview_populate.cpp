@@ -134,13 +134,13 @@ CString EntryText(int nViewBy, int nKind, const char* pszName) {
     return CString(std::move(text));
 }
 
-TVINSERTSTRUCT EntryInsert(HTREEITEM hParent, const CString& strText, int nKind, unsigned long dwID) {
+TVINSERTSTRUCT EntryInsert(HTREEITEM hParent, const char* pszText, int nKind, unsigned long dwID) {
     TVINSERTSTRUCT is{};
     is.hParent = hParent ? hParent : TVI_ROOT;
     // Licences keep the document's order; everything else takes the tree's sorted place.
     is.hInsertAfter = nKind == LCFITEM_LICENSE ? TVI_LAST : TVI_SORT;
     is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
-    is.item.pszText = const_cast<char*>(strText.GetString());
+    is.item.pszText = const_cast<char*>(pszText);
     is.item.iImage = nKind;
     is.item.iSelectedImage = nKind;
     is.item.state = nKind == LCFITEM_FILE ? TVIS_EXPANDED : 0;
@@ -229,14 +229,21 @@ CString CLCFView::EntryItemText(int nKind, const char* pszName) const {
 }
 
 void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows) {
-    // One batch: the places come out as inserting the entries one by one would give them.
+    // One batch: the places come out as inserting the entries one by one would give them. An entry shows its
+    // name as it is, unless its text takes a space in front (kept in texts, which never moves meanwhile).
     std::vector<CString> texts;
     std::vector<TVINSERTSTRUCT> items;
-    texts.reserve(rows.size());
     items.reserve(rows.size());
+    if (m_nViewBy == LCFITEM_LICENSE)
+        texts.reserve(size_t(std::count_if(rows.begin(), rows.end(),
+                                           [](const CBuildRows::Row& row) { return row.nKind == LCFITEM_NFO; })));
     for (const CBuildRows::Row& row : rows) {
-        texts.push_back(EntryText(m_nViewBy, row.nKind, row.name.c_str()));
-        items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
+        if (m_nViewBy == LCFITEM_LICENSE && row.nKind == LCFITEM_NFO) {
+            texts.push_back(EntryText(m_nViewBy, row.nKind, row.name.c_str()));
+            items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
+        } else {
+            items.push_back(EntryInsert(hParent, row.name.c_str(), row.nKind, row.dwID));
+        }
     }
     std::vector<HTREEITEM> handles(items.size());
     if (!m_pBuildRows) {
@@ -254,7 +261,7 @@ void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows)
 }
 
 int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext) {
-    reinterpret_cast<PopulateContext*>(lContext)->rows.push_back({pszName, nKind, dwID});
+    reinterpret_cast<PopulateContext*>(lContext)->rows.push_back({pszName ? pszName : "", nKind, dwID});
     return 1;
 }
 
