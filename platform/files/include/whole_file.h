@@ -4,8 +4,9 @@
 //
 // The content is written under a temporary name in the file's own folder (".NAME.new-" and six characters),
 // synced, and then moved into place; the folder is synced after the move, so that the new name lasts through
-// a crash. Results are errno values, 0 for success. The functions keep no state and may be called from any
-// thread; they are private to each program or library that links them.
+// a crash. Replacing keeps the old file whole on every failure; a new file never takes the place of one.
+// Results are errno values, 0 for success. The functions keep no state and may be called from any thread;
+// they are private to each program or library that links them.
 #pragma once
 
 #include <sys/types.h>
@@ -36,8 +37,7 @@ WHOLE_FILE_API int Create(const std::string& path, std::string_view bytes, mode_
 // A file made under a temporary name beside `path`, for content another writer fills (a database), then
 // placed at `path` without replacing anything. The temporary file is locked (a BSD lock, which POSIX record
 // locks neither see nor drop) while this object lives, so that a clean-up of what dead programs left
-// (`IsTemporaryName`) never takes it for the remains of a program that died; it is removed when the object goes without
-// having been placed.
+// (`IsTemporaryName`) never takes it for theirs; it is removed when the object goes without having been placed.
 class WHOLE_FILE_API NewFileBeside {
 public:
     NewFileBeside(const std::string& path, mode_t mode, Umask umask = Umask::Narrows);
@@ -51,8 +51,8 @@ public:
     int Descriptor() const { return m_fd; }
 
     // Moves the temporary file to the path: 0, EEXIST when the name exists, `kCannotPlace` when the file
-    // system can do neither a rename that refuses to replace nor a link (the temporary file then stays for the
-    // caller to drop), or another errno value. The folder is synced after a success.
+    // system can do neither a rename that refuses to replace nor a link, or another errno value. The folder is
+    // synced after a success (the file is in place whatever that sync says).
     int PlaceWithoutReplacing();
     // Moves the temporary file over whatever the path holds; the folder is synced after a success.
     int PlaceReplacing();
