@@ -17,7 +17,8 @@
 //
 // What the codec does not read is kept as it stands and written back with the file: comments, blank lines,
 // lines that do not parse, and the lines under a header that does not parse (up to the next good header).
-// Every byte of a name or a value reads back exactly as it was set.
+// Every byte of a name or a value reads back exactly as it was set. A byte order mark that an editor put at
+// the start of the file is no part of its first line.
 #pragma once
 
 #include <functional>
@@ -71,6 +72,7 @@ public:
     // Removes every entry of a name from the sections of that name; false when there was none.
     bool Erase(std::string_view section, std::string_view name);
 
+    bool byteOrderMark = false;        // the file began with UTF-8's byte order mark, which it keeps
     std::vector<std::string> preamble; // kept lines before the first section
     std::vector<Section> sections;
 };

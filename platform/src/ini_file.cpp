@@ -342,8 +342,10 @@ bool Document::Erase(std::string_view section, std::string_view name) {
     return erased;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string Serialize(const Document& doc, Syntax syntax) {
-    std::string out;
+    std::string out(doc.byteOrderMark ? kByteOrderMark : std::string_view());
     for (const std::string& line : doc.preamble)
         out += line + '\n';
     for (const Section& s : doc.sections) {
@@ -356,6 +358,9 @@ std::string Serialize(const Document& doc, Syntax syntax) {
 
 Document Parse(std::string_view text, Syntax syntax) {
     Document doc;
+    doc.byteOrderMark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (doc.byteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     bool damagedHeader = false;
     auto keep = [&](std::string_view line) {
         if (doc.sections.empty())

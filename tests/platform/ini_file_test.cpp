@@ -58,6 +58,7 @@ TEST(IniFile, ReadsWhatEachSettingsFileHolds) {
         {"%HH in a header", Syntax::Profile, "[a%5Db%25]\nA=1\n", "a]b%", "A", "1"},
         {"a '%' that starts no escape stands for itself", Syntax::Profile, "[100%]\nA=1\n", "100%", "A", "1"},
         {"a file without a last line end", Syntax::Profile, "[S]\nA=1", "S", "A", "1"},
+        {"a byte order mark before the first header", Syntax::Profile, "\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "1"},
 
         {"the default value", Syntax::Registry, "[Software\\Velmor\\4\\DefaultLocale]\n@=\"1031\"\n",
          "software\\VELMOR\\4\\defaultlocale", "", "1031"},
@@ -155,6 +156,11 @@ TEST(IniFile, ARewriteKeepsWhatItDoesNotRead) {
              d.Set("K", {"new", ini::kNumber, std::string("\x2a\0\0\0", 4)});
          },
          "garbage\n[Broken\n\"x\"=\"1\"\n[K]\n\"bad\"=\"unterminated\n@=\"2\"\n\"new\"=dword:0000002a\n"},
+        {"a byte order mark stays", Syntax::Registry, "\xEF\xBB\xBF[K]\n@=\"1\"\n",
+         [](ini::Document& d) {
+             d.Set("K", {"", ini::kText, "2"});
+         },
+         "\xEF\xBB\xBF[K]\n@=\"2\"\n"},
         {"a value keeps its place; a header is written in its escaped form", Syntax::Registry,
          "[ Software\\Velmor ]\n\"a\"=\"1\"\n\"b\"=\"2\"\n",
          [](ini::Document& d) {
