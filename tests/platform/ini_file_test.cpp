@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -211,4 +213,35 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverWritten) {
     struct stat st {};
     ASSERT_EQ(stat(missing.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new settings file is its owner's";
+}
+
+// Programs that update one settings file at the same time lose none of each other's changes.
+TEST(IniFile, UpdatesOfSeveralProgramsAtOnceKeepEveryChange) {
+    test_env::TempDir dir;
+    const std::string path = dir / "tolvane.ini";
+    constexpr int kPrograms = 4, kUpdates = 20;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int u = 0; u < kUpdates; ++u) {
+                const std::string name = "P" + std::to_string(p) + "U" + std::to_string(u);
+                if (ini::Update(path, Syntax::Profile, [&](ini::Document& d) {
+                        d.Set("Shared", {name, ini::kText, std::to_string(u)});
+                        return true;
+                    }) != 0)
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ini::Document doc;
+    ASSERT_EQ(ini::Load(path, Syntax::Profile, doc), 0);
+    EXPECT_EQ(doc.Entries("Shared").size(), size_t(kPrograms * kUpdates));
 }

@@ -189,3 +189,28 @@ TEST(WholeFile, AFileMadeBesideIsPlacedOnlyWhereNothingIs) {
     for (const char* name : {"a.new-abcdef", ".a.new-abc", ".new-abcdef", ".a.new-abcdefg"})
         EXPECT_FALSE(wholefile::IsTemporaryName(name)) << name;
 }
+
+// Another process that reads the file while it is rewritten again and again sees one content or the other,
+// whole, every time.
+TEST(WholeFile, AReaderSeesTheOldContentOrTheNewNeverAPart) {
+    TempDir dir;
+    const std::string path = dir / "report.csv";
+    const std::string a(256 * 1024, 'a'), b(128 * 1024, 'b');
+    ASSERT_EQ(wholefile::Replace(path, a, 0600), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        for (int i = 0; i < 40; ++i)
+            if (wholefile::Replace(path, i % 2 ? a : b, 0600) != 0)
+                _exit(1);
+        _exit(0);
+    }
+    int reads = 0, torn = 0, status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0 || reads == 0) {
+        const std::string seen = ReadFile(path);
+        torn += seen != a && seen != b;
+        ++reads;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.csv"});
+}
