@@ -9,23 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utf8_text.h"
 #include "whole_file.h"
 
 namespace ini {
 namespace {
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when there is none.
+// Length of the well-formed UTF-8 sequence starting at s[i], or 0 when there is none.
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size())
-        return 0;
-    if (n == 2 && c < 0xC2)
-        return 0; // overlong
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 0;
-    return n;
+    char32_t c = 0;
+    return Utf8SequenceAt(s.substr(i), c);
 }
 
 bool IsBlank(char c) {

@@ -14,6 +14,7 @@
 
 #include "ini_file.h"
 #include "test_env.h"
+#include "utf8_text.h"
 
 using ini::Syntax;
 
@@ -86,11 +87,13 @@ TEST(IniFile, ReadsWhatEachSettingsFileHolds) {
     }
 }
 
-// Whatever a caller sets, any byte, reads back exactly, and stays on its own line.
+// Whatever a caller sets, any byte, reads back exactly, and stays on its own line; a byte that is no part of a
+// well-formed character is written escaped.
 TEST(IniFile, EveryNameAndValueReadsBackExactly) {
     const std::string odd[] = {
         " lead\n[Injected]\r\nFile1=x\\y\t\x01; # = ] trail ",
         "\xff\xfe ü \xc3",
+        "surrogate \xed\xa0\x80, overlong \xe0\x80\xaf, past U+10FFFF \xf4\x90\x80\x80",
         "\"quoted\"",
         "@",
         "=",
@@ -113,6 +116,7 @@ TEST(IniFile, EveryNameAndValueReadsBackExactly) {
                                      std::string("\x01\x02\x03\xff", 4)});
             const std::string file = ini::Serialize(doc, syntax);
             EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 3) << file;
+            EXPECT_TRUE(Utf8IsValid(file)) << "the file itself is well-formed UTF-8: " << file;
             const ini::Document back = ini::Parse(file, syntax);
             ASSERT_EQ(back.sections.size(), 1u) << file;
             EXPECT_EQ(back.sections[0].name, text) << file;
