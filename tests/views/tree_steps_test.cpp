@@ -1,7 +1,11 @@
 // Random sequences of what a person does with several tree views of one control file: clicks with Ctrl and
-// Shift, copy and paste, drags that copy or move, delete, mode switches, the licence editor, Add User and Add
-// Infobases, another program's commit and Reload. After every step every view's whole tree must be what a
-// build of its mode shows, and each view's item model must pass Qt's model checks.
+// Shift, copy and paste, drags that copy or move (with Shift or Ctrl held from the press or only at the drop),
+// delete, mode switches, scrolling, the licence editor (new licences and the texts of existing ones), Add User
+// and Add Infobases (among them files of a known infobase under another title), undo and redo, logins at
+// level 1 and level 2, another program's commit and Reload. After every step every view's whole tree must be
+// what a build of its mode shows, each view's item model must pass Qt's model checks, every view that the
+// step did not work in shows its first item on show where it stood (when that item remains), and at level 2
+// the licences, their infobases and their texts stay as they were.
 //
 // TOLVANE_TREE_STEPS sets the number of steps (default 2,000), TOLVANE_TREE_SEED the first seed. A failing
 // sequence is shrunk to a short one that still fails and printed with its seed.
@@ -11,10 +15,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -56,15 +64,22 @@ enum Op {
     kAddInfobase,
     kOtherProgram,
     kReload,
+    kShiftDrag,
+    kScroll,
+    kEditLicence,
+    kUndo,
+    kRedo,
+    kLogin,
     kOps
 };
 const char* const kOpNames[kOps] = {
     "click",         "ctrl-click",  "shift-click", "expand/collapse", "copy",
     "click+paste",   "drag move",   "drag copy",   "delete",          "next mode",
     "previous mode", "new licence", "add user",    "add infobase",    "other program+reload",
-    "reload"};
+    "reload",        "drag shift",  "scroll",      "licence text",    "undo",
+    "redo",          "login 1 or 2"};
 // How often each step is drawn, per mille.
-const int kWeights[kOps] = {110, 90, 50, 70, 70, 110, 100, 70, 80, 40, 20, 25, 40, 8, 7, 10};
+const int kWeights[kOps] = {90, 75, 45, 55, 55, 90, 80, 50, 65, 30, 15, 20, 35, 14, 7, 8, 40, 70, 20, 25, 15, 10};
 
 struct Step {
     Op op;
@@ -92,6 +107,24 @@ std::vector<LicenceSpec> StepLicences() {
     };
 }
 
+// A copy of an infobase file (identity, password and content the same) under another title. The header holds
+// the title's length in two bytes, little-endian, at byte 28, the title after it.
+bool CopyRetitled(const std::string& from, const std::string& to, const std::string& title) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 30)
+        return false;
+    const size_t nOld = size_t(uint8_t(bytes[28])) | (size_t(uint8_t(bytes[29])) << 8);
+    if (bytes.size() < 30 + nOld)
+        return false;
+    bytes.replace(30, nOld, title);
+    bytes[28] = char(title.size() & 0xFF);
+    bytes[29] = char(title.size() >> 8);
+    std::ofstream out(to, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
+
 // The control file and the infobase files of every run, made once: each run works on a copy of the file.
 struct Template {
     test_env::TempDir dir;
@@ -114,10 +147,22 @@ Template& TheTemplate() {
             p->infobaseFiles.push_back(file);
         }
         RM_Terminate();
+        // Known infobases under other titles (one of them the title of another infobase): the view by infobase
+        // lists an infobase under the title its first licence gives it, which changes as its licences change.
+        std::filesystem::create_directories(p->dir / "retitled");
+        for (const auto& [from, title] :
+             {std::pair<std::string, std::string>{"Stock", "Inventory"}, {"Handbook", "Ledger"}}) {
+            const std::string file = p->dir / ("retitled/" + from + ".nfo");
+            EXPECT_TRUE(CopyRetitled(p->dir / (from + ".nfo"), file, title)) << file;
+            p->infobaseFiles.push_back(file);
+        }
         return p;
     }();
     return *pTemplate;
 }
+
+// How many view-steps held a scrolled view's first item in place, and how many steps ran at level 2.
+size_t s_nScrolledKept = 0, s_nLevel2Steps = 0;
 
 // Every message of Qt's model checks, recorded.
 std::vector<std::string>* s_pModelMessages = nullptr;
@@ -154,6 +199,10 @@ public:
                 return;
         m_pFresh = std::make_unique<FreshBuilds>(m_views.back());
         m_views.pop_back(); // the last one only shows builds
+        // Windows small enough that their trees scroll.
+        for (CLCFView* pView : m_views)
+            pView->GetParentFrame()->GetWidget()->resize(320, 240);
+        m_session->Pump();
         m_pDoc->AddView(&m_hints);
         m_bHintsAttached = true;
         m_previousDialogHook = AfxSetModalDialogHook([this](CDialog& dlg) { AnswerDialog(dlg); });
@@ -163,6 +212,7 @@ public:
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 Model(pView), QAbstractItemModelTester::FailureReportingMode::Warning));
         m_bReady = m_pDoc->LcfLogin(1, kAdminPassword) == 0;
+        m_nLevel = 1;
     }
     ~StepRun() {
         m_testers.clear();
@@ -184,10 +234,36 @@ public:
     // Runs the steps; the index of the first one after which something is wrong, with what, or -1.
     int Run(const std::vector<Step>& steps, std::string& why) {
         for (size_t i = 0; i < steps.size(); ++i) {
+            std::vector<FirstShown> firstShown;
+            for (CLCFView* pView : m_views)
+                firstShown.push_back(FirstShownOf(pView));
+            const int nLevelBefore = m_nLevel;
+            const std::string licencesBefore = nLevelBefore == 2 ? LicencesAndInfobases() : std::string();
             Do(steps[i]);
             if (!m_modelMessages.empty()) {
                 why = "the model checks of a view failed: " + m_modelMessages.front();
                 return int(i);
+            }
+            if (nLevelBefore == 2 && m_nLevel == 2) {
+                ++s_nLevel2Steps;
+                const std::string licencesAfter = LicencesAndInfobases();
+                if (licencesAfter != licencesBefore) {
+                    why = "at level 2 the licences and infobases changed from\n  " + licencesBefore + "\nto\n  " +
+                          licencesAfter;
+                    return int(i);
+                }
+            }
+            const CLCFView* pWorking =
+                WorksInTree(steps[i].op) ? m_views[size_t(steps[i].nView) % m_views.size()] : nullptr;
+            for (size_t v = 0; v < m_views.size(); ++v) {
+                if (m_views[v] == pWorking)
+                    continue;
+                const std::string moved = MovedFrom(m_views[v], firstShown[v]);
+                if (!moved.empty()) {
+                    why = "view " + std::to_string(v) + " in mode " + std::to_string(m_views[v]->GetViewBy()) + ": " +
+                          moved;
+                    return int(i);
+                }
             }
             std::string fresh[3];
             for (size_t v = 0; v < m_views.size(); ++v) {
@@ -206,6 +282,88 @@ public:
     }
 
 private:
+    // The first item a view shows, by the kinds and identifiers of its path, and where it stands.
+    struct FirstShown {
+        std::vector<std::pair<int, unsigned long>> path;
+        long nTop = 0;
+    };
+    static FirstShown FirstShownOf(CLCFView* pView) {
+        const CTreeCtrl& tree = pView->GetTreeCtrl();
+        FirstShown shown;
+        HTREEITEM hFirst = tree.GetFirstVisibleItem();
+        for (HTREEITEM h = hFirst; h; h = tree.GetParentItem(h))
+            shown.path.insert(shown.path.begin(), {pView->TreeItemKind(h), pView->TreeItemID(h)});
+        CRect rc;
+        if (hFirst && tree.GetItemRect(hFirst, &rc, FALSE))
+            shown.nTop = rc.top;
+        return shown;
+    }
+    // What is wrong with the place of the item a view showed first: "" when it stands where it stood, is gone
+    // or hidden, or could only move down because the tree is scrolled as far as it goes.
+    static std::string MovedFrom(CLCFView* pView, const FirstShown& shown) {
+        const CTreeCtrl& tree = pView->GetTreeCtrl();
+        HTREEITEM hItem = nullptr;
+        for (const auto& [nKind, dwID] : shown.path) {
+            HTREEITEM hParent = hItem;
+            hItem = hParent
+                        ? tree.FindChildItem(hParent, nKind, dwID)
+                        : (tree.GetRootItem() && pView->TreeItemKind(tree.GetRootItem()) == nKind ? tree.GetRootItem()
+                                                                                                  : nullptr);
+            if (!hItem)
+                return "";
+            if (hParent && !(tree.GetItemState(hParent, TVIS_EXPANDED) & TVIS_EXPANDED))
+                return "";
+        }
+        if (!hItem)
+            return "";
+        if (shown.path.size() > 1)
+            ++s_nScrolledKept;
+        CRect rc;
+        tree.GetItemRect(hItem, &rc, FALSE);
+        const QScrollBar* pBar = qobject_cast<QAbstractItemView*>(tree.GetWidget())->verticalScrollBar();
+        if (rc.top == shown.nTop || (rc.top > shown.nTop && pBar->value() == pBar->maximum()))
+            return "";
+        return "the item it showed first, " + tree.GetItemText(hItem).str() + ", moved from " +
+               std::to_string(shown.nTop) + " to " + std::to_string(rc.top) + " (first on show now: " +
+               (tree.GetFirstVisibleItem() ? tree.GetItemText(tree.GetFirstVisibleItem()).str() : "none") + ")";
+    }
+    // Whether the step's gestures work in the tree of its view, which may then scroll to the item they reach;
+    // the other steps are commands, and no view may scroll for them.
+    static bool WorksInTree(Op op) {
+        switch (op) {
+        case kOtherProgram:
+        case kReload:
+        case kUndo:
+        case kRedo:
+        case kLogin:
+            return false;
+        default:
+            return true;
+        }
+    }
+    // The licences in the file's order with their texts and infobases: what level 2 may not change.
+    std::string LicencesAndInfobases() {
+        std::vector<std::pair<std::string, unsigned long>> rows;
+        const auto collect = [](const char* pszName, int, unsigned long dwID, long lContext) -> int {
+            reinterpret_cast<std::vector<std::pair<std::string, unsigned long>>*>(lContext)->emplace_back(
+                pszName ? pszName : "", dwID);
+            return 1;
+        };
+        std::string out;
+        m_pDoc->LcfItemEnum(LCFITEM_FILE, 0, LCFITEM_LICENSE, collect, reinterpret_cast<long>(&rows));
+        for (const auto& [name, dwLicense] : std::vector<std::pair<std::string, unsigned long>>(rows)) {
+            RMLICENSEA data{};
+            m_pDoc->LcfLicenseRead(dwLicense, &data);
+            out += name + "[" + data.szText1 + "|" + data.szText2 + "|" + data.szText3 + "|" + data.szText4 + "]{";
+            rows.clear();
+            m_pDoc->LcfItemEnum(LCFITEM_LICENSE, dwLicense, LCFITEM_NFO, collect, reinterpret_cast<long>(&rows));
+            for (const auto& [title, dwNfo] : rows)
+                out += title + ":" + std::to_string(dwNfo) + ",";
+            out += "} ";
+        }
+        return out;
+    }
+
     CLCFView* OpenTreeView() {
         CDocTemplate* pTemplate = m_pDoc->GetDocTemplate();
         CFrameWnd* pFrame = pTemplate->CreateNewFrame(m_pDoc, nullptr);
@@ -293,7 +451,8 @@ private:
     bool ChangedHere() const {
         for (const HintRecorder::Hint& hint : m_hints.m_hints)
             if (hint.lHint == LCFHINT_LICENSE_NEW || hint.lHint == LCFHINT_ITEM_ADD ||
-                hint.lHint == LCFHINT_ITEM_REMOVE || (hint.lHint == LCFHINT_ITEM_DELETE && hint.pSender))
+                hint.lHint == LCFHINT_LICENSE_CHANGE || hint.lHint == LCFHINT_ITEM_REMOVE ||
+                (hint.lHint == LCFHINT_ITEM_DELETE && hint.pSender))
                 return true;
         return false;
     }
@@ -328,7 +487,8 @@ private:
             Key(pView, Qt::Key_V, Qt::ControlModifier);
             break;
         case kDrag:
-        case kCtrlDrag: {
+        case kCtrlDrag:
+        case kShiftDrag: {
             // From an item of the selection when there is one, most of the time.
             HTREEITEM hFrom = nullptr;
             if (step.b % 4 != 0)
@@ -338,18 +498,77 @@ private:
             if (!hFrom)
                 hFrom = Pick(pView, step.a);
             HTREEITEM hTo = Pick(pView, step.b);
-            const bool bCtrl = step.op == kCtrlDrag;
+            // The key that makes the drop a copy, pressed at the drop; now and then Shift or Ctrl is held from
+            // the press on (the press then selects as a Shift- or Ctrl-click does), and let go before the drop.
+            const Qt::Key dropKey = step.op == kCtrlDrag    ? Qt::Key_Control
+                                    : step.op == kShiftDrag ? Qt::Key_Shift
+                                                            : Qt::Key_unknown;
+            const Qt::Key pressKey = step.b % 5 != 0 ? Qt::Key_unknown : (step.a % 2 ? Qt::Key_Shift : Qt::Key_Control);
+            const auto modifier = [](Qt::Key key) {
+                return key == Qt::Key_Control ? Qt::ControlModifier
+                       : key == Qt::Key_Shift ? Qt::ShiftModifier
+                                              : Qt::NoModifier;
+            };
             const QPoint start = LabelCentre(tree, hFrom);
-            QTest::mousePress(Viewport(pView), Qt::LeftButton, Qt::NoModifier, start);
+            if (pressKey != Qt::Key_unknown)
+                QTest::keyPress(Viewport(pView), pressKey);
+            QTest::mousePress(Viewport(pView), Qt::LeftButton, modifier(pressKey), start);
             QTest::mouseMove(Viewport(pView), start + QPoint(QApplication::startDragDistance() + 2, 0));
+            if (pressKey != Qt::Key_unknown)
+                QTest::keyRelease(Viewport(pView), pressKey, modifier(pressKey));
+            if (!pView->IsDragging()) {
+                // The press found nothing to drag (it may have taken the item out of a selection).
+                QTest::mouseRelease(Viewport(pView), Qt::LeftButton, Qt::NoModifier, start);
+                m_session->Pump();
+                break;
+            }
             const QPoint end = LabelCentre(tree, hTo);
             QTest::mouseMove(Viewport(pView), end);
-            if (bCtrl)
-                QTest::keyPress(Viewport(pView), Qt::Key_Control);
-            QTest::mouseRelease(Viewport(pView), Qt::LeftButton, bCtrl ? Qt::ControlModifier : Qt::NoModifier, end);
-            if (bCtrl)
-                QTest::keyRelease(Viewport(pView), Qt::Key_Control, Qt::ControlModifier);
+            if (dropKey != Qt::Key_unknown)
+                QTest::keyPress(Viewport(pView), dropKey);
+            QTest::mouseRelease(Viewport(pView), Qt::LeftButton, modifier(dropKey), end);
+            if (dropKey != Qt::Key_unknown)
+                QTest::keyRelease(Viewport(pView), dropKey, modifier(dropKey));
             m_session->Pump();
+            break;
+        }
+        case kScroll: {
+            QScrollBar* pBar = qobject_cast<QAbstractItemView*>(tree.GetWidget())->verticalScrollBar();
+            pBar->setValue(int(step.a % unsigned(pBar->maximum() + 1)));
+            m_session->Pump();
+            break;
+        }
+        case kEditLicence: {
+            if (m_pDoc->GetActiveID(LCFITEM_LICENSE) == 0)
+                break;
+            Command(ID_LICENSE_EDIT);
+            auto* pEditor = m_session->ActiveViewAs<CLicenseView>();
+            if (!pEditor)
+                break;
+            // The first text, which an existing licence's editor gives the focus; a level-2 login may not change
+            // it, and its editor's fields and Save take nothing.
+            auto* pText = qobject_cast<QLineEdit*>(pEditor->GetDlgItem(IDC_LICENSE_TEXT1)->GetWidget());
+            pText->setFocus();
+            QTest::keyClick(pText, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(pText, QString::fromStdString("Text " + std::to_string(step.b % 7)));
+            QTest::mouseClick(pEditor->GetDlgItem(IDC_LICENSE_SAVE)->GetWidget(), Qt::LeftButton);
+            m_session->Pump();
+            CloseEditors();
+            break;
+        }
+        case kUndo:
+            Command(ID_EDIT_UNDO_STEP);
+            break;
+        case kRedo:
+            Command(ID_EDIT_REDO_STEP);
+            break;
+        case kLogin: {
+            const int nLevel = step.a % 3 == 0 ? 2 : 1;
+            if (m_pDoc->LcfLogin(nLevel, nLevel == 1 ? kAdminPassword : kUsersPassword) == 0) {
+                m_nLevel = nLevel;
+                m_pDoc->UpdateAllViews(nullptr, LCFHINT_LOGIN, nullptr);
+                m_session->Pump();
+            }
             break;
         }
         case kDelete:
@@ -371,6 +590,7 @@ private:
             QTest::keyClicks(pName, QString::fromStdString("New " + std::to_string(++m_nNewLicences)));
             QTest::mouseClick(pEditor->GetDlgItem(IDC_LICENSE_SAVE)->GetWidget(), Qt::LeftButton);
             m_session->Pump();
+            CloseEditors();
             break;
         }
         case kAddUser:
@@ -413,8 +633,20 @@ private:
         }
     }
 
+    // An editor that Save did not close (level 2 saves nothing) closes without saving.
+    void CloseEditors() {
+        for (int n = 0; n < 3; ++n) {
+            auto* pEditor = m_session->ActiveViewAs<CLicenseView>();
+            if (!pEditor)
+                return;
+            pEditor->GetParentFrame()->SendMessage(WM_CLOSE);
+            m_session->Pump();
+        }
+    }
+
     std::unique_ptr<AppSession> m_session;
     CLCFDoc* m_pDoc = nullptr;
+    int m_nLevel = 0;
     std::vector<CLCFView*> m_views;
     std::unique_ptr<FreshBuilds> m_pFresh;
     HintRecorder m_hints;
@@ -505,8 +737,9 @@ TEST(TreeStepsTest, EveryViewShowsWhatABuildOfItsModeShowsAfterEveryStep) {
         }
         nDone += int(steps.size());
     }
-    std::printf("%d steps in %d views, seeds from %u: %zu hints sent, %zu message boxes\n", nDone, kViews, nFirstSeed,
-                s_nHints, s_nBoxes);
+    std::printf("%d steps in %d views, seeds from %u: %zu hints sent, %zu message boxes, %zu steps at level 2, a "
+                "scrolled view's first item kept %zu times\n",
+                nDone, kViews, nFirstSeed, s_nHints, s_nBoxes, s_nLevel2Steps, s_nScrolledKept);
 }
 
 } // namespace
