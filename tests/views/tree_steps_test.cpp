@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -144,7 +145,7 @@ Template& TheTemplate() {
 }
 
 // How many view-steps held a scrolled view's first item in place, and how many steps ran at level 2.
-size_t s_nScrolledKept = 0, s_nLevel2Steps = 0;
+size_t s_nScrolledKept = 0, s_nLevel2Steps = 0, s_nRetitled = 0;
 
 // Every message of Qt's model checks, recorded.
 std::vector<std::string>* s_pModelMessages = nullptr;
@@ -211,14 +212,22 @@ public:
     bool Ready() const { return m_bReady; }
     // What the run did: the hints the document sent, and the message boxes shown.
     size_t Hints() const { return m_hints.m_hints.size(); }
+    // The hints of licence texts saved and of undone or redone steps (those the document sends itself).
+    size_t HintsOf(long lHint) const {
+        return size_t(std::count_if(m_hints.m_hints.begin(), m_hints.m_hints.end(),
+                                    [&](const HintRecorder::Hint& hint) { return hint.lHint == lHint; }));
+    }
     size_t Boxes() const { return m_session->m_boxes.size(); }
 
     // Runs the steps; the index of the first one after which something is wrong, with what, or -1.
     int Run(const std::vector<Step>& steps, std::string& why) {
         for (size_t i = 0; i < steps.size(); ++i) {
             std::vector<FirstShown> firstShown;
-            for (CLCFView* pView : m_views)
+            std::vector<std::map<unsigned long, std::string>> titles;
+            for (CLCFView* pView : m_views) {
                 firstShown.push_back(FirstShownOf(pView));
+                titles.push_back(TopInfobaseTitles(pView));
+            }
             const int nLevelBefore = m_nLevel;
             const std::string licencesBefore = nLevelBefore == 2 ? LicencesAndInfobases() : std::string();
             Do(steps[i]);
@@ -235,6 +244,10 @@ public:
                     return int(i);
                 }
             }
+            for (size_t v = 0; v < m_views.size(); ++v)
+                for (const auto& [dwNfo, title] : TopInfobaseTitles(m_views[v]))
+                    if (auto it = titles[v].find(dwNfo); it != titles[v].end() && it->second != title)
+                        ++s_nRetitled;
             const CLCFView* pWorking =
                 WorksInTree(steps[i].op) ? m_views[size_t(steps[i].nView) % m_views.size()] : nullptr;
             for (size_t v = 0; v < m_views.size(); ++v) {
@@ -280,6 +293,15 @@ private:
             shown.nTop = rc.top;
         return shown;
     }
+    // The infobases at the top of a view by infobase, with the titles they are listed under.
+    static std::map<unsigned long, std::string> TopInfobaseTitles(CLCFView* pView) {
+        std::map<unsigned long, std::string> titles;
+        const CTreeCtrl& tree = pView->GetTreeCtrl();
+        if (pView->GetViewBy() == LCFITEM_NFO && tree.GetRootItem())
+            for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h; h = tree.GetNextSiblingItem(h))
+                titles.emplace(pView->TreeItemID(h), tree.GetItemText(h).str());
+        return titles;
+    }
     // What is wrong with the place of the item a view showed first: "" when it stands where it stood, is gone
     // or hidden, or could only move down because the tree is scrolled as far as it goes.
     static std::string MovedFrom(CLCFView* pView, const FirstShown& shown) {
@@ -318,6 +340,10 @@ private:
         case kUndo:
         case kRedo:
         case kLogin:
+        case kNewLicence:
+        case kAddUser:
+        case kAddInfobase:
+        case kEditLicence:
             return false;
         default:
             return true;
@@ -655,7 +681,7 @@ std::vector<Step> RandomSteps(unsigned nSeed, int nCount) {
 }
 
 // Whether the steps fail in a run of their own; the failing step and why.
-size_t s_nHints = 0, s_nBoxes = 0;
+size_t s_nHints = 0, s_nBoxes = 0, s_nTextHints = 0;
 int Fails(const std::vector<Step>& steps, std::string& why) {
     StepRun run;
     if (!run.Ready()) {
@@ -664,6 +690,7 @@ int Fails(const std::vector<Step>& steps, std::string& why) {
     }
     const int nFailed = run.Run(steps, why);
     s_nHints += run.Hints();
+    s_nTextHints += run.HintsOf(LCFHINT_LICENSE_CHANGE);
     s_nBoxes += run.Boxes();
     return nFailed;
 }
@@ -719,9 +746,11 @@ TEST(TreeStepsTest, EveryViewShowsWhatABuildOfItsModeShowsAfterEveryStep) {
         }
         nDone += int(steps.size());
     }
-    std::printf("%d steps in %d views, seeds from %u: %zu hints sent, %zu message boxes, %zu steps at level 2, a "
-                "scrolled view's first item kept %zu times\n",
-                nDone, kViews, nFirstSeed, s_nHints, s_nBoxes, s_nLevel2Steps, s_nScrolledKept);
+    std::printf("%d steps in %d views, seeds from %u: %zu hints sent (%zu of licence records), %zu message boxes, %zu "
+                "steps at level 2, a scrolled view's first item kept %zu times, %zu infobases listed under another "
+                "title\n",
+                nDone, kViews, nFirstSeed, s_nHints, s_nTextHints, s_nBoxes, s_nLevel2Steps, s_nScrolledKept,
+                s_nRetitled);
 }
 
 } // namespace
