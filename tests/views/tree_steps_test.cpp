@@ -71,16 +71,17 @@ enum Op {
     kUndo,
     kRedo,
     kLogin,
+    kArrowKey,
     kOps
 };
 const char* const kOpNames[kOps] = {
-    "click",         "ctrl-click",  "shift-click", "expand/collapse", "copy",
-    "click+paste",   "drag move",   "drag copy",   "delete",          "next mode",
-    "previous mode", "new licence", "add user",    "add infobase",    "other program+reload",
-    "reload",        "drag shift",  "scroll",      "licence text",    "undo",
-    "redo",          "login 1 or 2"};
+    "click",         "ctrl-click",   "shift-click", "expand/collapse", "copy",
+    "click+paste",   "drag move",    "drag copy",   "delete",          "next mode",
+    "previous mode", "new licence",  "add user",    "add infobase",    "other program+reload",
+    "reload",        "drag shift",   "scroll",      "licence text",    "undo",
+    "redo",          "login 1 or 2", "arrow key"};
 // How often each step is drawn, per mille.
-const int kWeights[kOps] = {90, 75, 45, 55, 55, 90, 80, 50, 65, 30, 15, 20, 35, 14, 7, 8, 40, 70, 20, 25, 15, 10};
+const int kWeights[kOps] = {90, 75, 45, 55, 55, 90, 80, 50, 65, 30, 15, 20, 35, 14, 7, 8, 40, 70, 20, 25, 15, 10, 50};
 
 struct Step {
     Op op;
@@ -562,6 +563,13 @@ private:
             QTest::mouseClick(pEditor->GetDlgItem(IDC_LICENSE_SAVE)->GetWidget(), Qt::LeftButton);
             m_session->Pump();
             CloseEditors();
+            break;
+        }
+        case kArrowKey: {
+            // The caret moved by the keys, with Shift (the selection follows) or Ctrl (the tree scrolls).
+            const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right};
+            const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+            Key(pView, keys[step.a % std::size(keys)], modifiers[step.b % std::size(modifiers)]);
             break;
         }
         case kUndo:
