@@ -81,7 +81,7 @@ const char* const kOpNames[kOps] = {
     "reload",        "drag shift",   "scroll",      "licence text",    "undo",
     "redo",          "login 1 or 2", "arrow key"};
 // How often each step is drawn, per mille.
-const int kWeights[kOps] = {90, 75, 45, 55, 55, 90, 80, 50, 65, 30, 15, 20, 35, 14, 7, 8, 40, 70, 20, 25, 15, 10, 50};
+const int kWeights[kOps] = {90, 75, 45, 55, 55, 90, 80, 50, 65, 30, 15, 20, 35, 25, 7, 8, 40, 70, 20, 25, 15, 10, 50};
 
 struct Step {
     Op op;
@@ -146,7 +146,7 @@ Template& TheTemplate() {
 }
 
 // How many view-steps held a scrolled view's first item in place, and how many steps ran at level 2.
-size_t s_nScrolledKept = 0, s_nLevel2Steps = 0, s_nRetitled = 0;
+size_t s_nScrolledKept = 0, s_nLevel2Steps = 0, s_nLevel2UserChanges = 0, s_nRetitled = 0;
 
 // Every message of Qt's model checks, recorded.
 std::vector<std::string>* s_pModelMessages = nullptr;
@@ -231,6 +231,7 @@ public:
             }
             const int nLevelBefore = m_nLevel;
             const std::string licencesBefore = nLevelBefore == 2 ? LicencesAndInfobases() : std::string();
+            const size_t nHintsBefore = m_hints.m_hints.size();
             Do(steps[i]);
             if (!m_modelMessages.empty()) {
                 why = "the model checks of a view failed: " + m_modelMessages.front();
@@ -238,6 +239,13 @@ public:
             }
             if (nLevelBefore == 2 && m_nLevel == 2) {
                 ++s_nLevel2Steps;
+                // What level 2 may do: attach and detach users.
+                for (size_t h = nHintsBefore; h < m_hints.m_hints.size(); ++h) {
+                    const HintRecorder::Hint& hint = m_hints.m_hints[h];
+                    if ((hint.lHint == LCFHINT_ITEM_ADD || hint.lHint == LCFHINT_ITEM_REMOVE) &&
+                        (hint.nType1 == LCFITEM_USER || hint.nType2 == LCFITEM_USER))
+                        ++s_nLevel2UserChanges;
+                }
                 const std::string licencesAfter = LicencesAndInfobases();
                 if (licencesAfter != licencesBefore) {
                     why = "at level 2 the licences and infobases changed from\n  " + licencesBefore + "\nto\n  " +
@@ -754,11 +762,16 @@ TEST(TreeStepsTest, EveryViewShowsWhatABuildOfItsModeShowsAfterEveryStep) {
         }
         nDone += int(steps.size());
     }
+    // Level 2 may change users: over many steps at level 2 some of them attach or detach one.
+    if (s_nLevel2Steps >= 200) {
+        EXPECT_GT(s_nLevel2UserChanges, 0u) << s_nLevel2Steps << " steps at level 2 changed no user";
+    }
     std::printf("%d steps in %d views, seeds from %u: %zu hints sent (%zu of licence records), %zu message boxes, %zu "
-                "steps at level 2, a scrolled view's first item kept %zu times, %zu infobases listed under another "
+                "steps at level 2 (%zu changes of users), a scrolled view's first item kept %zu times, %zu infobases "
+                "listed under another "
                 "title\n",
-                nDone, kViews, nFirstSeed, s_nHints, s_nTextHints, s_nBoxes, s_nLevel2Steps, s_nScrolledKept,
-                s_nRetitled);
+                nDone, kViews, nFirstSeed, s_nHints, s_nTextHints, s_nBoxes, s_nLevel2Steps, s_nLevel2UserChanges,
+                s_nScrolledKept, s_nRetitled);
 }
 
 } // namespace
