@@ -28,6 +28,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addinfobase.h"
@@ -257,6 +258,10 @@ public:
                 for (const auto& [dwNfo, title] : TopInfobaseTitles(m_views[v]))
                     if (auto it = titles[v].find(dwNfo); it != titles[v].end() && it->second != title)
                         ++s_nRetitled;
+            if (!m_workingMoved.empty()) {
+                why = "the view that pasted: " + std::exchange(m_workingMoved, std::string());
+                return int(i);
+            }
             const CLCFView* pWorking =
                 WorksInTree(steps[i].op) ? m_views[size_t(steps[i].nView) % m_views.size()] : nullptr;
             for (size_t v = 0; v < m_views.size(); ++v) {
@@ -499,10 +504,14 @@ private:
         case kCopy:
             Key(pView, Qt::Key_C, Qt::ControlModifier);
             break;
-        case kPaste:
+        case kPaste: {
             ClickItem(pView, Pick(pView, step.a), Qt::NoModifier);
+            // The paste itself scrolls this view no more than the others.
+            const FirstShown shown = FirstShownOf(pView);
             Key(pView, Qt::Key_V, Qt::ControlModifier);
+            m_workingMoved = MovedFrom(pView, shown);
             break;
+        }
         case kDrag:
         case kCtrlDrag:
         case kShiftDrag: {
@@ -671,6 +680,7 @@ private:
     std::unique_ptr<AppSession> m_session;
     CLCFDoc* m_pDoc = nullptr;
     int m_nLevel = 0;
+    std::string m_workingMoved; // what the step's own change did to the place of its view's first item
     std::vector<CLCFView*> m_views;
     std::unique_ptr<FreshBuilds> m_pFresh;
     HintRecorder m_hints;
