@@ -250,11 +250,18 @@ int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTabl
         const uint32_t place = placeOf(query.integerAt(0));
         if (place == kNoPlace)
             continue;
+        const bool titleIsText = query.isText(2); // asked first: reading a value as text changes its type
         const std::string_view identity = query.blobAt(1);
         const std::string_view title = query.textAt(2);
         if (const std::string problem = storedIdentityProblem(title, identity); !problem.empty())
             return fail(RM_E_FORMAT, walkFailure("infobases of licence", table.licences[place]) +
                                          ": the file is damaged. " + problem);
+        // The titles are put in order by their bytes, as SQLite orders text; a title stored otherwise (which
+        // SQLite would order after every text) is refused, and each licence's own walk answers instead.
+        if (!titleIsText)
+            return fail(RM_E_FORMAT, walkFailure("infobases of licence", table.licences[place]) +
+                                         ": the file is damaged. The title of infobase " + quoted(title) +
+                                         " is not stored as text.");
         std::array<uint64_t, 2> key;
         std::memcpy(key.data(), identity.data(), sizeof key);
         uint32_t entry = uint32_t(-1);

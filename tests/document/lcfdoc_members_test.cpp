@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sqlite3.h>
 
 #include "control_file_fixture.h"
 #include "module.h"
@@ -129,6 +130,26 @@ TEST_F(WholeFileMembersTest, ChangesInsideTheScopeAndLicencesTheFileNoLongerHold
     unsigned long dwAnn = 0;
     ASSERT_EQ(pDoc->LcfLicenseUserAdd(dwNew, "ann", &dwAnn), 0) << RM_GetErrorA();
     EXPECT_EQ(Walk(pDoc, LCFITEM_LICENSE, dwNew, LCFITEM_USER), (Rows{{"ann", LCFITEM_USER, dwAnn}}));
+}
+
+TEST_F(WholeFileMembersTest, AReadingTheStoreRefusesLeavesEachLicencesWalkToTheStore) {
+    // Edited with other tools: a title stored as a blob, which the reading of every licence's infobases refuses.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE licence_infobase SET title = CAST('Aaa' AS BLOB) WHERE title = 'Manual'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    CLCFDoc* pByLicence = Open();
+    CLCFDoc* pWhole = Open();
+    ASSERT_TRUE(pByLicence && pWhole);
+    const Rows expected = TreeWalks(pByLicence);
+    ClearStoreCalls();
+    CLCFDoc::CReadScope reading(pWhole, TRUE);
+    EXPECT_EQ(TreeWalks(pWhole), expected);
+    EXPECT_EQ(CountStoreCalls("RMX_IterateLicenseMembersA"), 2) << "a failed reading is not tried again";
+    EXPECT_EQ(CountStoreCalls("RM_IterateLicenseInfobasesA"), 3);
+    EXPECT_EQ(CountStoreCalls("RM_IterateLicenseUsersA"), 0);
 }
 
 } // namespace

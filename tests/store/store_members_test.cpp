@@ -201,6 +201,16 @@ TEST_F(StoreMembersTest, RefusesWhatItCannotWalk) {
     EXPECT_EQ(seen.calls, 0);
 }
 
+TEST_F(StoreMembersTest, ATitleStoredAsABlobFailsTheInfobasesWhichEachLicencesWalkThenAnswers) {
+    // SQLite orders a blob after every text: the licence's own walk lists it last, by its bytes it would not be.
+    editFile("UPDATE licence_infobase SET title = CAST('Aaa' AS BLOB) WHERE licence_id = "
+             "(SELECT id FROM licence WHERE name = 'Sales') AND title = 'Übersicht'");
+    const TableSeen infobases = wholeFile(RMX_MEMBERS_INFOBASES, RM_E_FORMAT);
+    EXPECT_EQ(infobases.calls, 0);
+    EXPECT_NE(errorText().find("\"Aaa\" is not stored as text"), std::string::npos) << errorText();
+    EXPECT_EQ(perLicence(RMX_MEMBERS_INFOBASES)[0].names, (std::vector<std::string>{"Manual", "archive", "Aaa"}));
+}
+
 TEST_F(StoreMembersTest, ADamagedIdentityFailsTheInfobasesAndNamesItsLicence) {
     // An identity of zeros names no infobase file (the schema lets no other length in).
     editFile("UPDATE licence_infobase SET identity = zeroblob(16) WHERE licence_id = "
