@@ -57,15 +57,20 @@ void AfxTreeFind::CollectLabels(const AfxTreeNode* node, std::vector<uint32_t>& 
     }
 }
 
-const std::vector<uint32_t>& AfxTreeFind::KeptLabels(AfxTreeNode* node) {
-    if (node->labelsKept && node->labelsSlot < m_kept.size() && m_kept[node->labelsSlot].owner == node)
-        return m_kept[node->labelsSlot].labels;
+bool AfxTreeFind::HasKeptList(const AfxTreeNode* node) {
+    return !node->children.empty() && node->parent && node->parent->children.size() >= kKeepAmongSiblings;
+}
+
+AfxTreeFind::KeptList& AfxTreeFind::KeptListOf(AfxTreeNode* node) {
+    // The item's searchBelow names its slot; its own stamp stays 0, so that nothing reads the slot as a count.
+    uint32_t slot = node->searchBelow;
+    if (node->labelsKept && slot < m_kept.size() && m_kept[slot].owner == node)
+        return m_kept[slot];
     // Lists of items that went are given up all at once when they hold as many labels as the tree has items.
     if (m_keptLabels > size_t(m_model.Count()) + 4096) {
         m_kept.clear();
         m_keptLabels = 0;
     }
-    uint32_t slot = node->labelsSlot;
     if (slot >= m_kept.size() || m_kept[slot].owner != node) {
         slot = uint32_t(m_kept.size());
         m_kept.emplace_back();
@@ -76,27 +81,35 @@ const std::vector<uint32_t>& AfxTreeFind::KeptLabels(AfxTreeNode* node) {
     kept.labels.clear();
     CollectLabels(node, kept.labels);
     kept.labels.shrink_to_fit();
+    kept.stamp = 0;
     m_keptLabels += kept.labels.size();
-    node->labelsSlot = slot;
+    node->searchStamp = 0;
+    node->searchBelow = slot;
     node->labelsKept = true;
-    return kept.labels;
+    return kept;
 }
 
 // The matches below the node, counted once per search.
 uint32_t AfxTreeFind::Below(AfxTreeNode* node) {
+    if (HasKeptList(node)) {
+        KeptList& kept = KeptListOf(node);
+        if (kept.stamp != m_stamp) {
+            uint32_t n = 0;
+            for (uint32_t id : kept.labels)
+                n += uint32_t(m_matched[id]);
+            kept.stamp = m_stamp;
+            kept.count = n;
+        }
+        return kept.count;
+    }
     if (node->searchStamp == m_stamp)
         return node->searchBelow;
     uint32_t n = 0;
-    if (!node->children.empty() && node->parent && node->parent->children.size() >= kKeepAmongSiblings) {
-        for (uint32_t id : KeptLabels(node))
-            n += uint32_t(m_matched[id]);
-    } else {
-        for (size_t k = 0; k < node->children.size(); ++k) {
-            const uint32_t entry = node->childLabels[k];
-            n += Matches(entry) ? 1 : 0;
-            if (entry & kLabelHasChildren)
-                n += Below(node->children[k]);
-        }
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        const uint32_t entry = node->childLabels[k];
+        n += Matches(entry) ? 1 : 0;
+        if (entry & kLabelHasChildren)
+            n += Below(node->children[k]);
     }
     node->searchStamp = m_stamp;
     node->searchBelow = n;
@@ -151,15 +164,21 @@ uint32_t AfxTreeFind::CountBefore(AfxTreeNode* node) {
     return fromEnd ? uint32_t(m_total) - CountFrom(node) : CountUpTo(node);
 }
 
-// The first match below the node in tree order. The walk stops at it; a branch walked without one is known
-// to hold none for the rest of the search.
+// Known to hold no match for this search. A branch with a kept list is counted from it before it is walked:
+// most such branches hold no match of a narrow search, and reading the list is cheaper than walking the branch.
 bool AfxTreeFind::HoldsNone(AfxTreeNode* node) {
-    // A branch with a kept list is counted from it before it is walked: most such branches hold no match of a
-    // narrow search, and reading the list is cheaper than walking the branch.
-    if (node->searchStamp != m_stamp && !node->children.empty() && node->parent &&
-        node->parent->children.size() >= kKeepAmongSiblings)
-        Below(node);
+    if (HasKeptList(node))
+        return Below(node) == 0;
     return node->searchStamp == m_stamp && node->searchBelow == 0;
+}
+
+// A branch walked without a match holds none for the rest of the search (a branch with a kept list knows its
+// count already).
+void AfxTreeFind::MarkNone(AfxTreeNode* node) {
+    if (HasKeptList(node))
+        return;
+    node->searchStamp = m_stamp;
+    node->searchBelow = 0;
 }
 
 AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
@@ -173,8 +192,7 @@ AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
             if (AfxTreeNode* found = FirstIn(node->children[k]))
                 return found;
     }
-    node->searchStamp = m_stamp;
-    node->searchBelow = 0;
+    MarkNone(node);
     return nullptr;
 }
 
@@ -190,8 +208,7 @@ AfxTreeNode* AfxTreeFind::LastIn(AfxTreeNode* node) {
         if (Matches(entry))
             return node->children[k];
     }
-    node->searchStamp = m_stamp;
-    node->searchBelow = 0;
+    MarkNone(node);
     return nullptr;
 }
 
