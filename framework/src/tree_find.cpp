@@ -11,7 +11,10 @@ void AfxTreeFind::Prepare(std::string_view part, int nImage) {
         m_generation = m_model.Generation();
         m_matched.resize(labels.Slots(), 0);
         m_total = 0;
-        for (uint32_t id = 0; id < labels.Slots(); ++id) {
+        const uint32_t nSlots = labels.Slots();
+        for (uint32_t id = 0; id < nSlots; ++id) {
+            if (id + 16 < nSlots)
+                __builtin_prefetch(&labels[id + 16]); // read from memory ahead, as below
             const AfxTreeLabels::Label& label = labels[id];
             if (label.made > m_madeSeen)
                 m_matched[id] = MatchesLabel(label) ? 1 : 0;
@@ -28,7 +31,15 @@ void AfxTreeFind::Prepare(std::string_view part, int nImage) {
         ++m_stamp;
     m_matched.assign(labels.Slots(), 0);
     m_total = 0;
-    for (uint32_t id = 0; id < labels.Slots(); ++id) {
+    // Every label is read once, and its folded text lies elsewhere: both are asked for from memory some labels
+    // ahead (a large tree's labels are far beyond the caches).
+    constexpr uint32_t kAhead = 8;
+    const uint32_t nSlots = labels.Slots();
+    for (uint32_t id = 0; id < nSlots; ++id) {
+        if (id + 2 * kAhead < nSlots)
+            __builtin_prefetch(&labels[id + 2 * kAhead]);
+        if (id + kAhead < nSlots)
+            __builtin_prefetch(labels[id + kAhead].key.data());
         const AfxTreeLabels::Label& label = labels[id];
         if (MatchesLabel(label)) {
             m_matched[id] = 1;
