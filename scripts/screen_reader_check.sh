@@ -3,12 +3,14 @@
 # says at each key: a private X display (Xvfb with openbox), a D-Bus session with the accessibility bus, Orca
 # with settings of its own (speech output only logged, no speech server), a fresh sample, and a walk through
 # the windows by keys. Usage: scripts/screen_reader_check.sh [1033|1031] [build folder, default build/release]
+# [walk]: a walk is a file of steps (scripts/screen_reader_walks/) read in place of the walk through every window.
 # Needs orca, xvfb, openbox, xdotool, dbus-x11 and at-spi2-core (apt-get install orca xvfb openbox xdotool
 # dbus-x11 at-spi2-core); none of them is a build package. Orca is never started with --replace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 locale_id=${1:-1033}
 build=$(realpath "${2:-build/release}")
+walk=${3:+$(realpath "$3")}
 for tool in Xvfb openbox xdotool dbus-launch orca; do
   command -v "$tool" >/dev/null || { echo "screen_reader_check: $tool is missing" >&2; exit 1; }
 done
@@ -17,6 +19,8 @@ done
 work=$(mktemp -d /tmp/tolvane-orca.XXXXXX)
 pids=()
 cleanup() {
+  # SCREEN_READER_KEEP=FILE keeps Orca's whole log (what it was told, and why it said what it said).
+  [ -z "${SCREEN_READER_KEEP:-}" ] || cp "$work/orca.log" "$SCREEN_READER_KEEP" 2>/dev/null || true
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -92,6 +96,11 @@ fi
 
 echo "== opening (English is 1033, German 1031: $locale_id)"
 grep -a "SPEECH OUTPUT" "$log" | tail -4 | sed -e "s/.*SPEECH OUTPUT: /  /" -e "s/{'established.*//"
+if [ -n "$walk" ]; then
+  # shellcheck source=/dev/null
+  . "$walk"
+  exit 0
+fi
 window "tree: rows, opening and closing, modes, the tabs"
 step Down Down Right Down Left Left plus minus asterisk Home control+Next control+Next control+Prior control+Prior \
   Tab Tab

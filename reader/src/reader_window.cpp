@@ -11,13 +11,16 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "registry.h"
+#include "topic_accessible.h"
 
 namespace {
 
@@ -91,6 +94,13 @@ TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
     // A word longer than the line breaks anywhere: looking for a word boundary that never comes costs the
     // square of the word's length.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The arrow keys move a caret through the text, so that the reader can be followed line by line and word
+    // by word; Tab still goes from link to link and Return follows the link.
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    InstallTopicAccessibility();
+    connect(document(), &QTextDocument::contentsChanged, this, [this]() { ++m_generation; });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TopicBrowser::NoteCaret);
+    connect(this, &QTextEdit::selectionChanged, this, &TopicBrowser::NoteCaret);
 }
 
 QVariant TopicBrowser::loadResource(int, const QUrl&) {
@@ -139,6 +149,64 @@ void TopicBrowser::FinishTopic() {
         AddNextPart();
 }
 
+const std::vector<TopicLink>& TopicBrowser::Links() const {
+    if (m_linksOf == m_generation)
+        return m_links;
+    m_links.clear();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!fragment.isValid() || !format.isAnchor() || format.anchorHref().isEmpty())
+                continue;
+            const int start = fragment.position();
+            const int end = start + fragment.length();
+            // A link whose text changes its look is one link of several fragments.
+            if (!m_links.empty() && m_links.back().end == start && m_links.back().href == format.anchorHref())
+                m_links.back().end = end;
+            else
+                m_links.push_back({start, end, format.anchorHref()});
+        }
+    m_linksOf = m_generation;
+    return m_links;
+}
+
+int TopicBrowser::LinkAt(int position) const {
+    const std::vector<TopicLink>& links = Links();
+    const auto it = std::upper_bound(links.begin(), links.end(), position,
+                                     [](int at, const TopicLink& link) { return at < link.end; });
+    return it != links.end() && it->start <= position ? int(it - links.begin()) : -1;
+}
+
+int TopicBrowser::CurrentLink() const {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return -1;
+    const int index = LinkAt(cursor.selectionStart());
+    return index >= 0 && Links()[size_t(index)].end == cursor.selectionEnd() ? index : -1;
+}
+
+bool TopicBrowser::focusNextPrevChild(bool next) {
+    const bool moved = QTextBrowser::focusNextPrevChild(next);
+    NoteCaret();
+    return moved;
+}
+
+void TopicBrowser::keyPressEvent(QKeyEvent* event) {
+    QTextBrowser::keyPressEvent(event);
+    NoteCaret();
+}
+
+// Tab onto a link gives that link the focus; a caret that leaves it gives the focus back to the page.
+void TopicBrowser::NoteCaret() {
+    const int link = CurrentLink();
+    if (link == m_caretLink)
+        return;
+    m_caretLink = link;
+    if (hasFocus())
+        SendTopicLinkFocus(this, link);
+}
+
 void TopicBrowser::ForgetPending() {
     if (m_feeder)
         m_feeder->stop();
@@ -180,6 +248,8 @@ ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidg
     split->setStretchFactor(1, 3);
     split->setSizes({240, 620});
     setCentralWidget(split);
+    // The window opens with the topic to read.
+    m_browser->setFocus();
 
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString key = TopicKeyOfLink(url.toString(QUrl::FullyEncoded));
@@ -233,6 +303,7 @@ bool ReaderWindow::OpenBook(const std::string& path) {
 }
 
 void ReaderWindow::ShowProblem(const QString& text) {
+    m_browser->setAccessibleName(QString::fromUtf8(ChromeOf(m_language).topic));
     m_browser->ShowTopicHtml(QString());
     m_browser->setPlainText(text);
 }
@@ -262,6 +333,8 @@ void ReaderWindow::Display(const QString& key, bool record) {
         FillContents();
         RunSearch();
     }
+    // The page is named by its topic's title, before a screen reader hears of the new page.
+    m_browser->setAccessibleName(topic->title);
     m_browser->ShowTopicHtml(TopicHtml(*topic, note));
     for (int i = 0; i < m_contents->count(); ++i)
         if (m_contents->item(i)->data(kKeyRole).toString() == topic->key)
