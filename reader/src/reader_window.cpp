@@ -1,5 +1,6 @@
 #include "reader_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
@@ -86,6 +87,28 @@ QRect PlaceOnItsScreen() {
     return placed;
 }
 
+// A list of topics. Qt's list tells screen readers that the focus is on its current row whenever that row
+// changes, focused or not: the window marks the topic shown in the contents while the topic has the focus, and
+// the screen reader would leave the topic for the list. Only a list that has the focus says so.
+class TopicList : public QListWidget {
+protected:
+    // The list that takes the focus says so of its current row too.
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        if (QAccessible::isActive() && currentIndex().isValid()) {
+            QAccessibleEvent row(this, QAccessible::Focus);
+            row.setChild(currentRow());
+            QAccessible::updateAccessibility(&row);
+        }
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (hasFocus())
+            QListWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
+};
+
 } // namespace
 
 TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -117,6 +140,10 @@ void TopicBrowser::ShowTopicHtml(QString html) {
     m_pendingHtml = std::move(html);
     m_pendingPos = BlockEndFrom(m_pendingHtml, kPartSize);
     setHtml(m_pendingHtml.left(m_pendingPos));
+    // A new page takes the focus from the link that led to it, or from the page before.
+    m_caretLink = -1;
+    if (hasFocus())
+        SendTopicLinkFocus(this, -1);
     // Later parts are added to the page, not to an undo history.
     document()->setUndoRedoEnabled(false);
     if (TopicPending())
@@ -228,14 +255,14 @@ ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidg
     m_forward->setShortcut(QKeySequence::Forward);
 
     m_tabs = new QTabWidget;
-    m_contents = new QListWidget;
+    m_contents = new TopicList;
     m_tabs->addTab(m_contents, QString());
     auto* searchPage = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPage);
     m_searchLabel = new QLabel;
     m_search = new QLineEdit;
     m_searchLabel->setBuddy(m_search);
-    m_results = new QListWidget;
+    m_results = new TopicList;
     searchLayout->addWidget(m_searchLabel);
     searchLayout->addWidget(m_search);
     searchLayout->addWidget(m_results);

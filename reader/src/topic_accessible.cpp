@@ -270,16 +270,26 @@ private:
             boundary == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
             : boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                     : QTextBoundaryFinder::Sentence;
+        // A word or a sentence runs from its start to the start of the next one (the space after it and a
+        // paragraph's line break included), as screen readers count them.
         QTextBoundaryFinder finder(type, blockText);
+        const auto isStart = [&finder]() {
+            return finder.type() == QTextBoundaryFinder::Grapheme ||
+                   (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+        };
         finder.setPosition(inBlock);
-        qsizetype start = finder.isAtBoundary() ? inBlock : finder.toPreviousBoundary();
+        qsizetype start = inBlock;
+        if (!finder.isAtBoundary() || !isStart())
+            while ((start = finder.toPreviousBoundary()) > 0 && !isStart()) {
+            }
         finder.setPosition(inBlock);
-        qsizetype end = finder.toNextBoundary();
-        if (start < 0)
-            start = 0;
-        if (end < 0)
-            end = blockText.size();
-        return {blockStart + int(start), blockStart + int(end)};
+        qsizetype end = 0;
+        while ((end = finder.toNextBoundary()) > 0 && end < blockText.size() && !isStart()) {
+        }
+        if (type == QTextBoundaryFinder::Grapheme)
+            return {blockStart + int(start), blockStart + int(end > 0 ? end : blockText.size())};
+        return {blockStart + int(std::max<qsizetype>(start, 0)),
+                end > 0 && end < blockText.size() ? blockStart + int(end) : blockEnd};
     }
 
     // The line as shown that holds at, with the paragraph's line break after its last line.

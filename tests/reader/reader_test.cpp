@@ -278,11 +278,15 @@ TEST(TopicPane, IsReadByTheLinesAsShownTheWordsAndTheLinksTheCaretMovesTo) {
     }
     EXPECT_EQ(joined, whole);
     const int prose = int(browser.toPlainText().indexOf("prose 3"));
-    EXPECT_EQ(text->textAtOffset(prose + 2, QAccessible::WordBoundary, &start, &end), "prose");
+    // A word runs to the start of the next one.
+    EXPECT_EQ(text->textAtOffset(prose + 2, QAccessible::WordBoundary, &start, &end), "prose ");
     EXPECT_EQ(start, prose);
-    EXPECT_EQ(text->textAfterOffset(prose, QAccessible::WordBoundary, &start, &end), " ");
-    EXPECT_EQ(text->textBeforeOffset(prose, QAccessible::WordBoundary, &start, &end), " ");
+    EXPECT_EQ(text->textAfterOffset(prose, QAccessible::WordBoundary, &start, &end), "3 ");
+    EXPECT_EQ(text->textBeforeOffset(prose, QAccessible::WordBoundary, &start, &end), "of ");
     EXPECT_EQ(text->textAtOffset(prose, QAccessible::CharBoundary, &start, &end), "p");
+    const int last = int(browser.toPlainText().indexOf("End."));
+    EXPECT_EQ(text->textAtOffset(last, QAccessible::WordBoundary, &start, &end), "End.");
+    EXPECT_EQ(text->textAtOffset(last, QAccessible::ParagraphBoundary, &start, &end), "End.");
 
     // Tab goes to each link, which takes the focus; a caret that leaves the link gives it back to the page.
     QTest::keyClick(&browser, Qt::Key_Home, Qt::ControlModifier);
