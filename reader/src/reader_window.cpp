@@ -139,6 +139,7 @@ void TopicBrowser::ShowTopicHtml(QString html) {
     ForgetPending();
     m_pendingHtml = std::move(html);
     m_pendingPos = BlockEndFrom(m_pendingHtml, kPartSize);
+    RenewTopicAccessible(this);
     setHtml(m_pendingHtml.left(m_pendingPos));
     // A new page takes the focus from the link that led to it, or from the page before.
     m_caretLink = -1;

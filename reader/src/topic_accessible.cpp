@@ -90,8 +90,11 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
+        // The link is followed after the call: the new page takes the place of this one and of its links.
         if (name == pressAction() && isValid())
-            emit m_browser->anchorClicked(QUrl(Link().href));
+            QMetaObject::invokeMethod(
+                m_browser, [browser = m_browser, url = QUrl(Link().href)]() { emit browser->anchorClicked(url); },
+                Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -342,6 +345,11 @@ void InstallTopicAccessibility() {
 
 void SetTopicAccessibilityEventHook(void (*hook)(QAccessibleEvent*)) {
     s_eventHook = hook;
+}
+
+void RenewTopicAccessible(TopicBrowser* browser) {
+    if (QAccessibleInterface* page = QAccessible::queryAccessibleInterface(browser))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(page));
 }
 
 void SendTopicLinkFocus(TopicBrowser* browser, int index) {

@@ -4,6 +4,6 @@ if [ "$locale_id" = 1031 ]; then help=h topics=h word=Lizenz; else help=h topics
 window "help reader from F1 on the tree: lines, words, links, a link followed, back"
 step Down F1 sleep:3 Down Down control+Right control+Right control+Left Up Tab Tab Return alt+Left
 window "help reader: the contents, a topic opened from it, the search pane"
-step control+Home shift+Tab Down Return shift+Tab Right Tab type:"$word" Tab Down Return Tab
+step control+Home Tab shift+Tab Down Return shift+Tab Right Tab type:"$word" Tab Down Return
 window "help reader closed, then opened from Help > Help Topics"
 step alt+F4 alt+"$help" "$topics" sleep:2 Down Tab alt+F4

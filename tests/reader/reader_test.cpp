@@ -198,6 +198,15 @@ TEST_F(ReaderWindowTest, TheContentsAndTheSearchOpenTopics) {
         EXPECT_FALSE(w->accessibleName().isEmpty());
 }
 
+namespace {
+std::vector<std::string> s_focusHeard;
+void HearFocus(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        s_focusHeard.push_back(std::to_string(event->accessibleInterface()->role()) + " " +
+                               event->accessibleInterface()->text(QAccessible::Name).toStdString());
+}
+} // namespace
+
 TEST_F(ReaderWindowTest, TheTopicIsADocumentNamedByItsTitleWithItsLinksAsChildren) {
     // Qt shows a plain read-only browser as a label, read in one piece.
     QTextBrowser plain;
@@ -224,23 +233,25 @@ TEST_F(ReaderWindowTest, TheTopicIsADocumentNamedByItsTitleWithItsLinksAsChildre
     const std::string link = std::to_string(QAccessible::Link) + " ";
     EXPECT_EQ(links, (std::vector<std::string>{link + "Second", link + "zero"}));
 
-    // A link pressed by a screen reader is followed; the page takes the new topic's title and links.
+    // A link pressed by a screen reader is followed; the new page is a new object with the new topic's title
+    // and links, and takes the focus.
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    m_window.Browser()->setFocus();
+    const QAccessible::Id before = QAccessible::uniqueId(page);
+    s_focusHeard.clear();
+    SetTopicAccessibilityEventHook(&HearFocus);
     page->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(m_window.CurrentKey(), "en/second");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.CurrentKey() == "en/second"; }));
+    SetTopicAccessibilityEventHook(nullptr);
+    page = QAccessible::queryAccessibleInterface(m_window.Browser());
+    EXPECT_NE(QAccessible::uniqueId(page), before);
     EXPECT_EQ(page->text(QAccessible::Name), "Second");
     EXPECT_EQ(page->childCount(), 0);
+    EXPECT_EQ(s_focusHeard, std::vector<std::string>{std::to_string(QAccessible::Document) + " Second"});
     Show("de/nichts");
-    EXPECT_EQ(page->text(QAccessible::Name), "Anfang");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_window.Browser())->text(QAccessible::Name), "Anfang");
 }
-
-namespace {
-std::vector<std::string> s_focusHeard;
-void HearFocus(QAccessibleEvent* event) {
-    if (event->type() == QAccessible::Focus)
-        s_focusHeard.push_back(std::to_string(event->accessibleInterface()->role()) + " " +
-                               event->accessibleInterface()->text(QAccessible::Name).toStdString());
-}
-} // namespace
 
 TEST(TopicPane, IsReadByTheLinesAsShownTheWordsAndTheLinksTheCaretMovesTo) {
     EnsureApp();
