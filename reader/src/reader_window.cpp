@@ -139,10 +139,11 @@ void TopicBrowser::ShowTopicHtml(QString html) {
     ForgetPending();
     m_pendingHtml = std::move(html);
     m_pendingPos = BlockEndFrom(m_pendingHtml, kPartSize);
+    // A new page takes the focus from the link that led to it, or from the page before: once, for a screen
+    // reader reads a focus given twice as a focus taken away.
     RenewTopicAccessible(this);
-    setHtml(m_pendingHtml.left(m_pendingPos));
-    // A new page takes the focus from the link that led to it, or from the page before.
     m_caretLink = -1;
+    setHtml(m_pendingHtml.left(m_pendingPos));
     if (hasFocus())
         SendTopicLinkFocus(this, -1);
     // Later parts are added to the page, not to an undo history.

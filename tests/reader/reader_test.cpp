@@ -249,6 +249,14 @@ TEST_F(ReaderWindowTest, TheTopicIsADocumentNamedByItsTitleWithItsLinksAsChildre
     EXPECT_EQ(page->text(QAccessible::Name), "Second");
     EXPECT_EQ(page->childCount(), 0);
     EXPECT_EQ(s_focusHeard, std::vector<std::string>{std::to_string(QAccessible::Document) + " Second"});
+    // By the keyboard: the link takes the focus, then the page it leads to, once.
+    m_window.BackAction()->trigger();
+    s_focusHeard.clear();
+    SetTopicAccessibilityEventHook(&HearFocus);
+    FollowLink(1);
+    SetTopicAccessibilityEventHook(nullptr);
+    EXPECT_EQ(s_focusHeard, (std::vector<std::string>{std::to_string(QAccessible::Link) + " Second",
+                                                      std::to_string(QAccessible::Document) + " Second"}));
     Show("de/nichts");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(m_window.Browser())->text(QAccessible::Name), "Anfang");
 }
