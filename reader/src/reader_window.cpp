@@ -33,15 +33,16 @@ struct ChromeTexts {
     const char* contents;
     const char* search;
     const char* searchLabel;
+    const char* results;
     const char* topic;
     const char* notFound;   // %1: the topic asked for
     const char* unreadable; // %1: the infobase, %2: why
 };
 const ChromeTexts kChrome[] = {
-    {"en", "Back", "Forward", "Contents", "Search", "Search for:", "Topic",
+    {"en", "Back", "Forward", "Contents", "Search", "Search for:", "Topics found", "Topic",
      "The topic \"%1\" is not in this help; the contents are shown instead.",
      "The help infobase %1 could not be shown.\n\n%2"},
-    {"de", "Zurück", "Vorwärts", "Inhalt", "Suchen", "Suchen nach:", "Thema",
+    {"de", "Zurück", "Vorwärts", "Inhalt", "Suchen", "Suchen nach:", "Gefundene Themen", "Thema",
      "Das Thema \"%1\" gibt es in dieser Hilfe nicht; stattdessen wird der Inhalt gezeigt.",
      "Die Hilfe-Infobase %1 kann nicht gezeigt werden.\n\n%2"},
 };
@@ -109,6 +110,20 @@ protected:
     }
 };
 
+// Qt's line edit moves its caret (it selects its text) on taking the focus before it tells screen readers of the
+// focus, and a screen reader then follows the caret into the edit without reading it: this one says it has the
+// focus first.
+class SearchLine : public QLineEdit {
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        QLineEdit::focusInEvent(event);
+    }
+};
+
 } // namespace
 
 TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -140,12 +155,13 @@ void TopicBrowser::ShowTopicHtml(QString html) {
     m_pendingHtml = std::move(html);
     m_pendingPos = BlockEndFrom(m_pendingHtml, kPartSize);
     // A new page takes the focus from the link that led to it, or from the page before: once, for a screen
-    // reader reads a focus given twice as a focus taken away.
+    // reader reads a focus given twice as a focus taken away, and before the caret moves onto its text, or the
+    // screen reader follows the caret into the page without reading it.
     RenewTopicAccessible(this);
     m_caretLink = -1;
-    setHtml(m_pendingHtml.left(m_pendingPos));
     if (hasFocus())
         SendTopicLinkFocus(this, -1);
+    setHtml(m_pendingHtml.left(m_pendingPos));
     // Later parts are added to the page, not to an undo history.
     document()->setUndoRedoEnabled(false);
     if (TopicPending())
@@ -262,7 +278,7 @@ ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidg
     auto* searchPage = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPage);
     m_searchLabel = new QLabel;
-    m_search = new QLineEdit;
+    m_search = new SearchLine;
     m_searchLabel->setBuddy(m_search);
     m_results = new TopicList;
     searchLayout->addWidget(m_searchLabel);
@@ -409,7 +425,7 @@ void ReaderWindow::ApplyLanguage(const QString& language) {
     m_searchLabel->setText(QString::fromUtf8(c.searchLabel));
     m_contents->setAccessibleName(QString::fromUtf8(c.contents));
     m_search->setAccessibleName(QString::fromUtf8(c.search));
-    m_results->setAccessibleName(QString::fromUtf8(c.search));
+    m_results->setAccessibleName(QString::fromUtf8(c.results));
     m_browser->setAccessibleName(QString::fromUtf8(c.topic));
     m_tabs->setAccessibleName(QString::fromUtf8(c.contents));
 }
