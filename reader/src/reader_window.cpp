@@ -110,17 +110,20 @@ protected:
     }
 };
 
-// Qt's line edit moves its caret (it selects its text) on taking the focus before it tells screen readers of the
-// focus, and a screen reader then follows the caret into the edit without reading it: this one says it has the
-// focus first.
+// Qt's line edit selects its text on taking the focus by Tab before it tells screen readers of the focus, and a
+// screen reader follows the caret into the edit without reading it (a second focus event is read as the focus
+// taken away): this one selects its text after the focus is told.
 class SearchLine : public QLineEdit {
 protected:
     void focusInEvent(QFocusEvent* event) override {
-        if (QAccessible::isActive()) {
-            QAccessibleEvent focus(this, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
-        }
-        QLineEdit::focusInEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            QTimer::singleShot(0, this, [this]() {
+                if (hasFocus())
+                    selectAll();
+            });
     }
 };
 
