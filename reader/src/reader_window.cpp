@@ -93,14 +93,16 @@ QRect PlaceOnItsScreen() {
 // the screen reader would leave the topic for the list. Only a list that has the focus says so.
 class TopicList : public QListWidget {
 protected:
-    // The list that takes the focus says so of its current row too.
+    // The list that takes the focus says so of its current row too, after Qt has told of the list's focus.
     void focusInEvent(QFocusEvent* event) override {
         QListWidget::focusInEvent(event);
-        if (QAccessible::isActive() && currentIndex().isValid()) {
+        QTimer::singleShot(0, this, [this]() {
+            if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
+                return;
             QAccessibleEvent row(this, QAccessible::Focus);
             row.setChild(currentRow());
             QAccessible::updateAccessibility(&row);
-        }
+        });
     }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         if (hasFocus())

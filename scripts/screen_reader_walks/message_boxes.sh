@@ -8,7 +8,7 @@ step Home Down control+c Down control+v Tab Escape
 window "the delete question: a user under a licence, answered Yes; the change undone"
 step Home Down Right Down Delete Tab Tab Return alt+"$edit" "$undo"
 window "the undo feature over typing: the licence editor holds typing, Ctrl+Y redoes the change"
-step Home Down alt+l "$edit_licence" type:x control+y Tab Escape
+step Home Down Return sleep:1 type:x control+y Tab Escape
 window "close with unsaved licence text"
 step control+F4 Tab Tab Escape control+F4 alt+"$no"
 window "the undo feature's discard question: File > Discard Changes"
