@@ -7,32 +7,16 @@
 
 #include "cimagelist.h"
 #include "text_order.h"
+#include "utf8_text.h"
 
 namespace {
 
-// The next code point of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+// The next code point of UTF-8 text; each byte that starts no well-formed sequence stands for one U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    const size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
-    if (n == 0 || i + n >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t u = c & (0x3F >> n);
-    for (size_t k = 1; k <= n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        u = (u << 6) | (byte(i + k) & 0x3F);
-    }
-    i += n + 1;
-    return u;
+    char32_t c = 0xFFFD;
+    const size_t n = Utf8SequenceAt(s.substr(i), c);
+    i += n > 0 ? n : 1;
+    return c;
 }
 
 } // namespace

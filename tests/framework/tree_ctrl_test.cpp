@@ -454,6 +454,28 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
 
 // Deleting and inserting many siblings in order (as a delete or paste of a selection does) keeps every item's
 // place: stepping both ways, and the view's row of each item (its label hit where it is drawn).
+// Find folds case beyond ASCII; a byte that starts no well-formed UTF-8 sequence is U+FFFD, one per byte, so that
+// an overlong or surrogate form never matches the character it would decode to.
+TEST_F(TreeCtrlTest, FindFoldsCaseBeyondAsciiAndReadsNoCharacterIntoMalformedBytes) {
+    CTreeCtrl& tree = m_host.m_tree;
+    const HTREEITEM hOzlem = tree.InsertItem("\xC3\x96zlem");
+    const HTREEITEM hOverlong = tree.InsertItem("x\xC0\xAFy");
+    const HTREEITEM hSurrogate = tree.InsertItem("s\xED\xA0\x80t");
+    const struct {
+        const char* part;
+        HTREEITEM found;
+    } rows[] = {
+        {"\xC3\xB6ZL", hOzlem},        {"x/y", nullptr},          {"/", nullptr},
+        {"x\xC0\xAF", hOverlong},      {"\xAFy", hOverlong},      {"s\xED\x9F\xBF", nullptr},
+        {"s\xED\xA0\x80", hSurrogate}, {"\xA0\x80t", hSurrogate},
+    };
+    for (const auto& r : rows) {
+        int nCount = -1;
+        EXPECT_EQ(tree.FindItem(r.part, -1, nullptr, FALSE, nullptr, &nCount), r.found) << r.part;
+        EXPECT_EQ(nCount, r.found ? 1 : 0) << r.part;
+    }
+}
+
 TEST_F(TreeCtrlTest, SiblingsKeepTheirPlacesThroughRunsOfDeletesAndInserts) {
     CTreeCtrl& tree = m_host.m_tree;
     tree.Expand(m_b, TVE_EXPAND);
