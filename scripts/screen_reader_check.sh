@@ -76,8 +76,10 @@ step() {
       *) xdotool key "$key" ;;
     esac
     sleep 1.4
-    said=$(tail -n +"$((before + 1))" "$log" | grep -a "SPEECH OUTPUT" | sed -e "s/.*SPEECH OUTPUT: //" \
-      -e "s/{'established.*//" -e "s/ voice acss.*//" | tr '\n' ' ' || true)
+    # An utterance of several lines (a message box's text) goes on in the log's next lines.
+    said=$(tail -n +"$((before + 1))" "$log" | awk '/SPEECH OUTPUT: /{on=1; sub(/.*SPEECH OUTPUT: /, "")}
+      on{sub(/^ +/, ""); printf "%s ", $0} /established|voice acss/{on=0}' | sed -e "s/{'established[^}]*}//g" \
+      -e "s/ voice acss[^ ]*//g" -e 's/  */ /g' || true)
     printf '  %-22s %s\n' "[$key]" "$said"
   done
 }

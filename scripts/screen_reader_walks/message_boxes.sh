@@ -1,12 +1,11 @@
 # The program's message boxes as they come in normal use, each with its text and a round of its buttons, and
 # the find and report dialogs. Read by screen_reader_check.sh, which defines step and the mnemonics.
-if [ "$locale_id" = 1031 ]; then undo=g; else undo=u; fi
 window "login at level 1"
 step control+l Down Tab type:admin-demo Return
 window "a refused paste: a licence pasted on a licence"
 step Home Down control+c Down control+v Tab Escape
 window "the delete question: a user under a licence, answered Yes; the change undone"
-step Home Down Right Down Delete Tab Tab Return alt+"$edit" "$undo"
+step Home Down Right Down Delete Tab Tab Return sleep:1 control+z Home Down
 window "the undo feature over typing: the licence editor holds typing, Ctrl+Y redoes the change"
 step Home Down Return sleep:1 type:x control+y Tab Escape
 window "close with unsaved licence text"
