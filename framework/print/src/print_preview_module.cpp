@@ -2,14 +2,18 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QString>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -64,7 +68,20 @@ AfxShowPrintPreview(QWidget* pParent, const char* pszWindowTitle, const char* ps
         print->setToolTip(print->text() + QLatin1String(" (") + print->shortcut().toString(QKeySequence::NativeText) +
                           QLatin1Char(')'));
     }
+    // The preview is wide enough for its whole toolbar: no command hides behind the overflow button, which
+    // carries no name of its own and is left out of the Tab cycle.
+    if (auto* bar = preview.findChild<QToolBar*>()) {
+        const int wanted = bar->sizeHint().width() + 2 * preview.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+        if (preview.width() < wanted)
+            preview.resize(wanted, preview.height());
+    }
     for (QToolButton* button : preview.findChildren<QToolButton*>())
-        button->setFocusPolicy(Qt::TabFocus);
+        if (button->defaultAction())
+            button->setFocusPolicy(Qt::TabFocus);
+    // The pages, where the preview opens with the focus, are named by the document they show.
+    for (QWidget* pages : preview.findChildren<QPrintPreviewWidget*>())
+        pages->setAccessibleName(QString::fromUtf8(pszDocName));
+    for (QWidget* pages : preview.findChildren<QGraphicsView*>())
+        pages->setAccessibleName(QString::fromUtf8(pszDocName));
     preview.exec();
 }
