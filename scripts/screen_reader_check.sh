@@ -22,7 +22,8 @@ cleanup() {
   # SCREEN_READER_KEEP=FILE keeps Orca's whole log (what it was told, and why it said what it said).
   [ -z "${SCREEN_READER_KEEP:-}" ] || cp "$work/orca.log" "$SCREEN_READER_KEEP" 2>/dev/null || true
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  rm -rf "$work"
+  # A program that ends meanwhile may still write its settings there: once more after a moment.
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
