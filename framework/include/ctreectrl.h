@@ -168,12 +168,18 @@ public:
     HTREEITEM GetSelectedItem() const;
     // Moves the caret (null: no item holds it), with the selection notifications.
     BOOL SelectItem(HTREEITEM hItem);
+    // Scrolls the tree so that the item is the first on show (as far as the tree can scroll).
+    BOOL SelectSetFirstVisible(HTREEITEM hItem);
     HTREEITEM GetDropHilightItem() const;
     BOOL SelectDropTarget(HTREEITEM hItem);
 
     // Item attributes.
     CString GetItemText(HTREEITEM hItem) const;
     BOOL SetItemText(HTREEITEM hItem, const char* lpszItem);
+    // Moves an item with its subtree among its siblings, after hInsertAfter (a sibling or TVI_FIRST; TVI_SORT:
+    // to the sorted place of its text, among siblings in sorted order); its handle, state and children stay.
+    // FALSE when hInsertAfter is none of them.
+    BOOL MoveItem(HTREEITEM hItem, HTREEITEM hInsertAfter);
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
     BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;

@@ -264,6 +264,23 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
     return TRUE;
 }
 
+BOOL CTreeCtrl::SelectSetFirstVisible(HTREEITEM hItem) {
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    if (!t || !i)
+        return FALSE;
+    t->ScrollToTop(i);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::MoveItem(HTREEITEM hItem, HTREEITEM hInsertAfter) {
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    if (!t || !i)
+        return FALSE;
+    return t->MoveAfter(i, hInsertAfter) ? TRUE : FALSE;
+}
+
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
     AfxTreeNode* i = ItemOf(hItem);
     return i ? DWORD_PTR(i->param) : 0;

@@ -22,6 +22,7 @@
 #include "module.h"
 #include "process.h"
 #include "resource_templates.h"
+#include "whole_file.h"
 #include "xdgdirs.h"
 
 namespace {
@@ -131,20 +132,7 @@ bool WriteIfChanged(const std::string& path, const std::string& content) {
         if (old.str() == content)
             return false;
     }
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        if (!out.flush())
-            return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return wholefile::Replace(path, content, 0666) == 0;
 }
 
 std::string XmlEscape(const std::string& s) {

@@ -1,6 +1,7 @@
 #include "tree_widget.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -71,7 +72,31 @@ constexpr int kRowFocusDelayMs = 300;
 
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
     : QTreeView(parent), m_model(new AfxTreeModel(this)), m_find(*m_model), m_style(dwStyle) {
+    // Connected before the view's own handlers: the first row on show is noted while the rows are as it saw them.
+    const auto changing = [this]() {
+        KeepTopRow();
+        ++m_rowsChanging;
+    };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, changing);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, changing](const QModelIndex& under, int first, int last) {
+                changing();
+                TopRowGoes(under, first, last);
+            });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() {
+        // A tree emptied is built anew: nothing on show stays.
+        m_topRow = nullptr;
+        m_topRowKept = false;
+        ++m_rowsChanging;
+    });
     setModel(m_model);
+    // After the view's own handlers.
+    const auto changed = [this]() { --m_rowsChanging; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::modelReset, this, changed);
     header()->hide();
     // The selected look is the items' own state (SetSelectedLook), never Qt's selection.
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -114,6 +139,75 @@ void AfxTreeWidget::doItemsLayout() {
         return;
     }
     QTreeView::doItemsLayout();
+    PlaceTopRow();
+}
+
+void AfxTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (m_rowsChanging)
+        return;
+    SettleTopRow();
+    QTreeView::scrollTo(index, hint);
+}
+
+void AfxTreeWidget::KeepTopRow() {
+    if (m_topRowKept || m_rowsChanging || !updatesEnabled())
+        return;
+    const QModelIndex top = indexAt(QPoint(0, 0)); // lays out first what waits to be laid out
+    m_topRow = m_model->NodeOf(top);
+    m_topRowY = top.isValid() ? visualRect(top).top() : 0;
+    m_topRowKept = true;
+    QTimer::singleShot(0, this, [this]() { SettleTopRow(); });
+}
+
+void AfxTreeWidget::TopRowGoes(const QModelIndex& parentIndex, int first, int last) {
+    if (!m_topRow)
+        return;
+    AfxTreeNode* root = m_model->Root();
+    AfxTreeNode* parent = parentIndex.isValid() ? m_model->NodeOf(parentIndex) : root;
+    const AfxTreeNode* child = m_topRow;
+    while (child && child->parent != parent)
+        child = child->parent;
+    if (!child || AfxRowOf(child) < first || AfxRowOf(child) > last)
+        return;
+    // The row after those that go takes its place, else the last row on show before them.
+    AfxTreeNode* next = size_t(last) + 1 < parent->children.size() ? parent->children[size_t(last) + 1] : nullptr;
+    for (AfxTreeNode* up = parent; !next && up != root; up = up->parent) {
+        const size_t row = size_t(AfxRowOf(up)) + 1;
+        next = row < up->parent->children.size() ? up->parent->children[row] : nullptr;
+    }
+    if (!next && first > 0) {
+        next = parent->children[size_t(first) - 1];
+        while (!next->children.empty() && IsExpanded(next))
+            next = next->children.back();
+    } else if (!next && parent != root) {
+        next = parent;
+    }
+    m_topRow = next;
+}
+
+void AfxTreeWidget::SettleTopRow() {
+    if (!m_topRowKept || m_rowsChanging || !updatesEnabled())
+        return;
+    executeDelayedItemsLayout(); // which puts the row back when it lays out
+    PlaceTopRow();
+}
+
+void AfxTreeWidget::PlaceTopRow() {
+    if (!m_topRowKept || m_rowsChanging)
+        return;
+    m_topRowKept = false;
+    const AfxTreeNode* top = std::exchange(m_topRow, nullptr);
+    if (!top)
+        return;
+    for (const AfxTreeNode* p = top->parent; p && p != m_model->Root(); p = p->parent)
+        if (!IsExpanded(p))
+            return;
+    const QModelIndex index = m_model->IndexOf(top);
+    const int dy = visualRect(index).top() - m_topRowY;
+    if (dy == 0)
+        return;
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? std::max(1, rowHeight(index)) : 1;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy / step);
 }
 
 AfxTreeNode* AfxTreeWidget::FirstItem() const {
@@ -405,6 +499,24 @@ void AfxTreeWidget::SetText(AfxTreeNode* item, std::string_view text) {
     if (item->sorted)
         m_model->MoveTo(
             item, int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)), m_model->LabelOf(item))));
+}
+
+bool AfxTreeWidget::MoveAfter(AfxTreeNode* item, HTREEITEM hInsertAfter) {
+    int to = 0;
+    if (hInsertAfter == TVI_SORT) {
+        to = int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)), m_model->LabelOf(item)));
+        item->sorted = true;
+    } else if (hInsertAfter != TVI_FIRST) {
+        const AfxTreeNode* after = hInsertAfter ? Item(hInsertAfter) : nullptr;
+        if (!after || after->parent != item->parent)
+            return false;
+        if (after == item)
+            return true;
+        const int from = AfxRowOf(item), row = AfxRowOf(after);
+        to = row < from ? row + 1 : row;
+    }
+    m_model->MoveTo(item, to);
+    return true;
 }
 
 void AfxTreeWidget::Delete(AfxTreeNode* item) {
