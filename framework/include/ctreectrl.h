@@ -110,6 +110,9 @@ public:
     CTreeCtrl() = default;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    // As CWnd's. A tree emptied while it does not redraw keeps its items' texts for the build that follows;
+    // when it redraws again, those the build did not show again go.
+    void SetRedraw(BOOL bRedraw = TRUE);
 
     // Insertion: hInsertAfter is TVI_FIRST, TVI_LAST, TVI_SORT (case-insensitive order of code points among
     // the siblings, found by binary search) or a sibling to insert after.

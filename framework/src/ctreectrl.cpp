@@ -31,6 +31,12 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return TRUE;
 }
 
+void CTreeCtrl::SetRedraw(BOOL bRedraw) {
+    CWnd::SetRedraw(bRedraw);
+    if (AfxTreeWidget* t = TreeOf(this); t && bRedraw)
+        t->Model()->DropUnusedLabels();
+}
+
 HTREEITEM CTreeCtrl::InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
                                             HTREEITEM* phChildren) {
     AfxTreeWidget* t = TreeOf(this);

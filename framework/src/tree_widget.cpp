@@ -347,6 +347,32 @@ void AfxTreeWidget::ExpandAsMarked(AfxTreeNode* parent) {
         setExpanded(m_model->IndexOf(parent), true);
 }
 
+namespace {
+// The nodes in the sorted order of their labels, stable. Two keys are told apart by their first eight bytes (as
+// one number) when those differ, and only else by the whole keys.
+void StableSortByLabel(const AfxTreeLabels& labels, std::vector<AfxTreeNode*>& nodes) {
+    struct Entry {
+        uint64_t head;
+        const AfxTreeLabels::Label* label;
+        uint32_t id;
+        AfxTreeNode* node;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(nodes.size());
+    for (AfxTreeNode* node : nodes) {
+        const AfxTreeLabels::Label& label = labels[node->label];
+        entries.push_back({label.orderHead, &label, node->label, node});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return a.id != b.id && AfxTreeLabels::Compare(*a.label, *b.label) < 0;
+    });
+    for (size_t k = 0; k < entries.size(); ++k)
+        nodes[k] = entries[k].node;
+}
+} // namespace
+
 void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles, const HTREEITEM* likes) {
     if (nCount <= 0)
         return;
@@ -373,6 +399,12 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     order.reserve(size_t(nCount));
     int nSorted = 0;
     for (int k = 0; k < nCount; ++k) {
+        // The items lent their labels lie anywhere in the tree, and so do their labels: both are asked for
+        // from memory a few items ahead.
+        if (likes && k + 16 < nCount && likes[k + 16])
+            __builtin_prefetch(Item(likes[k + 16]));
+        if (likes && k + 8 < nCount && likes[k + 8])
+            __builtin_prefetch(&labels[Item(likes[k + 8])->label]);
         const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
         order.push_back(like ? m_model->NewNodeWithLabelOf(like, items[k].item) : m_model->NewNode(items[k].item));
         order.back()->sorted = items[k].hInsertAfter == TVI_SORT;
@@ -381,9 +413,9 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     }
     if (nSorted == nCount) {
         // Each after the equal ones before it, as one by one: a stable sort (nothing to do when the store's
-        // order is the tree's already).
+        // order is the tree's already), mostly on the first bytes of the collation keys, read once.
         if (!std::is_sorted(order.begin(), order.end(), before))
-            std::stable_sort(order.begin(), order.end(), before);
+            StableSortByLabel(labels, order);
     } else if (nSorted > 0) {
         // Sorted and appended items together: each sorted one goes where it would go among those before it.
         std::vector<AfxTreeNode*> placed;
@@ -539,7 +571,8 @@ void AfxTreeWidget::DeleteAll() {
     ForgetAccessible(nullptr);
     m_dragArmed = false;
     m_caretOnRelease = false;
-    m_model->Clear();
+    // A tree emptied while it does not redraw is being built again: it keeps its labels for the build.
+    m_model->Clear(!updatesEnabled());
     // A tree emptied while it has the focus is mostly filled again at once (another mode, another file's
     // state): once that is done, a screen reader is told of the tree, by its name as it stands then, and a
     // moment later of the new row that holds the focus (a reader drops a focus that another follows at once).
