@@ -64,14 +64,11 @@ step() {
     local before
     before=$(grep -ac "" "$log")
     case $key in
-      sleep:*)
-        sleep "${key#sleep:}"
-        continue
-        ;;
+      sleep:*) sleep "${key#sleep:}" ;;
       type:*) xdotool type --delay 150 "${key#type:}" ;;
       *) xdotool key "$key" ;;
     esac
-    sleep 1.4
+    [[ $key == sleep:* ]] || sleep 1.4
     said=$(tail -n +"$((before + 1))" "$log" | grep -a "SPEECH OUTPUT" | sed -e "s/.*SPEECH OUTPUT: //" \
       -e "s/{'established.*//" -e "s/ voice acss.*//" | tr '\n' ' ' || true)
     printf '  %-22s %s\n' "[$key]" "$said"

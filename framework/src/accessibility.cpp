@@ -1,7 +1,7 @@
 // What screen readers see of the framework's widgets where Qt's own accessible interfaces fall short: the
 // tree as Qt's tree views show themselves (a one-column table of the rows on show) with the selected look the
-// program paints, child frames as panes of the main window, tabs that report the focus only
-// while the tab strip has it, toolbars without their hidden helper buttons, and pop-up menus as part of the
+// program paints, child frames as panes of the main window, notice bars as notifications, tabs that report the focus
+// only while the tab strip has it, toolbars without their hidden helper buttons, and pop-up menus as part of the
 // application while they are open.
 #include "accessibility.h"
 
@@ -396,6 +396,15 @@ public:
     }
 };
 
+// ---- The notice bar --------------------------------------------------------------------------------------
+
+// The bar a frame shows above its view to tell of something that happened elsewhere is a notification:
+// screen readers read it out as it appears.
+class NoticeBarAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeBarAccessible(QWidget* bar) : QAccessibleWidget(bar, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (object == qApp && className == QLatin1String("QApplication"))
         return new ApplicationAccessible;
@@ -404,6 +413,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
             return new TreeAccessible(tree);
     if (className == QLatin1String("QTabBar"))
         return new TabBarAccessible(static_cast<QTabBar*>(object));
+    if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String(kAfxNoticeBarName))
+        return new NoticeBarAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QMdiArea"))
         return new ChildFrameAreaAccessible(static_cast<QMdiArea*>(object));
     if (className == QLatin1String("QMdiSubWindow"))

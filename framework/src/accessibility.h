@@ -8,6 +8,9 @@
 class AfxTreeWidget;
 struct AfxTreeNode;
 
+// The object name of a frame's notice bar, which screen readers are given as a notification.
+inline constexpr const char* kAfxNoticeBarName = "AfxNoticeBar";
+
 // Installs the framework's factory of accessible interfaces.
 void AfxInstallAccessibility();
 
