@@ -59,6 +59,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         !m_wndStatusBar.SetIndicators(indicators, int(sizeof indicators / sizeof indicators[0])))
         return -1;
 
+    // A login or logout, or another file's window, is told to screen readers by the level it brings.
+    for (int i = 0; i < m_wndStatusBar.GetCount(); ++i)
+        if (m_wndStatusBar.GetItemID(i) == ID_INDICATOR_LEVEL)
+            m_wndStatusBar.SetPaneAnnounced(i);
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
 
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);

@@ -61,6 +61,8 @@ public:
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int GetCount() const;
     BOOL SetPaneText(int nIndex, const char* lpszNewText);
+    // Screen readers are told each later change of the pane's text (from its update handler), as it happens.
+    void SetPaneAnnounced(int nIndex);
     CString GetPaneText(int nIndex) const;
     UINT GetItemID(int nIndex) const;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;

@@ -399,7 +399,7 @@ public:
 // ---- The notice bar --------------------------------------------------------------------------------------
 
 // The bar a frame shows above its view to tell of something that happened elsewhere is a notification:
-// screen readers read it out as it appears.
+// screen readers read it out as it appears. So is the status bar's announcer of a pane's new text.
 class NoticeBarAccessible : public QAccessibleWidget {
 public:
     explicit NoticeBarAccessible(QWidget* bar) : QAccessibleWidget(bar, QAccessible::Notification) {}
@@ -413,6 +413,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
             return new TreeAccessible(tree);
     if (className == QLatin1String("QTabBar"))
         return new TabBarAccessible(static_cast<QTabBar*>(object));
+    if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String(kAfxAnnouncerName))
+        return new NoticeBarAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String(kAfxNoticeBarName))
         return new NoticeBarAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QMdiArea"))

@@ -11,6 +11,9 @@ struct AfxTreeNode;
 // The object name of a frame's notice bar, which screen readers are given as a notification.
 inline constexpr const char* kAfxNoticeBarName = "AfxNoticeBar";
 
+// The object name of the status bar's announcer, which screen readers are given as a notification.
+inline constexpr const char* kAfxAnnouncerName = "AfxAnnouncer";
+
 // Installs the framework's factory of accessible interfaces.
 void AfxInstallAccessibility();
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "accessibility.h"
 #include "afx_bridge.h"
 #include "cdialog.h"
 #include "cframewnd.h"
@@ -44,6 +45,24 @@ private:
     QAction* m_action;
 };
 
+constexpr const char* kAnnounced = "afxAnnounced"; // a pane whose changes screen readers are told
+
+// Screen readers read a notification as it shows: a pane's new text is told by a notification of the status
+// bar that takes no room, shown again for each change.
+void Announce(QStatusBar* bar, const QString& text) {
+    auto* announcer = bar->findChild<QLabel*>(kAfxAnnouncerName, Qt::FindDirectChildrenOnly);
+    if (!announcer) {
+        // Named before it joins the bar, so that its accessible interface is the announcer's from the start.
+        announcer = new QLabel;
+        announcer->setObjectName(kAfxAnnouncerName);
+        announcer->setParent(bar);
+        announcer->setGeometry(0, 0, 0, 0);
+    }
+    announcer->hide();
+    announcer->setAccessibleName(text);
+    announcer->show();
+}
+
 class PaneCmdUI : public CCmdUI {
 public:
     explicit PaneCmdUI(QLabel* l) : m_label(l) {}
@@ -53,10 +72,14 @@ public:
     }
     void SetText(const char* lpszText) override {
         const QString text = AfxQ(lpszText ? lpszText : "");
-        if (m_label->text() == text)
+        const QString before = m_label->text();
+        if (before == text)
             return;
         m_label->setText(text);
         m_label->setAccessibleName(text);
+        if (m_label->property(kAnnounced).toBool() && !before.isEmpty() && !text.isEmpty())
+            if (auto* bar = qobject_cast<QStatusBar*>(m_label->parentWidget()))
+                Announce(bar, text);
     }
 
 private:
@@ -343,6 +366,12 @@ BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText) {
         return FALSE;
     label->setText(AfxQ(lpszNewText));
     return TRUE;
+}
+
+void CStatusBar::SetPaneAnnounced(int nIndex) {
+    QStatusBar* bar = StatusOf(this);
+    if (auto* label = bar ? bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(nIndex)) : nullptr)
+        label->setProperty(kAnnounced, true);
 }
 
 CString CStatusBar::GetPaneText(int nIndex) const {
