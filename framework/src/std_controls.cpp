@@ -182,11 +182,17 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override {
         QListWidget::focusInEvent(e);
-        if (!AfxAccessibilityListening() || currentRow() < 0 || !hasFocus())
-            return;
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(currentRow());
-        AfxSendAccessibilityEvent(&event);
+        // After Qt has told of the list itself, which it does once the focus has come in.
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (!AfxAccessibilityListening() || currentRow() < 0 || !hasFocus())
+                    return;
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(currentRow());
+                AfxSendAccessibilityEvent(&event);
+            },
+            Qt::QueuedConnection);
     }
 };
 } // namespace
