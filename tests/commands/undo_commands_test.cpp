@@ -254,8 +254,10 @@ TEST_F(UndoCommandTest, TheChangesListTellsAScreenReaderItsCurrentEntryWhenItTak
     AnswerDialogs({[&](CDialog& dlg) {
         CWnd* pList = dlg.GetDlgItem(IDC_CHANGES_LIST);
         ASSERT_NE(pList, nullptr);
+        // The list takes the focus from the Close button, as Shift+Tab gives it.
+        dlg.GetDlgItem(IDCANCEL)->GetWidget()->setFocus();
         pList->GetWidget()->setFocus();
-        QApplication::processEvents();
+        QTRY_VERIFY(!s_focusedEntries.empty());
         dlg.EndDialog(IDCANCEL);
     }});
     Command(ID_EDIT_CHANGES);
