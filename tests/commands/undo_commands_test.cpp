@@ -2,7 +2,6 @@
 // menu texts across logins, the status bar's count, the licence editor over an undo, another program's
 // commit after a discard and after an undo, and the file as the store wrote it when the program ended.
 #include <QAccessible>
-#include <QApplication>
 #include <QTest>
 
 #include "afxaccess.h"
