@@ -84,20 +84,26 @@ step() {
     local before
     before=$(grep -ac "" "$log")
     case $key in
-      sleep:*)
-        sleep "${key#sleep:}"
-        continue
-        ;;
+      sleep:*) sleep "${key#sleep:}" ;;
       type:*) xdotool type --delay 150 "${key#type:}" ;;
       *) xdotool key "$key" ;;
     esac
-    sleep 1.4
+    [[ $key == sleep:* ]] || sleep 1.4
     # An utterance of several lines (a message box's text) goes on in the log's next lines.
     said=$(tail -n +"$((before + 1))" "$log" | awk '/SPEECH OUTPUT: /{on=1; sub(/.*SPEECH OUTPUT: /, "")}
       on{sub(/^ +/, ""); printf "%s ", $0} /established|voice acss/{on=0}' | sed -e "s/{'established[^}]*}//g" \
       -e "s/ voice acss[^ ]*//g" -e 's/  */ /g' || true)
     printf '  %-22s %s\n' "[$key]" "$said"
   done
+}
+# Orca's read-the-status-bar command: the Orca key (Insert) with Enter of the number pad, twice in a row.
+status_bar() {
+  local before
+  before=$(grep -ac "" "$log")
+  xdotool key --delay 120 Insert+KP_Enter Insert+KP_Enter
+  sleep 1.5
+  printf '  %-22s %s\n' "[status bar]" "$(tail -n +"$((before + 1))" "$log" | grep -a "SPEECH OUTPUT" |
+    sed -e "s/.*SPEECH OUTPUT: //" -e "s/{'established.*//" | tr '\n' ' ')"
 }
 # Each window starts after the last one has settled.
 window() {
@@ -124,8 +130,12 @@ step Down Down Right Down Left Left plus minus asterisk Home control+Next contro
   Tab Tab
 window "tree: selection"
 step Down Down shift+Down shift+Down control+Up
-window "login dialog, level 1"
+window "toolbar: F6 from the tree, the arrows along it, Esc back; the status bar"
+step Home F6 Right Right End Escape shift+F6 F6
+status_bar
+window "login dialog, level 1 (the level is told), the status bar"
 step control+l Down Tab type:admin-demo Return
+status_bar
 window "licence editor at level 1: one round of Tab, a change, the close question"
 step Home Down alt+l "$edit_licence" Tab Tab Tab Tab Tab Tab type:x control+F4 Tab Tab Escape alt+"$notes" alt+b \
   Escape Escape control+F4 alt+"$no"
@@ -140,11 +150,11 @@ step Home Down alt+l "$add_user" Tab Tab Tab Escape
 window "add infobases and the infobase password"
 step alt+l i type:"$work/sample/personnel.nfo" Return Tab Tab Tab Escape
 window "context menu"
-step shift+F10 Down Down Escape
-window "notice bar: another program saves the file, Tab reads the notice with its Reload button"
+step shift+F10 Down Down Escape Menu Down Escape
+window "notice bar: another program saves the file, the bar is read as it shows, F6 and Tab reach its button"
 printf 'admin-demo\n' | "$build/bin/lcftool" attach "$work/sample/sample.lcf" --licence "Accounting 2026" \
   --user "Ola Nordmann" >/dev/null 2>&1 || echo "  (lcftool attach failed)"
-step sleep:3 Tab Tab Tab
+step sleep:3 F6 F6 Escape Tab Tab Tab
 window "message boxes: a refused paste (a licence on a licence), the delete question"
 step Home Down Down control+c Down control+v Escape Home Down Down Right Down Delete Tab Escape
 window "a change (a user detached), Edit > Changes, File > Discard Changes"
