@@ -1,5 +1,6 @@
 // Dialogs and data exchange: the Fail protocol, the message-box and modal-dialog hooks, edit limits in
 // bytes, the multi-select file dialog's buffer.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,27 @@ TEST_F(DialogTest, TheKeyThatClosesAMessageBoxStaysWithTheBox) {
     dlg.DoModal();
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(dlg.oks, 1) << "the Return for the box also pressed the dialog's default button";
+}
+
+// A quit taken from the queue while no loop runs (the caller pumps the queue itself, as before the program's
+// loop starts) ends nothing: a message box shown afterwards still waits for its answer.
+TEST_F(DialogTest, AQuitTakenOutsideTheLoopLeavesLaterBoxesWaitingForTheirAnswer) {
+    PostQuitMessage(0);
+    m_pApp->PumpMessages();
+    AfxSetMessageBoxHook({});
+    bool boxShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        boxShown = true;
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    EXPECT_EQ(AfxMessageBox("Go on?", MB_YESNO), IDNO);
+    EXPECT_TRUE(boxShown);
 }
 
 } // namespace
