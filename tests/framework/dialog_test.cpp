@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -318,14 +319,28 @@ TEST_F(DialogTest, TheFileDialogsColumnsShowTheirWholeTexts) {
     dlg.m_ofn.lpstrInitialDir = dir.c_str();
     bool checked = false;
     QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&]() {
-        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* shown = qobject_cast<QFileDialog*>(modal);
         auto* view = shown ? shown->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
-        if (!view || !view->model())
+        const QModelIndex root = view && view->model() ? view->rootIndex() : QModelIndex();
+        if (!view || !view->model() || view->model()->rowCount(root) < 1) {
+            // The folder is still being read. A list that stays empty fails the test, saying what showed,
+            // rather than hanging it.
+            if (waited.elapsed() < 60000)
+                return;
+            poll.stop();
+            ADD_FAILURE() << "the file dialog's list stayed empty: "
+                          << (modal ? modal->metaObject()->className() : "no dialog")
+                          << (shown ? " in " + shown->directory().path().toStdString() : std::string())
+                          << (view && view->model() ? " showing " + root.data(Qt::DisplayRole).toString().toStdString()
+                                                    : std::string());
+            if (modal)
+                modal->close();
             return;
-        const QModelIndex root = view->rootIndex();
-        if (view->model()->rowCount(root) < 1)
-            return; // the folder is still being read
+        }
         poll.stop();
         checked = true;
         EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));
