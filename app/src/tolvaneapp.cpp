@@ -138,7 +138,11 @@ int CTolvaneApp::ExitInstance() {
     RM_Terminate();
     NFOHelpExit();
     const int nCode = CWinApp::ExitInstance();
-    return m_nStartFailure ? m_nStartFailure : nCode;
+    if (m_nStartFailure)
+        return m_nStartFailure;
+    // Changes that a file could not save are lost: whoever ended the program (a script's signal, a session
+    // manager) learns it from the status, as from the display's loss.
+    return CLCFDoc::ChangesWereLost() ? 1 : nCode;
 }
 
 void CTolvaneApp::OnAppAbout() {

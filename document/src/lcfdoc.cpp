@@ -38,6 +38,12 @@ void CLCFDoc::OnDisplayLost() {
     CloseControlFile();
 }
 
+bool CLCFDoc::s_bChangesLost = false;
+
+bool CLCFDoc::ChangesWereLost() {
+    return s_bChangesLost;
+}
+
 void CLCFDoc::CloseControlFile() {
     if (m_hLCF == 0)
         return;
@@ -53,6 +59,7 @@ void CLCFDoc::CloseControlFile() {
         const CString path = GetPathName();
         CString text;
         if (rc == RM_E_LOST || !AfxCanAskUser()) {
+            s_bChangesLost = true;
             AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
             AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
             break;
@@ -61,6 +68,7 @@ void CLCFDoc::CloseControlFile() {
         const int answer = AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION, IDS_COMMIT_FAILED);
         if (answer == IDRETRY)
             continue;
+        s_bChangesLost = true;
         if (answer != IDCANCEL) {
             // The box gave no answer: the file closes all the same, and the user is told so.
             AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
