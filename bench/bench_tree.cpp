@@ -191,8 +191,7 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
                 "first build (map)", "mode", "items", "rebuild", "items/s", "vs SQL", "RSS", "peak RSS");
     for (size_t i = 0; i < scales.size(); ++i) {
         std::vector<LicenceRows> rows;
-        const double sql = WalkThroughSql(paths[i], rows);
-        if (sql < 0)
+        if (WalkThroughSql(paths[i], rows) < 0) // every plan checked to read the same rows
             return 1;
         const double map = MapBindingsOnly(rows);
         Program program(paths[i]);
@@ -206,13 +205,24 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
         for (int nMode = 0; nMode < 3; ++nMode) {
             if (!program.ChooseMode(pView, nMode))
                 return 1;
-            double best = -1;
-            for (int r = 0; r < kRepeats; ++r) {
+            // Interleaved with the SQL read (the fastest of its plans in each round); medians.
+            std::vector<double> rebuilds, reads, ratios;
+            for (int r = 0; r < kScaleRuns; ++r) {
+                double read = -1;
+                for (int nPlan = 0; nPlan < SqlPlanCount(); ++nPlan) {
+                    std::vector<LicenceRows> planRows;
+                    const double ms = WalkThroughSqlPlan(paths[i], nPlan, planRows);
+                    if (ms < 0)
+                        return 1;
+                    read = read < 0 ? ms : std::min(read, ms);
+                }
                 Stopwatch watch;
                 pView->PopulateTree();
-                const double ms = watch.Milliseconds();
-                best = best < 0 ? ms : std::min(best, ms);
+                rebuilds.push_back(watch.Milliseconds());
+                reads.push_back(read);
+                ratios.push_back(rebuilds.back() / read);
             }
+            const double best = Median(rebuilds), sql = Median(reads), ratio = Median(ratios);
             const UINT nItems = pView->GetTreeCtrl().GetCount();
             char firstText[64] = "";
             if (nMode == 0)
@@ -221,7 +231,7 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
             const std::string size = nMode == 0 ? std::to_string(scales[i]) + "x" : "";
             const std::string memberships = nMode == 0 ? std::to_string(plans[i].Memberships()) : "";
             std::printf("%-5s %11s | %6.1f ms | %22s | %4d %9u %6.0f ms %9.0f %7.1fx %6ld MB %6ld MB\n", size.c_str(),
-                        memberships.c_str(), sql, firstText, nMode, nItems, best, nItems / (best / 1000.0), best / sql,
+                        memberships.c_str(), sql, firstText, nMode, nItems, best, nItems / (best / 1000.0), ratio,
                         ResidentKilobytes() / 1024, PeakKilobytes() / 1024);
             std::fflush(stdout);
         }
@@ -245,12 +255,13 @@ int BenchTrees(const std::string& dir, const std::vector<int>& scales, std::vect
     std::printf("\nfirst build: the program's start on the file until its first tree (mode 0) is built, which\n"
                 "meets every entry for the first time; (map): the catalogue maps' own binding of those entries,\n"
                 "replayed on fresh maps sized as the document sizes them, and its share. rebuild: PopulateTree of\n"
-                "the whole tree in that mode, catalogues filled, best of %d. SQL read: every licence with its\n"
-                "users and infobases by plain SQL in one read transaction, the fastest plan, best of %d;\n"
-                "vs SQL: rebuild / SQL read (modes 1 and 2 list each licence under every member of that kind, so\n"
+                "the whole tree in that mode, catalogues filled, medians of %d rounds, each beside the SQL read:\n"
+                "every licence with its users and infobases by plain SQL in one read transaction, the fastest\n"
+                "plan of the round; vs SQL: the median of the rounds' rebuild / SQL read (modes 1 and 2 list each\n"
+                "licence under every member of that kind, so\n"
                 "they hold and read some ten times the rows of the SQL read); RSS after the rebuild, and the\n"
                 "process's peak so far.\n",
-                kRepeats, kRepeats);
+                kScaleRuns);
     return 0;
 }
 
@@ -626,6 +637,21 @@ int BuildOnce(int argc, char** argv, const char* pszPath, int nMode) {
         return 1;
     std::printf("mode %d: %.0f ms, %u items\n", nMode, watch.Milliseconds(),
                 program.TreeView()->GetTreeCtrl().GetCount());
+    // Then rebuilt in rounds beside the SQL read, as the tree benchmark measures it.
+    std::vector<double> ratios, rebuilds;
+    for (int r = 0; r < kScaleRuns; ++r) {
+        double read = -1;
+        for (int nPlan = 0; nPlan < SqlPlanCount(); ++nPlan) {
+            std::vector<LicenceRows> rows;
+            const double ms = WalkThroughSqlPlan(pszPath, nPlan, rows);
+            read = read < 0 || (ms >= 0 && ms < read) ? ms : read;
+        }
+        Stopwatch again;
+        program.TreeView()->PopulateTree();
+        rebuilds.push_back(again.Milliseconds());
+        ratios.push_back(rebuilds.back() / read);
+    }
+    std::printf("rebuilt: median %.1f ms, %.2f times the SQL read\n", Median(rebuilds), Median(ratios));
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "utf8_sequence.h"
+#include "utf8_text.h"
 
 namespace {
 constexpr size_t kShownBytesMax = 120;

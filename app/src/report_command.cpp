@@ -1,9 +1,7 @@
 // File > Report: the assignments of the active window's control file in a print preview, in the
 // user-interface language, ordered as the user chooses.
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "assignment_report.h"
 #include "cdialog.h"
@@ -14,6 +12,7 @@
 #include "printpreview.h"
 #include "reportdialog.h"
 #include "resource.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -59,12 +58,11 @@ void SaveReportCsv(CWnd* pParent, CLCFDoc* pDoc, const report::AssignmentReport&
         return;
     const std::string path = dlg.GetPathName().str();
     const std::string csv = report::ReportCsv(data, order);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(csv.data(), std::streamsize(csv.size()));
-    out.close();
-    if (out)
+    // Written whole: a file that was there stays as it was when the new one cannot be written.
+    const int error = wholefile::Replace(path, csv, 0666);
+    if (error == 0)
         return;
-    const std::string why = std::strerror(errno);
+    const std::string why = std::strerror(error);
     CString strText;
     AfxFormatString2(strText, IDS_CSV_SAVE_FAILED, path.c_str(), why.c_str());
     AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION, IDS_CSV_SAVE_FAILED);

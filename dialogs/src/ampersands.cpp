@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "formdata.h"
+#include "utf8_text.h"
 
 namespace {
-// The bytes of the UTF-8 character that starts at p: its lead byte and the continuation bytes after it.
+// The bytes of the character that starts at p: a well-formed UTF-8 sequence, or one byte that starts none.
 size_t CharacterBytes(const char* p) {
-    size_t n = 1;
-    while ((static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
-        ++n;
-    return n;
+    char32_t c = 0;
+    const size_t n = Utf8SequenceAt(std::string_view(p, strnlen(p, 4)), c);
+    return n > 0 ? n : 1;
 }
 } // namespace
 

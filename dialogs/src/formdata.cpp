@@ -5,6 +5,7 @@
 #include "formdata_dates.h"
 #include "msgbox.h"
 #include "resource.h"
+#include "utf8_text.h"
 
 namespace {
 // The text of a buffer of nCapacity bytes: up to its zero or its last byte, without a character or a CR LF cut at
@@ -13,15 +14,7 @@ CString TextOfBuffer(const char* pszBuffer, int nCapacity) {
     size_t n = strnlen(pszBuffer, size_t(nCapacity - 1));
     if (n == size_t(nCapacity - 1)) {
         // A buffer without its zero: drop a character that does not end inside it.
-        size_t nLead = n;
-        while (nLead > 0 && (static_cast<unsigned char>(pszBuffer[nLead - 1]) & 0xC0) == 0x80)
-            --nLead;
-        if (nLead > 0) {
-            const auto lead = static_cast<unsigned char>(pszBuffer[nLead - 1]);
-            const size_t nWant = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (n - (nLead - 1) < nWant)
-                n = nLead - 1;
-        }
+        n = Utf8CutLength(std::string_view(pszBuffer, size_t(nCapacity)), n);
         // Nor a line break cut between its CR and its LF.
         if (n > 0 && n == size_t(nCapacity - 1) && pszBuffer[n - 1] == '\r' && pszBuffer[n] == '\n')
             --n;

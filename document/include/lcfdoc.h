@@ -102,6 +102,8 @@ public:
     int LcfItemEnumKept(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
     // Drops every kept row.
     void ForgetKeptMembers();
+    // Every licence's members of a kind, as a whole-file read scope (below) reads them.
+    struct CWholeMembers;
     // A kept row: the name the walk handed on and the identifier.
     struct CKeptMember {
         std::string name;
@@ -110,16 +112,21 @@ public:
 
     // Many walks in one read transaction of the store (a whole tree build), for the scope's life; scopes may
     // nest. The store renews the transaction now and then and ends it when a walk fails, so the error of a
-    // failed walk is shown without the file held.
+    // failed walk is shown without the file held. With bWholeFile the walks go through every licence's
+    // members (a whole tree): while such a scope lasts, a licence's infobases or users are handed on from one
+    // reading of every licence's members of that kind, made at the first such walk, as the store's own walk
+    // of the licence would report them (and read again after any change the document makes).
     class CReadScope {
     public:
-        explicit CReadScope(CLCFDoc* pDoc);
+        explicit CReadScope(CLCFDoc* pDoc, BOOL bWholeFile = FALSE);
         ~CReadScope();
         CReadScope(const CReadScope&) = delete;
         CReadScope& operator=(const CReadScope&) = delete;
 
     private:
+        CLCFDoc* m_pDoc;
         HLCF m_hLCF;
+        BOOL m_bWholeFile;
     };
 
     // Another program's commits, seen through the store's data version of this handle.
@@ -189,6 +196,10 @@ protected:
     std::map<std::pair<unsigned long, int>, std::shared_ptr<const std::vector<CKeptMember>>> m_keptMembers;
     DWORD m_dwKeptVersion = 0;
     unsigned m_nKeptDrops = 0; // counts the drops, so that a walk knows whether a change came in meanwhile
+    // Every licence's infobases [0] and users [1] as one reading of a whole-file read scope gave them; read at
+    // the first walk that needs them, dropped with the last such scope.
+    std::shared_ptr<CWholeMembers> m_wholeMembers[2];
+    int m_nWholeFileScopes = 0;
 
     // The document's commands and their enabling.
     void OnFileLogin();
@@ -270,6 +281,10 @@ private:
     // that the file's header counts. A reload never does this: the catalogues are not empty then, and the
     // identifiers they hold live on in views, the clipboard and editors.
     void SizeCatalogues();
+    // A licence's members of a kind handed on from the whole-file reading (made now if there is none yet);
+    // false when it cannot answer (the reading failed, or the file held no such licence): the store's own walk
+    // of the licence then tells.
+    bool EnumWholeFileMembers(unsigned long dwLicense, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
     // The store calls of LcfItemDelete.
     int DeleteEntry(int nKind, unsigned long dwEntry);
 

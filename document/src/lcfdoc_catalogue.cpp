@@ -68,10 +68,13 @@ unsigned long CLCFDoc::GetUserID(const char* pszName) {
 }
 
 unsigned long CLCFDoc::GetNfoID(const NFOID* pId, const char* pszTitle) {
-    CNfoRef ref(pId ? *pId : NFOID{}, pszTitle);
+    // The identity alone finds a reference: the title is copied only into a new one.
+    CNfoRef ref;
+    ref.m_id = pId ? *pId : NFOID{};
     DWORD dwID = 0;
     if (m_mapNfos.Lookup2(ref, dwID))
         return dwID;
+    ref.m_strName = pszTitle;
     dwID = m_dwNextNfoID++;
     m_mapNfos.Set(dwID, ref, TRUE);
     return dwID;

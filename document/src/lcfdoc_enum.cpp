@@ -9,6 +9,11 @@ constexpr int WalkKey(int nKind, int nChildKind) {
 } // namespace
 
 int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext) {
+    // A whole tree's walks of the licences' members are answered from one reading of them all.
+    if (m_nWholeFileScopes > 0 && nKind == LCFITEM_LICENSE &&
+        (nChildKind == LCFITEM_NFO || nChildKind == LCFITEM_USER) &&
+        EnumWholeFileMembers(dwEntry, nChildKind, pfnEnum, lContext))
+        return 0;
     LCFENUMCONTEXT context{this, pfnEnum, lContext};
     const long lStoreContext = reinterpret_cast<long>(&context);
     int nResult = 0;
@@ -44,13 +49,19 @@ int CLCFDoc::LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFEN
     return KeptAfter(nResult == RM_NONE ? 0 : nResult);
 }
 
-CLCFDoc::CReadScope::CReadScope(CLCFDoc* pDoc) : m_hLCF(pDoc->m_hLCF) {
+CLCFDoc::CReadScope::CReadScope(CLCFDoc* pDoc, BOOL bWholeFile)
+    : m_pDoc(pDoc), m_hLCF(pDoc->m_hLCF), m_bWholeFile(bWholeFile) {
     // Without the transaction every walk simply takes the lock itself.
     if (m_hLCF != 0 && RMX_BeginReadLCF(m_hLCF) != 0)
         m_hLCF = 0;
+    if (m_bWholeFile)
+        ++m_pDoc->m_nWholeFileScopes;
 }
 
 CLCFDoc::CReadScope::~CReadScope() {
+    if (m_bWholeFile && --m_pDoc->m_nWholeFileScopes == 0)
+        for (auto& members : m_pDoc->m_wholeMembers)
+            members.reset();
     if (m_hLCF != 0)
         RMX_EndReadLCF(m_hLCF);
 }

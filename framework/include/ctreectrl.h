@@ -110,6 +110,9 @@ public:
     CTreeCtrl() = default;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    // As CWnd's. A tree emptied while it does not redraw keeps its items' texts for the build that follows;
+    // when it redraws again, those the build did not show again go.
+    void SetRedraw(BOOL bRedraw = TRUE);
 
     // Insertion: hInsertAfter is TVI_FIRST, TVI_LAST, TVI_SORT (case-insensitive order of code points among
     // the siblings, found by binary search) or a sibling to insert after.
@@ -168,12 +171,18 @@ public:
     HTREEITEM GetSelectedItem() const;
     // Moves the caret (null: no item holds it), with the selection notifications.
     BOOL SelectItem(HTREEITEM hItem);
+    // Scrolls the tree so that the item is the first on show (as far as the tree can scroll).
+    BOOL SelectSetFirstVisible(HTREEITEM hItem);
     HTREEITEM GetDropHilightItem() const;
     BOOL SelectDropTarget(HTREEITEM hItem);
 
     // Item attributes.
     CString GetItemText(HTREEITEM hItem) const;
     BOOL SetItemText(HTREEITEM hItem, const char* lpszItem);
+    // Moves an item with its subtree among its siblings, after hInsertAfter (a sibling or TVI_FIRST; TVI_SORT:
+    // to the sorted place of its text, among siblings in sorted order); its handle, state and children stay.
+    // FALSE when hInsertAfter is none of them.
+    BOOL MoveItem(HTREEITEM hItem, HTREEITEM hInsertAfter);
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
     BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;

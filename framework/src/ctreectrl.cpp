@@ -31,6 +31,12 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return TRUE;
 }
 
+void CTreeCtrl::SetRedraw(BOOL bRedraw) {
+    CWnd::SetRedraw(bRedraw);
+    if (AfxTreeWidget* t = TreeOf(this); t && bRedraw)
+        t->Model()->DropUnusedLabels();
+}
+
 HTREEITEM CTreeCtrl::InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
                                             HTREEITEM* phChildren) {
     AfxTreeWidget* t = TreeOf(this);
@@ -262,6 +268,23 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, const char* lpszItem) {
         return FALSE;
     t->SetText(i, lpszItem ? lpszItem : "");
     return TRUE;
+}
+
+BOOL CTreeCtrl::SelectSetFirstVisible(HTREEITEM hItem) {
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    if (!t || !i)
+        return FALSE;
+    t->ScrollToTop(i);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::MoveItem(HTREEITEM hItem, HTREEITEM hInsertAfter) {
+    AfxTreeWidget* t = TreeOf(this);
+    AfxTreeNode* i = ItemOf(hItem);
+    if (!t || !i)
+        return FALSE;
+    return t->MoveAfter(i, hInsertAfter) ? TRUE : FALSE;
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {

@@ -17,9 +17,9 @@
 #include "cdocument.h"
 #include "cframewnd.h"
 #include "cursors.h"
+#include "ini_file.h"
 #include "message_queue.h"
 #include "module.h"
-#include "profile_file.h"
 #include "session_end.h"
 #include "xdgdirs.h"
 
@@ -215,24 +215,37 @@ CString AfxGetProfileFilePath() {
 }
 
 namespace {
-ProfileFile Profile() {
+// The initialisation file, with its folder made when it is missing.
+std::string ProfilePath() {
     std::string path = AfxGetProfileFilePath().str();
     size_t slash = path.rfind('/');
     if (slash != std::string::npos)
         MakeDirectories(path.substr(0, slash), 0700);
-    return ProfileFile(path);
+    return path;
+}
+
+ini::Document ReadProfile() {
+    ini::Document doc;
+    ini::Load(ProfilePath(), ini::Syntax::Profile, doc);
+    return doc;
 }
 } // namespace
 
 CString CWinApp::GetProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszDefault) {
-    std::string v;
-    if (!Profile().Get(lpszSection, lpszEntry, v))
-        return CString(lpszDefault);
-    return CString(v);
+    const ini::Document doc = ReadProfile();
+    const ini::Entry* entry = doc.Find(lpszSection ? lpszSection : "", lpszEntry ? lpszEntry : "");
+    return entry ? CString(entry->data) : CString(lpszDefault);
 }
 
+// A null value removes the entry.
 BOOL CWinApp::WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue) {
-    return Profile().Set(lpszSection, lpszEntry, lpszValue ? lpszValue : "", lpszValue == nullptr);
+    const std::string section = lpszSection ? lpszSection : "", name = lpszEntry ? lpszEntry : "";
+    return ini::Update(ProfilePath(), ini::Syntax::Profile, [&](ini::Document& doc) {
+               if (!lpszValue)
+                   return doc.Erase(section, name);
+               doc.Set(section, ini::Entry{name, ini::kText, lpszValue});
+               return true;
+           }) == 0;
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
@@ -280,16 +293,13 @@ void CRecentFileList::Remove(int nIndex) {
 
 void CRecentFileList::ReadList() {
     m_files.clear();
-    const std::vector<std::pair<std::string, std::string>> entries = Profile().Entries(m_strSectionName.str());
+    const ini::Document doc = ReadProfile();
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
-        for (const auto& [key, value] : entries)
-            if (CString(key).CompareNoCase(entry) == 0) {
-                if (!value.empty())
-                    m_files.push_back(CString(value));
-                break;
-            }
+        const ini::Entry* file = doc.Find(m_strSectionName.str(), entry.str());
+        if (file && !file->data.empty())
+            m_files.push_back(CString(file->data));
     }
     m_stored = m_files;
 }
@@ -297,16 +307,23 @@ void CRecentFileList::ReadList() {
 void CRecentFileList::WriteList() {
     if (m_files == m_stored)
         return;
-    std::vector<ProfileFile::Change> changes;
-    for (int i = 0; i < m_nSize; ++i) {
-        CString entry;
-        entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
-        if (i < int(m_files.size()))
-            changes.push_back({entry.str(), m_files[size_t(i)].str(), false});
-        else
-            changes.push_back({entry.str(), std::string(), true});
-    }
-    if (Profile().Set(m_strSectionName.str(), changes))
+    // Every entry of the list in one update of the file.
+    const std::string section = m_strSectionName.str();
+    const int error = ini::Update(ProfilePath(), ini::Syntax::Profile, [&](ini::Document& doc) {
+        bool changed = false;
+        for (int i = 0; i < m_nSize; ++i) {
+            CString entry;
+            entry.Format(m_strEntryFormat, int(m_nStart) + i + 1);
+            if (i < int(m_files.size())) {
+                doc.Set(section, ini::Entry{entry.str(), ini::kText, m_files[size_t(i)].str()});
+                changed = true;
+            } else {
+                changed |= doc.Erase(section, entry.str());
+            }
+        }
+        return changed;
+    });
+    if (error == 0)
         m_stored = m_files;
 }
 

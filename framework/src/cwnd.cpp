@@ -19,6 +19,7 @@
 #include "cwinapp.h"
 #include "message_queue.h"
 #include "msgbox.h"
+#include "utf8_text.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -419,9 +420,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         CString s = AfxGetWidgetText(w);
         if (wParam == 0 || !lParam)
             return 0;
-        int n = std::min<int>(s.GetLength(), int(wParam) - 1);
-        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-            --n;
+        const int n = int(Utf8CutLength(s.str(), size_t(wParam) - 1));
         std::copy(s.GetString(), s.GetString() + n, reinterpret_cast<char*>(lParam));
         reinterpret_cast<char*>(lParam)[n] = 0;
         return n;

@@ -15,6 +15,7 @@
 #include "afxhelp_key.h"
 #include "cdialog.h"
 #include "cwinapp.h"
+#include "utf8_text.h"
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
@@ -54,8 +55,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const cha
     m_ofn.lpstrDefExt = lpszDefExt;
     m_ofn.nFilterIndex = 1;
     m_pParentWnd = pParentWnd;
-    if (lpszFileName)
-        std::strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+    if (lpszFileName) // cut at a character boundary when it does not fit
+        std::memcpy(m_szFileName, lpszFileName, Utf8CutLength(lpszFileName, sizeof m_szFileName - 1));
     if (lpszFilter) {
         // "|" separates the pairs in the program's form; the dialog wants NUL-separated strings.
         m_strFilter = lpszFilter;

@@ -1,7 +1,6 @@
 // The command line's shell switches, open requests handed between instances over DDE, and the
 // registration of file types with the desktop (freedesktop MIME type and desktop entry).
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -9,7 +8,6 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <strings.h>
@@ -20,9 +18,11 @@
 #include "cframewnd.h"
 #include "cwinapp.h"
 #include "dde.h"
+#include "dde_server.h"
 #include "module.h"
 #include "process.h"
 #include "resource_templates.h"
+#include "whole_file.h"
 #include "xdgdirs.h"
 
 namespace {
@@ -57,12 +57,11 @@ bool ParseOpenCommand(const std::string& cmd, std::string& path) {
     return !path.empty();
 }
 
-std::map<int, std::unique_ptr<QSocketNotifier>>& Notifiers() {
-    static std::map<int, std::unique_ptr<QSocketNotifier>> s_notifiers;
-    return s_notifiers;
+// The service of open requests while this instance serves them.
+std::unique_ptr<DdeServer>& ShellServer() {
+    static std::unique_ptr<DdeServer> s_server;
+    return s_server;
 }
-
-DWORD s_serverInst = 0;
 
 // Open requests wait here and are handled one after another: a request that arrives while one is being
 // opened (its message box waiting for the user) takes its turn after it.
@@ -97,79 +96,27 @@ void OpenPendingFiles() {
     s_bOpening = false;
 }
 
-// Wakes the server when a quiet client's conversation is due to be ended.
-std::unique_ptr<QTimer>& IdleTimer() {
-    static std::unique_ptr<QTimer> s_timer;
-    return s_timer;
-}
-
-void ArmIdleTimer() {
-    if (!s_serverInst || !IdleTimer())
-        return;
-    const DWORD due = DdeIdleCloseDue(s_serverInst);
-    if (due == INFINITE)
-        IdleTimer()->stop();
-    else
-        IdleTimer()->start(int(std::min<DWORD>(due, 1u << 30)));
-}
-
-void ProcessPending() {
-    if (s_serverInst)
-        DdeProcessPending(s_serverInst);
-    ArmIdleTimer();
-}
-
-void WatchFd(void*, int fd, BOOL bAdd) {
-    if (!bAdd) {
-        Notifiers().erase(fd);
-        return;
-    }
-    ArmIdleTimer();
-    if (Notifiers().count(fd))
-        return;
-    auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(n.get(), &QSocketNotifier::activated, &ProcessPending);
-    Notifiers()[fd] = std::move(n);
-}
-
-HDDEDATA ServerCallback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, ULONG_PTR, ULONG_PTR) {
-    switch (uType) {
-    case XTYP_CONNECT: {
-        char topic[64] = {};
-        DdeQueryStringA(s_serverInst, hsz1, topic, sizeof topic, CP_WINANSI);
-        return reinterpret_cast<HDDEDATA>(uintptr_t(strcasecmp(topic, kTopic) == 0 ? 1 : 0));
-    }
-    case XTYP_EXECUTE: {
-        const auto refused = reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FNOTPROCESSED));
-        DWORD size = 0;
-        BYTE* data = DdeAccessData(hdata, &size);
-        // A path longer than the system's limit names no file: such a request is refused before it is read.
-        if (data == nullptr || size > PATH_MAX + 16) {
-            DdeUnaccessData(hdata);
-            return refused;
-        }
-        std::string cmd(reinterpret_cast<const char*>(data), size);
-        DdeUnaccessData(hdata);
-        while (!cmd.empty() && cmd.back() == '\0')
-            cmd.pop_back();
-        std::string path;
-        // A NUL inside the request would cut the path short: such a request names no file.
-        if (!AfxGetApp() || !ParseOpenCommand(cmd, path) || path.size() >= PATH_MAX ||
-            path.find('\0') != std::string::npos)
-            return refused;
-        std::deque<std::string>& pending = PendingOpens();
-        if (std::find(pending.begin(), pending.end(), path) != pending.end())
-            return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FACK)); // already waiting for its turn
-        if (pending.size() >= kPendingOpensMax)
-            return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FBUSY));
-        pending.push_back(path);
-        // The file opens here, after the answer has gone back: the sender does not wait for the document.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &OpenPendingFiles, Qt::QueuedConnection);
-        return reinterpret_cast<HDDEDATA>(uintptr_t(DDE_FACK));
-    }
-    default:
-        return nullptr;
-    }
+// An open request of the shell: [open("path")] names a file to open after the answer has gone back.
+UINT ExecuteOpen(std::string_view data) {
+    // A path longer than the system's limit names no file: such a request is refused before it is read.
+    if (data.size() > PATH_MAX + 16)
+        return DDE_FNOTPROCESSED;
+    std::string cmd(data);
+    while (!cmd.empty() && cmd.back() == '\0')
+        cmd.pop_back();
+    std::string path;
+    // A NUL inside the request would cut the path short: such a request names no file.
+    if (!AfxGetApp() || !ParseOpenCommand(cmd, path) || path.size() >= PATH_MAX || path.find('\0') != std::string::npos)
+        return DDE_FNOTPROCESSED;
+    std::deque<std::string>& pending = PendingOpens();
+    if (std::find(pending.begin(), pending.end(), path) != pending.end())
+        return DDE_FACK; // already waiting for its turn
+    if (pending.size() >= kPendingOpensMax)
+        return DDE_FBUSY;
+    pending.push_back(path);
+    // The file opens here, after the answer has gone back: the sender does not wait for the document.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &OpenPendingFiles, Qt::QueuedConnection);
+    return DDE_FACK;
 }
 
 HDDEDATA ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
@@ -185,20 +132,7 @@ bool WriteIfChanged(const std::string& path, const std::string& content) {
         if (old.str() == content)
             return false;
     }
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        if (!out.flush())
-            return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return wholefile::Replace(path, content, 0666) == 0;
 }
 
 std::string XmlEscape(const std::string& s) {
@@ -556,33 +490,15 @@ BOOL CWinApp::HandOverToRunningInstance(const char* lpszFileName) {
 }
 
 BOOL CWinApp::StartShellServer() {
-    if (!m_bShellOpen || s_serverInst)
+    if (!m_bShellOpen || ShellServer())
         return TRUE;
-    DWORD inst = 0;
-    if (DdeInitializeA(&inst, &ServerCallback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR)
-        return FALSE;
-    s_serverInst = inst;
-    IdleTimer() = std::make_unique<QTimer>();
-    IdleTimer()->setSingleShot(true);
-    QObject::connect(IdleTimer().get(), &QTimer::timeout, &ProcessPending);
-    DdeSetWatchCallback(inst, &WatchFd, nullptr);
-    for (int fd : DdeGetWatchFds(inst))
-        WatchFd(nullptr, fd, TRUE);
-    HSZ hszService = DdeCreateStringHandleA(inst, GetShellServiceName(), CP_WINANSI);
+    ShellServer() = std::make_unique<DdeServer>(kTopic, &ExecuteOpen);
     // Another instance that serves already keeps the requests; this one just opens its own files.
-    BOOL ok = DdeNameService(inst, hszService, nullptr, DNS_REGISTER) != nullptr;
-    DdeFreeStringHandle(inst, hszService);
-    return ok;
+    return ShellServer()->Start(GetShellServiceName().str()) ? TRUE : FALSE;
 }
 
 void CWinApp::StopShellServer() {
-    if (!s_serverInst)
-        return;
-    const DWORD inst = s_serverInst;
-    DdeUninitialize(inst); // removes the service's socket file
-    s_serverInst = 0;
-    Notifiers().clear();
-    IdleTimer().reset();
+    ShellServer().reset(); // the service's socket file goes
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {

@@ -9,6 +9,7 @@
 #include "cimagelist.h"
 #include "control_factory.h"
 #include "ctabctrl.h"
+#include "utf8_text.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
@@ -141,9 +142,7 @@ BOOL CTabCtrl::GetItem(int nItem, TCITEM* pItem) const {
         pItem->lParam = LPARAM(data[1]);
     if ((pItem->mask & TCIF_TEXT) && pItem->pszText && pItem->cchTextMax > 0) {
         CString s = AfxC(t->Bar()->tabText(nItem));
-        int n = std::min(s.GetLength(), pItem->cchTextMax - 1);
-        while (n > 0 && n < s.GetLength() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-            --n;
+        const int n = int(Utf8CutLength(s.str(), size_t(pItem->cchTextMax - 1)));
         std::copy(s.GetString(), s.GetString() + n, pItem->pszText);
         pItem->pszText[n] = 0;
     }

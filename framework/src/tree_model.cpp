@@ -7,32 +7,16 @@
 
 #include "cimagelist.h"
 #include "text_order.h"
+#include "utf8_text.h"
 
 namespace {
 
-// The next code point of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+// The next code point of UTF-8 text; each byte that starts no well-formed sequence stands for one U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    const size_t n = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
-    if (n == 0 || i + n >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t u = c & (0x3F >> n);
-    for (size_t k = 1; k <= n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        u = (u << 6) | (byte(i + k) & 0x3F);
-    }
-    i += n + 1;
-    return u;
+    char32_t c = 0xFFFD;
+    const size_t n = Utf8SequenceAt(s.substr(i), c);
+    i += n > 0 ? n : 1;
+    return c;
 }
 
 } // namespace
@@ -65,7 +49,9 @@ size_t AfxTreeLabels::KeyHash::operator()(const Key& k) const noexcept {
 
 uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage) {
     if (auto it = m_index.find(Key{text, image, selectedImage}); it != m_index.end()) {
-        ++m_labels[it->second].uses;
+        Label& label = m_labels[it->second];
+        ++label.uses;
+        label.retired = false;
         return it->second;
     }
     uint32_t id;
@@ -80,6 +66,9 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     label.text.assign(text);
     AfxFoldText(label.text, label.key);
     AfxCollationKey(label.text, label.order);
+    label.orderHead = 0;
+    for (size_t k = 0; k < 8; ++k)
+        label.orderHead = (label.orderHead << 8) | (k < label.order.size() ? uint8_t(label.order[k]) : 0u);
     label.image = image;
     label.selectedImage = selectedImage;
     label.uses = 1;
@@ -103,6 +92,31 @@ void AfxTreeLabels::Clear() {
     m_index.clear();
     m_labels.clear();
     m_free.clear();
+    m_retired.clear();
+}
+
+void AfxTreeLabels::Retire() {
+    DropUnused(); // kept from a build before and not taken since
+    for (uint32_t id = 0; id < m_labels.size(); ++id) {
+        Label& label = m_labels[id];
+        if (label.uses == 0)
+            continue;
+        label.uses = 0;
+        label.retired = true;
+        m_retired.push_back(id);
+    }
+}
+
+void AfxTreeLabels::DropUnused() {
+    for (uint32_t id : m_retired) {
+        Label& label = m_labels[id];
+        if (!label.retired)
+            continue; // taken again (and maybe let go since)
+        label.retired = false;
+        label.uses = 1;
+        Release(id);
+    }
+    m_retired.clear();
 }
 
 // ---- Nodes ------------------------------------------------------------------------------------------------
@@ -315,7 +329,7 @@ void AfxTreeModel::Remove(AfxTreeNode* node) {
     m_count -= Free(node);
 }
 
-void AfxTreeModel::Clear() {
+void AfxTreeModel::Clear(bool bRebuild) {
     ++m_generation;
     Touched(&m_root);
     beginResetModel();
@@ -325,11 +339,15 @@ void AfxTreeModel::Clear() {
     m_root.rowsCounted = 0;
     m_count = 0;
     endResetModel();
-    // The whole tree goes: the labels and the blocks go with it, so no node gives back its own.
+    // The whole tree goes: the labels (unless a build takes them again) and the blocks go with it, so no node
+    // gives back its own.
     for (AfxTreeNode* child : children)
         DestroyAll(child);
     m_nodes.Reset();
-    m_labels.Clear();
+    if (bRebuild)
+        m_labels.Retire();
+    else
+        m_labels.Clear();
 }
 
 void AfxTreeModel::SetText(AfxTreeNode* node, std::string_view text) {

@@ -24,13 +24,15 @@ void AfxFoldText(std::string_view text, std::u32string& out);
 class AfxTreeLabels {
 public:
     struct Label {
-        std::string text;   // UTF-8
-        std::u32string key; // the text case-folded, as Find searches it
-        std::string order;  // the text's collation key, as sorting compares it (text_order.h)
+        std::string text;       // UTF-8
+        std::u32string key;     // the text case-folded, as Find searches it
+        std::string order;      // the text's collation key, as sorting compares it (text_order.h)
+        uint64_t orderHead = 0; // the key's first eight bytes as one number (big-endian, padded with zeros)
         int image = 0;
         int selectedImage = 0;
         uint32_t uses = 0;
-        uint64_t made = 0; // the serial of its making: a slot used again for another label takes a new one
+        uint64_t made = 0;    // the serial of its making: a slot used again for another label takes a new one
+        bool retired = false; // kept by Retire and not taken again yet
     };
 
     // The label with this text and these images, one more item using it.
@@ -46,6 +48,10 @@ public:
     // The serial of the label made last; it goes on through Clear.
     uint64_t Made() const { return m_made; }
     void Clear();
+    // Every item is gone, and a build of the tree follows: every label is kept, unused, with its keys, so that
+    // the build takes those it shows again as they are; DropUnused then lets go of the others.
+    void Retire();
+    void DropUnused();
 
 private:
     struct Key {
@@ -59,6 +65,7 @@ private:
     };
     std::deque<Label> m_labels; // a deque: the index's keys point into the texts, which must not move
     std::vector<uint32_t> m_free;
+    std::vector<uint32_t> m_retired; // the labels Retire kept
     std::unordered_map<Key, uint32_t, KeyHash> m_index;
     uint64_t m_made = 0;
 };
@@ -81,14 +88,16 @@ struct AfxTreeNode {
     // only from its place on, and only when a row after it is asked for that is no longer right: deleting or
     // inserting many children in order then costs each one the steps to the next, not a count of every
     // sibling after it.
-    mutable uint32_t rowsCounted = 0;
+    mutable uint32_t rowsCounted : 31 = 0;
+    // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text. A bit beside
+    // rowsCounted, so that a node takes 88 bytes, not 96.
+    uint32_t sorted : 1 = 0;
     // The number of matches below the item for the search that stamped it. A change below the item takes the
     // stamp away from it and every item above it, so that the counts elsewhere hold through changes.
     uint32_t searchStamp = 0;
     uint32_t searchBelow = 0;
-    // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text.
-    bool sorted = false;
 };
+static_assert(sizeof(void*) != 8 || sizeof(AfxTreeNode) == 88, "a tree node is kept small: a tree holds millions");
 
 // The node's place among its parent's children (0 for the root).
 inline int AfxRowOf(const AfxTreeNode* node) {
@@ -159,7 +168,10 @@ public:
     void InsertWithChildren(AfxTreeNode* parent, int pos, AfxTreeNode* node, std::vector<AfxTreeNode*>&& children);
     // Removes the node and everything under it.
     void Remove(AfxTreeNode* node);
-    void Clear();
+    // Removes every node; with bRebuild the labels are kept for a build that follows (AfxTreeLabels::Retire)
+    // until DropUnusedLabels.
+    void Clear(bool bRebuild = false);
+    void DropUnusedLabels() { m_labels.DropUnused(); }
     void SetText(AfxTreeNode* node, std::string_view text);
     // Moves the node to place `to` among its siblings (counted as they stand after the move).
     void MoveTo(AfxTreeNode* node, int to);

@@ -1,6 +1,7 @@
 #include "tree_widget.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -71,7 +72,31 @@ constexpr int kRowFocusDelayMs = 300;
 
 AfxTreeWidget::AfxTreeWidget(QWidget* parent, DWORD dwStyle)
     : QTreeView(parent), m_model(new AfxTreeModel(this)), m_find(*m_model), m_style(dwStyle) {
+    // Connected before the view's own handlers: the first row on show is noted while the rows are as it saw them.
+    const auto changing = [this]() {
+        KeepTopRow();
+        ++m_rowsChanging;
+    };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, changing);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, changing](const QModelIndex& under, int first, int last) {
+                changing();
+                TopRowGoes(under, first, last);
+            });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() {
+        // A tree emptied is built anew: nothing on show stays.
+        m_topRow = nullptr;
+        m_topRowKept = false;
+        ++m_rowsChanging;
+    });
     setModel(m_model);
+    // After the view's own handlers.
+    const auto changed = [this]() { --m_rowsChanging; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::modelReset, this, changed);
     header()->hide();
     // The selected look is the items' own state (SetSelectedLook), never Qt's selection.
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -114,6 +139,75 @@ void AfxTreeWidget::doItemsLayout() {
         return;
     }
     QTreeView::doItemsLayout();
+    PlaceTopRow();
+}
+
+void AfxTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (m_rowsChanging)
+        return;
+    SettleTopRow();
+    QTreeView::scrollTo(index, hint);
+}
+
+void AfxTreeWidget::KeepTopRow() {
+    if (m_topRowKept || m_rowsChanging || !updatesEnabled())
+        return;
+    const QModelIndex top = indexAt(QPoint(0, 0)); // lays out first what waits to be laid out
+    m_topRow = m_model->NodeOf(top);
+    m_topRowY = top.isValid() ? visualRect(top).top() : 0;
+    m_topRowKept = true;
+    QTimer::singleShot(0, this, [this]() { SettleTopRow(); });
+}
+
+void AfxTreeWidget::TopRowGoes(const QModelIndex& parentIndex, int first, int last) {
+    if (!m_topRow)
+        return;
+    AfxTreeNode* root = m_model->Root();
+    AfxTreeNode* parent = parentIndex.isValid() ? m_model->NodeOf(parentIndex) : root;
+    const AfxTreeNode* child = m_topRow;
+    while (child && child->parent != parent)
+        child = child->parent;
+    if (!child || AfxRowOf(child) < first || AfxRowOf(child) > last)
+        return;
+    // The row after those that go takes its place, else the last row on show before them.
+    AfxTreeNode* next = size_t(last) + 1 < parent->children.size() ? parent->children[size_t(last) + 1] : nullptr;
+    for (AfxTreeNode* up = parent; !next && up != root; up = up->parent) {
+        const size_t row = size_t(AfxRowOf(up)) + 1;
+        next = row < up->parent->children.size() ? up->parent->children[row] : nullptr;
+    }
+    if (!next && first > 0) {
+        next = parent->children[size_t(first) - 1];
+        while (!next->children.empty() && IsExpanded(next))
+            next = next->children.back();
+    } else if (!next && parent != root) {
+        next = parent;
+    }
+    m_topRow = next;
+}
+
+void AfxTreeWidget::SettleTopRow() {
+    if (!m_topRowKept || m_rowsChanging || !updatesEnabled())
+        return;
+    executeDelayedItemsLayout(); // which puts the row back when it lays out
+    PlaceTopRow();
+}
+
+void AfxTreeWidget::PlaceTopRow() {
+    if (!m_topRowKept || m_rowsChanging)
+        return;
+    m_topRowKept = false;
+    const AfxTreeNode* top = std::exchange(m_topRow, nullptr);
+    if (!top)
+        return;
+    for (const AfxTreeNode* p = top->parent; p && p != m_model->Root(); p = p->parent)
+        if (!IsExpanded(p))
+            return;
+    const QModelIndex index = m_model->IndexOf(top);
+    const int dy = visualRect(index).top() - m_topRowY;
+    if (dy == 0)
+        return;
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? std::max(1, rowHeight(index)) : 1;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy / step);
 }
 
 AfxTreeNode* AfxTreeWidget::FirstItem() const {
@@ -253,6 +347,32 @@ void AfxTreeWidget::ExpandAsMarked(AfxTreeNode* parent) {
         setExpanded(m_model->IndexOf(parent), true);
 }
 
+namespace {
+// The nodes in the sorted order of their labels, stable. Two keys are told apart by their first eight bytes (as
+// one number) when those differ, and only else by the whole keys.
+void StableSortByLabel(const AfxTreeLabels& labels, std::vector<AfxTreeNode*>& nodes) {
+    struct Entry {
+        uint64_t head;
+        const AfxTreeLabels::Label* label;
+        uint32_t id;
+        AfxTreeNode* node;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(nodes.size());
+    for (AfxTreeNode* node : nodes) {
+        const AfxTreeLabels::Label& label = labels[node->label];
+        entries.push_back({label.orderHead, &label, node->label, node});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return a.id != b.id && AfxTreeLabels::Compare(*a.label, *b.label) < 0;
+    });
+    for (size_t k = 0; k < entries.size(); ++k)
+        nodes[k] = entries[k].node;
+}
+} // namespace
+
 void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEITEM* handles, const HTREEITEM* likes) {
     if (nCount <= 0)
         return;
@@ -279,6 +399,12 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     order.reserve(size_t(nCount));
     int nSorted = 0;
     for (int k = 0; k < nCount; ++k) {
+        // The items lent their labels lie anywhere in the tree, and so do their labels: both are asked for
+        // from memory a few items ahead.
+        if (likes && k + 16 < nCount && likes[k + 16])
+            __builtin_prefetch(Item(likes[k + 16]));
+        if (likes && k + 8 < nCount && likes[k + 8])
+            __builtin_prefetch(&labels[Item(likes[k + 8])->label]);
         const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
         order.push_back(like ? m_model->NewNodeWithLabelOf(like, items[k].item) : m_model->NewNode(items[k].item));
         order.back()->sorted = items[k].hInsertAfter == TVI_SORT;
@@ -287,9 +413,9 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     }
     if (nSorted == nCount) {
         // Each after the equal ones before it, as one by one: a stable sort (nothing to do when the store's
-        // order is the tree's already).
+        // order is the tree's already), mostly on the first bytes of the collation keys, read once.
         if (!std::is_sorted(order.begin(), order.end(), before))
-            std::stable_sort(order.begin(), order.end(), before);
+            StableSortByLabel(labels, order);
     } else if (nSorted > 0) {
         // Sorted and appended items together: each sorted one goes where it would go among those before it.
         std::vector<AfxTreeNode*> placed;
@@ -407,6 +533,24 @@ void AfxTreeWidget::SetText(AfxTreeNode* item, std::string_view text) {
             item, int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)), m_model->LabelOf(item))));
 }
 
+bool AfxTreeWidget::MoveAfter(AfxTreeNode* item, HTREEITEM hInsertAfter) {
+    int to = 0;
+    if (hInsertAfter == TVI_SORT) {
+        to = int(SortedPlaceOf(m_model->Labels(), item->parent, size_t(AfxRowOf(item)), m_model->LabelOf(item)));
+        item->sorted = true;
+    } else if (hInsertAfter != TVI_FIRST) {
+        const AfxTreeNode* after = hInsertAfter ? Item(hInsertAfter) : nullptr;
+        if (!after || after->parent != item->parent)
+            return false;
+        if (after == item)
+            return true;
+        const int from = AfxRowOf(item), row = AfxRowOf(after);
+        to = row < from ? row + 1 : row;
+    }
+    m_model->MoveTo(item, to);
+    return true;
+}
+
 void AfxTreeWidget::Delete(AfxTreeNode* item) {
     // The caret and the highlight of a deleted item are simply gone; no notification follows.
     if (m_caret && IsWithin(m_caret, item))
@@ -427,7 +571,8 @@ void AfxTreeWidget::DeleteAll() {
     ForgetAccessible(nullptr);
     m_dragArmed = false;
     m_caretOnRelease = false;
-    m_model->Clear();
+    // A tree emptied while it does not redraw is being built again: it keeps its labels for the build.
+    m_model->Clear(!updatesEnabled());
     // A tree emptied while it has the focus is mostly filled again at once (another mode, another file's
     // state): once that is done, a screen reader is told of the tree, by its name as it stands then, and a
     // moment later of the new row that holds the focus (a reader drops a focus that another follows at once).

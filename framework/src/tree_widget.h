@@ -54,6 +54,9 @@ public:
     // Copies of the children of one item, without their own children, as the children of another that has
     // none, in the same order, with one notification; false (nothing done) when the target has children.
     bool CopyChildren(const AfxTreeNode* from, AfxTreeNode* to);
+    // Moves the item among its siblings after hInsertAfter (a sibling, TVI_FIRST, or TVI_SORT: the sorted place of
+    // its text); false when it is none of them.
+    bool MoveAfter(AfxTreeNode* item, HTREEITEM hInsertAfter);
     void Delete(AfxTreeNode* item);
     void DeleteAll();
     // An item with its children, one notification for the item (children placed as one by one, unselected).
@@ -75,6 +78,7 @@ public:
     AfxTreeNode* ItemAt(const QPoint& pt) const { return m_model->NodeOf(indexAt(pt)); }
     AfxTreeNode* HitTest(const QPoint& pt, UINT* flags) const;
     void ScrollToItem(const AfxTreeNode* item) { scrollTo(m_model->IndexOf(item)); }
+    void ScrollToTop(const AfxTreeNode* item) { scrollTo(m_model->IndexOf(item), PositionAtTop); }
     void SetImages(CImageList* list);
     // Whether the item shows the selected look. The drop target keeps its look and gets a frame on top of it.
     bool IsHighlighted(const AfxTreeNode* item) const { return (item->state & TVIS_SELECTED) != 0; }
@@ -92,6 +96,9 @@ public:
     // that the items inserted meanwhile cost the view nothing, and is done once when the tree is asked for a
     // place or paints again.
     void doItemsLayout() override;
+    // Every scroll to a row starts from the place the kept first row gives (see KeepTopRow); a scroll that the
+    // toolkit asks for while the rows are changing (to a row that became its current one) is left out.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -113,6 +120,17 @@ private:
     void NotifySelected(AfxTreeNode* item);
     void NotifyFocus(AfxTreeNode* item);
     void NotifyExpanded(const QModelIndex& index);
+    // The first row on show stays where it stood while rows come, go or move above it: noted before the first
+    // change of a run of changes, put back in its place once they are laid out (or, when they change nothing on
+    // show, at the next turn of the event loop). A noted row that goes gives its place to the row after it.
+    void KeepTopRow();
+    void TopRowGoes(const QModelIndex& parent, int first, int last);
+    void SettleTopRow();
+    void PlaceTopRow();
+    AfxTreeNode* m_topRow = nullptr;
+    int m_topRowY = 0;
+    bool m_topRowKept = false;
+    int m_rowsChanging = 0;
     QHash<AfxTreeNode*, QAccessible::Id> m_accessible;
     mutable std::vector<AfxTreeNode*> m_visibleRows;
     mutable QHash<const AfxTreeNode*, int> m_visibleRowOf;

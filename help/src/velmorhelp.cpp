@@ -15,6 +15,7 @@
 #include "pathsplit.h"
 #include "process.h"
 #include "registry.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ std::string VelmorHelpCommand(const char* pszInfobase, BOOL bFlag, const char* p
 BOOL VelmorHelp(const char* pszInfobase, BOOL bFlag, const char* pszRequest) {
     char szInfobase[MAX_PATH];
     if (pszInfobase && std::strlen(pszInfobase) >= 2) {
-        std::strncpy(szInfobase, pszInfobase, sizeof szInfobase - 1);
-        szInfobase[sizeof szInfobase - 1] = '\0';
+        const size_t n = Utf8CutLength(pszInfobase, sizeof szInfobase - 1); // never inside a character
+        std::memcpy(szInfobase, pszInfobase, n);
+        szInfobase[n] = '\0';
     } else {
         DWORD cb = sizeof szInfobase;
         if (!VelmorHelpFindInfobase(AfxGetInstanceHandle(), szInfobase, &cb) || szInfobase[0] == '\0')
@@ -177,11 +179,8 @@ BOOL VelmorHelpFindInfobase(HMODULE hModule, char* pszPath, DWORD* pcbPath) {
         return FALSE;
     if (!pszPath || !pcbPath || *pcbPath == 0)
         return FALSE;
-    size_t len = std::strlen(szFound);
-    if (len > *pcbPath - 1)
-        len = *pcbPath - 1; // at most size minus one bytes, never cut inside a character
-    while (len > 0 && (static_cast<unsigned char>(szFound[len]) & 0xC0) == 0x80)
-        --len;
+    // At most size minus one bytes, never cut inside a character.
+    const size_t len = Utf8CutLength(szFound, *pcbPath - 1);
     std::memcpy(pszPath, szFound, len);
     pszPath[len] = '\0';
     *pcbPath = DWORD(len);

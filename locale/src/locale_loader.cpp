@@ -11,6 +11,7 @@
 #include "module.h"
 #include "pathsplit.h"
 #include "registry.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -89,9 +90,7 @@ bool ReadRegistryLocale(const char* keyPath, LCID& lcid) {
 void CopyCut(const std::string& text, char* out, size_t cb) {
     if (out == nullptr || cb == 0)
         return;
-    size_t n = text.size() < cb ? text.size() : cb - 1;
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
+    const size_t n = Utf8CutLength(text, cb - 1);
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
 }

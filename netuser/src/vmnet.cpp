@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "utf8_text.h"
+
 namespace {
 
 constexpr size_t kMaxUserName = 31;
@@ -29,11 +31,7 @@ bool NameOfUser(uid_t uid, std::string& name) {
 }
 
 void CopyName(const std::string& name, char* out, size_t cb) {
-    size_t n = std::min(name.size(), std::min(cb - 1, kMaxUserName));
-    // Never end inside a UTF-8 sequence: step back over continuation bytes at the cut.
-    if (n < name.size())
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-            --n;
+    const size_t n = Utf8CutLength(name, std::min(cb - 1, kMaxUserName));
     std::memcpy(out, name.data(), n);
     out[n] = '\0';
 }

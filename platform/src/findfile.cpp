@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lasterror.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -19,13 +20,11 @@ struct FindState {
     size_t next = 0;
 };
 
+// The bytes of the character at s: a well-formed UTF-8 sequence, or one byte of a name that is not UTF-8.
 size_t CharLength(const char* s) {
-    unsigned char c = static_cast<unsigned char>(*s);
-    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80)
-            return 1; // not UTF-8: one byte is one character
-    return n;
+    char32_t c = 0;
+    const size_t n = Utf8SequenceAt(std::string_view(s, strnlen(s, 4)), c);
+    return n > 0 ? n : 1;
 }
 
 // Not fnmatch(3): there "?" is one byte in the C locale, and glibc's fnmatch in a UTF-8 locale also lets two

@@ -1,8 +1,6 @@
 // Registry keys over INI files; see registry.h for where the files live.
 #include "registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "ini_store.h"
+#include "ini_file.h"
 #include "xdgdirs.h"
 
-using platform_detail::IniDocument;
-using platform_detail::IniSection;
-using platform_detail::IniValue;
+using ini::SameName;
+
+static_assert(ini::kText == REG_SZ && ini::kNumber == REG_DWORD);
 
 namespace {
 
@@ -34,24 +32,11 @@ std::mutex g_mutex; // guards the handle table and serialises this process's fil
 std::map<uintptr_t, KeyRef> g_openKeys;
 uintptr_t g_nextHandle = 0x1000;
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
 // True when path is key or lies below it.
 bool IsSameOrBelow(const std::string& path, const std::string& key) {
     if (key.empty())
         return true;
-    if (path.size() < key.size() || !EqualNoCase(path.substr(0, key.size()), key))
+    if (path.size() < key.size() || !SameName(std::string_view(path).substr(0, key.size()), key))
         return false;
     return path.size() == key.size() || path[key.size()] == '\\';
 }
@@ -107,23 +92,9 @@ std::optional<KeyRef> Resolve(HKEY hKey, const char* sub) {
     return base;
 }
 
-IniSection* FindSection(IniDocument& doc, const std::string& path) {
-    for (IniSection& s : doc.sections)
-        if (EqualNoCase(s.path, path))
-            return &s;
-    return nullptr;
-}
-
-IniValue* FindValue(IniSection& sec, const std::string& name) {
-    for (IniValue& v : sec.values)
-        if (EqualNoCase(v.name, name))
-            return &v;
-    return nullptr;
-}
-
-bool KeyExistsIn(const IniDocument& doc, const std::string& path) {
-    for (const IniSection& s : doc.sections)
-        if (IsSameOrBelow(s.path, path))
+bool KeyExistsIn(const ini::Document& doc, const std::string& path) {
+    for (const ini::Section& s : doc.sections)
+        if (IsSameOrBelow(s.name, path))
             return true;
     return false;
 }
@@ -132,8 +103,8 @@ bool KeyExists(const KeyRef& key) {
     if (key.path.empty())
         return true; // the roots always exist
     for (const std::string& file : LayerFiles(key.root)) {
-        IniDocument doc;
-        if (platform_detail::LoadIniFile(file, doc) && KeyExistsIn(doc, key.path))
+        ini::Document doc;
+        if (ini::Load(file, ini::Syntax::Registry, doc) == 0 && KeyExistsIn(doc, key.path))
             return true;
     }
     return false;
@@ -145,45 +116,24 @@ HKEY NewHandle(const KeyRef& key) {
     return reinterpret_cast<HKEY>(h);
 }
 
-// Holds an exclusive lock on a file's companion lock file, so that updates from several processes do not
-// lose each other's changes.
-class FileUpdateLock {
-public:
-    explicit FileUpdateLock(const std::string& file) {
-        m_fd = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_EX);
-    }
-    ~FileUpdateLock() {
-        if (m_fd >= 0)
-            close(m_fd); // closing releases the lock
-    }
-    FileUpdateLock(const FileUpdateLock&) = delete;
-    FileUpdateLock& operator=(const FileUpdateLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-// Loads the user layer of a root, lets change edit it, and writes it back atomically when change says so.
+// Loads the user layer of a root, lets change edit it, and writes it back whole when change says so, under the
+// lock that keeps several processes' updates from losing each other's changes.
 template <typename Change> LONG UpdateUserLayer(Root root, Change change) {
     std::string file = UserLayerFile(root);
     std::string dir = file.substr(0, file.find_last_of('/'));
     if (!MakeDirectories(dir, 0700))
         return errno ? static_cast<LONG>(errno) : static_cast<LONG>(ERROR_ACCESS_DENIED);
-    FileUpdateLock lock(file);
-    IniDocument doc;
-    if (!platform_detail::LoadIniFile(file, doc))
-        return static_cast<LONG>(errno);
-    bool write = false;
-    LONG rc = change(doc, write);
-    if (rc == static_cast<LONG>(ERROR_SUCCESS) && write && !platform_detail::SaveIniFileAtomic(file, doc))
-        return static_cast<LONG>(errno ? errno : EIO);
-    return rc;
+    LONG rc = static_cast<LONG>(ERROR_SUCCESS);
+    int error = ini::Update(file, ini::Syntax::Registry, [&](ini::Document& doc) {
+        bool write = false;
+        rc = change(doc, write);
+        return rc == static_cast<LONG>(ERROR_SUCCESS) && write;
+    });
+    return error ? static_cast<LONG>(error) : rc;
 }
 
 // Whether a text value is the absolute path of a file (in double quotes or not) that does not exist.
-bool NamesMissingFile(const IniValue& v) {
+bool NamesMissingFile(const ini::Entry& v) {
     if (v.type != REG_SZ)
         return false;
     std::string path = v.data;
@@ -191,13 +141,6 @@ bool NamesMissingFile(const IniValue& v) {
         path = path.substr(1, path.size() - 2);
     struct stat st {};
     return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-IniSection& EnsureSection(IniDocument& doc, const std::string& path) {
-    if (IniSection* s = FindSection(doc, path))
-        return *s;
-    doc.sections.push_back(IniSection{path, {}});
-    return doc.sections.back();
 }
 
 } // namespace
@@ -227,8 +170,8 @@ LONG RegCreateKeyExA(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, DWORD
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     bool existed = KeyExists(*key);
     if (!existed) {
-        LONG rc = UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
-            EnsureSection(doc, key->path);
+        LONG rc = UpdateUserLayer(key->root, [&](ini::Document& doc, bool& write) {
+            doc.Ensure(key->path);
             write = true;
             return static_cast<LONG>(ERROR_SUCCESS);
         });
@@ -262,13 +205,12 @@ LONG RegQueryValueExA(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType,
     std::string name = lpValueName ? lpValueName : "";
     // A value that names a file that has gone (a program since moved or removed) gives way to the same value
     // of a layer below, the system's; when no layer has a better one, it is still what the key holds.
-    std::optional<IniValue> found;
+    std::optional<ini::Entry> found;
     for (const std::string& file : LayerFiles(key->root)) {
-        IniDocument doc;
-        if (!platform_detail::LoadIniFile(file, doc))
+        ini::Document doc;
+        if (ini::Load(file, ini::Syntax::Registry, doc) != 0)
             continue;
-        IniSection* sec = FindSection(doc, key->path);
-        IniValue* v = sec ? FindValue(*sec, name) : nullptr;
+        const ini::Entry* v = doc.Find(key->path, name);
         if (v == nullptr)
             continue;
         if (!found)
@@ -317,14 +259,8 @@ LONG RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, con
     if (!key)
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     std::string name = lpValueName ? lpValueName : "";
-    return UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
-        IniSection& sec = EnsureSection(doc, key->path);
-        if (IniValue* v = FindValue(sec, name)) {
-            v->type = dwType;
-            v->data = data;
-        } else {
-            sec.values.push_back(IniValue{name, dwType, data});
-        }
+    return UpdateUserLayer(key->root, [&](ini::Document& doc, bool& write) {
+        doc.Set(key->path, ini::Entry{name, dwType, data});
         write = true;
         return static_cast<LONG>(ERROR_SUCCESS);
     });
@@ -337,9 +273,9 @@ LONG RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     if (key->path.empty())
         return static_cast<LONG>(ERROR_ACCESS_DENIED); // a whole root is never deleted
-    return UpdateUserLayer(key->root, [&](IniDocument& doc, bool& write) {
+    return UpdateUserLayer(key->root, [&](ini::Document& doc, bool& write) {
         size_t before = doc.sections.size();
-        std::erase_if(doc.sections, [&](const IniSection& s) { return IsSameOrBelow(s.path, key->path); });
+        std::erase_if(doc.sections, [&](const ini::Section& s) { return IsSameOrBelow(s.name, key->path); });
         write = doc.sections.size() != before;
         return write ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     });

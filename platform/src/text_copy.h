@@ -6,9 +6,6 @@
 
 namespace platform_detail {
 
-// The largest length <= cap at which text can be cut without splitting a UTF-8 sequence.
-size_t Utf8CutLength(std::string_view text, size_t cap);
-
 // Copies text into buf (capacity cb, NUL included), cut at a character boundary when it does not fit.
 // Returns the number of bytes copied (without the NUL); writes nothing when cb is 0.
 size_t CopyTextCut(std::string_view text, char* buf, size_t cb);

@@ -2,10 +2,10 @@
 // window. And the reader's registration as the program that opens infobases.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "wintypes.h"
-
+class DdeServer;
 class ReaderWindow;
 
 class ReaderService {
@@ -18,12 +18,10 @@ public:
     // Registers the service; false when it cannot (another reader serves it already, or the system refuses).
     bool Start();
     // After a failed Start: true when another reader holds the service.
-    bool InUse() const { return m_bInUse; }
+    bool InUse() const;
 
 private:
-    ReaderWindow& m_window;
-    DWORD m_idInst = 0;
-    bool m_bInUse = false;
+    std::unique_ptr<DdeServer> m_server;
 };
 
 // The classes-root value through which programs find the reader: "Infobase\shell\open\command".

@@ -1,17 +1,11 @@
 #include "help_command.h"
 
-#include <QByteArray>
-#include <QString>
+#include "utf8_text.h"
 
 namespace {
 constexpr std::string_view kPrefix = "[Help(\"";
 constexpr std::string_view kSuffix = "\")]";
 constexpr size_t kCommandMax = 64 * 1024;
-
-bool IsUtf8(std::string_view text) {
-    const QByteArray bytes(text.data(), qsizetype(text.size()));
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
 } // namespace
 
 std::optional<HelpCommand> ParseHelpCommand(std::string_view bytes) {
@@ -21,7 +15,7 @@ std::optional<HelpCommand> ParseHelpCommand(std::string_view bytes) {
         bytes.substr(0, kPrefix.size()) != kPrefix || bytes.substr(bytes.size() - kSuffix.size()) != kSuffix)
         return std::nullopt;
     std::string_view inner = bytes.substr(kPrefix.size(), bytes.size() - kPrefix.size() - kSuffix.size());
-    if (inner.find('\0') != std::string_view::npos || !IsUtf8(inner))
+    if (inner.find('\0') != std::string_view::npos || !Utf8IsValid(inner))
         return std::nullopt;
     const size_t last = inner.rfind('|');
     if (last == std::string_view::npos || last == 0)

@@ -2,127 +2,30 @@
 
 #include <sys/stat.h>
 
-#include <QSocketNotifier>
-#include <QTimer>
-#include <algorithm>
-#include <map>
-#include <memory>
-
-#include "dde.h"
+#include "dde_server.h"
 #include "help_command.h"
 #include "reader_window.h"
 #include "registry.h"
 
 namespace {
-
 constexpr const char kService[] = "Velmor HELP";
 constexpr const char kTopic[] = "System";
-
-ReaderService* s_service = nullptr;
-ReaderWindow* s_window = nullptr;
-DWORD s_inst = 0;
-
-std::map<int, std::unique_ptr<QSocketNotifier>>& Notifiers() {
-    static std::map<int, std::unique_ptr<QSocketNotifier>> notifiers;
-    return notifiers;
-}
-
-// Wakes the service when a quiet client's conversation is due to be ended.
-std::unique_ptr<QTimer>& IdleTimer() {
-    static std::unique_ptr<QTimer> timer;
-    return timer;
-}
-
-void ArmIdleTimer() {
-    if (!s_inst || !IdleTimer())
-        return;
-    const DWORD due = DdeIdleCloseDue(s_inst);
-    if (due == INFINITE)
-        IdleTimer()->stop();
-    else
-        IdleTimer()->start(int(std::min<DWORD>(due, 1u << 30)));
-}
-
-void ProcessPending() {
-    if (s_inst)
-        DdeProcessPending(s_inst);
-    ArmIdleTimer();
-}
-
-void WatchFd(void*, int fd, BOOL bAdd) {
-    if (!bAdd) {
-        Notifiers().erase(fd);
-        return;
-    }
-    auto n = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(n.get(), &QSocketNotifier::activated, &ProcessPending);
-    Notifiers()[fd] = std::move(n);
-    ArmIdleTimer();
-}
-
-HDDEDATA Callback(UINT uType, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA hdata, ULONG_PTR, ULONG_PTR) {
-    switch (uType) {
-    case XTYP_CONNECT: {
-        char topic[64] = {};
-        DdeQueryStringA(s_inst, hsz1, topic, sizeof topic, CP_WINANSI);
-        return reinterpret_cast<HDDEDATA>(
-            uintptr_t(std::string(topic).size() == 6 && strncasecmp(topic, kTopic, 6) == 0));
-    }
-    case XTYP_EXECUTE: {
-        DWORD size = 0;
-        const BYTE* data = DdeAccessData(hdata, &size);
-        std::optional<HelpCommand> command =
-            data ? ParseHelpCommand(std::string_view(reinterpret_cast<const char*>(data), size)) : std::nullopt;
-        DdeUnaccessData(hdata);
-        bool shown = command && s_window && s_window->ShowRequest(*command);
-        return reinterpret_cast<HDDEDATA>(uintptr_t(shown ? DDE_FACK : DDE_FNOTPROCESSED));
-    }
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
-ReaderService::ReaderService(ReaderWindow& window) : m_window(window) {}
+ReaderService::ReaderService(ReaderWindow& window)
+    : m_server(std::make_unique<DdeServer>(kTopic, [&window](std::string_view bytes) {
+          std::optional<HelpCommand> command = ParseHelpCommand(bytes);
+          return command && window.ShowRequest(*command) ? DDE_FACK : DDE_FNOTPROCESSED;
+      })) {}
 
-ReaderService::~ReaderService() {
-    if (m_idInst) {
-        DdeUninitialize(m_idInst);
-        Notifiers().clear();
-        IdleTimer().reset();
-    }
-    if (s_service == this) {
-        s_service = nullptr;
-        s_window = nullptr;
-        s_inst = 0;
-    }
-}
+ReaderService::~ReaderService() = default;
 
 bool ReaderService::Start() {
-    if (s_service)
-        return false;
-    if (DdeInitializeA(&m_idInst, &Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) {
-        m_idInst = 0;
-        return false;
-    }
-    s_service = this;
-    s_window = &m_window;
-    s_inst = m_idInst;
-    IdleTimer() = std::make_unique<QTimer>();
-    IdleTimer()->setSingleShot(true);
-    QObject::connect(IdleTimer().get(), &QTimer::timeout, &ProcessPending);
-    DdeSetWatchCallback(m_idInst, &WatchFd, nullptr);
-    HSZ hsz = DdeCreateStringHandleA(m_idInst, kService, CP_WINANSI);
-    const bool ok = DdeNameService(m_idInst, hsz, nullptr, DNS_REGISTER) != nullptr;
-    DdeFreeStringHandle(m_idInst, hsz);
-    if (!ok) {
-        m_bInUse = DdeGetLastError(m_idInst) == DMLERR_SERVICE_IN_USE;
-        return false;
-    }
-    for (int fd : DdeGetWatchFds(m_idInst))
-        WatchFd(nullptr, fd, TRUE);
-    return true;
+    return m_server->Start(kService);
+}
+
+bool ReaderService::InUse() const {
+    return m_server->InUse();
 }
 
 bool RegisterReader(const std::string& readerPath) {

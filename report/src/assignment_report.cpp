@@ -8,7 +8,7 @@
 
 #include "rmadmin.h"
 #include "store_walks.h"
-#include "utf8_sequence.h"
+#include "utf8_text.h"
 
 namespace report {
 namespace {

@@ -6,6 +6,7 @@
 #include "byte_writer.h"
 #include "compile_error.h"
 #include "png_info.h"
+#include "utf8_text.h"
 
 namespace fs = std::filesystem;
 
@@ -16,23 +17,6 @@ const std::set<std::string> kControlClasses = {"Button",       "Edit",      "Sta
                                                "SysListView32"};
 
 constexpr uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000;
-
-bool ValidUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        if (n == 2 && c < 0xC2)
-            return false; // overlong
-        i += n;
-    }
-    return true;
-}
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -235,7 +219,7 @@ int SourceCompiler::dialogUnits(TokenStream& ts, const std::string& context) {
 std::string SourceCompiler::text(TokenStream& ts, const std::string& context, bool allowEmpty) {
     Token at = ts.peek();
     std::string s = ts.expectString(context);
-    if (!ValidUtf8(s))
+    if (!Utf8IsValid(s))
         ts.errorAt(at, "the text " + context + " is not valid UTF-8");
     if (!allowEmpty && s.empty())
         ts.errorAt(at, "the text " + context + " is empty");

@@ -55,6 +55,30 @@ RMAPI int RMX_GetLCFDataVersion(HLCF hLCF, uint32_t* pdwVersion);
 RMAPI int RMX_BeginReadLCF(HLCF hLCF);
 RMAPI int RMX_EndReadLCF(HLCF hLCF);
 
+// Every licence's users or infobases, read by RMX_IterateLicenseMembersA in one walk of the file (a whole
+// tree's worth of the per-licence walks). The licences come in the order of RM_IterateLicensesA, each
+// licence's members in the order of RM_IterateLicenseUsersA or RM_IterateLicenseInfobasesA. A member that
+// several licences include is one entry, listed once; the licences refer to their members by entry.
+typedef struct tagRMXLICENSEMEMBERSA {
+    uint32_t nLicenses;
+    const char* const* ppszLicenses; // the licences' names
+    // nLicenses + 1 places: the members of licence k are pMembers[pFirst[k]] up to, without,
+    // pMembers[pFirst[k + 1]].
+    const uint32_t* pFirst;
+    const uint32_t* pMembers; // each an entry below
+    uint32_t nEntries;
+    const char* const* ppszEntries; // users: the names; infobases: the titles
+    const NFOID* pIds;              // infobases: the identities, nEntries of them; NULL for users
+} RMXLICENSEMEMBERSA;
+#define RMX_MEMBERS_INFOBASES 1
+#define RMX_MEMBERS_USERS 2
+// Called once with the whole reading, which stays valid during the call; the callback may call the store.
+typedef void (*RMXMEMBERSPROC)(long lContext, const RMXLICENSEMEMBERSA* pMembers);
+// Reads every licence's members of one kind (RMX_MEMBERS_USERS or RMX_MEMBERS_INFOBASES) inside the reading
+// RMX_BeginReadLCF began, if any, and calls pfn once; RM_NONE (and no call) when the file holds no licence.
+// A licence without members of the kind is listed with none. A failure reports no rows.
+RMAPI int RMX_IterateLicenseMembersA(HLCF hLCF, int nMembers, RMXMEMBERSPROC pfn, long lContext);
+
 // Opens an existing control file for reading only, as RM_OpenLCFA does otherwise: every change is refused
 // with RM_E_ACCESS, and the file is never written, except that a transaction a dead program left behind is
 // rolled back (as any reader does). Close it with RM_CloseLCF.

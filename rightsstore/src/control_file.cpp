@@ -41,7 +41,6 @@ constexpr const char* kStatements[] = {
     "UPDATE licence_infobase SET path = ?2 WHERE path = ?1",
     "SELECT (SELECT count(*) FROM licence), (SELECT count(*) FROM (SELECT DISTINCT user_name FROM licence_user)), "
     "(SELECT count(DISTINCT identity) FROM licence_infobase)",
-    "SELECT name FROM licence ORDER BY id",
     "SELECT DISTINCT user_name FROM licence_user ORDER BY user_name",
     "SELECT identity, min(title) AS shown FROM licence_infobase GROUP BY identity ORDER BY shown, identity",
     // A licence without members gives one row of NULLs, an unknown licence none: one statement answers both.
@@ -54,6 +53,12 @@ constexpr const char* kStatements[] = {
     "SELECT l.name FROM licence_infobase AS i JOIN licence AS l ON l.id = i.licence_id WHERE i.identity = ?1 "
     "ORDER BY i.licence_id",
     "PRAGMA data_version",
+    // By the index on names, which holds every licence's name and id in far fewer pages than the licences'
+    // records: the licences are then put in the order of their ids.
+    "SELECT id, name FROM licence ORDER BY name",
+    // By the index on user names: each name's rows come together, and each licence's in the order of its walk.
+    "SELECT user_name, licence_id FROM licence_user ORDER BY user_name, licence_id",
+    "SELECT licence_id, identity, title FROM licence_infobase ORDER BY licence_id, identity",
 };
 
 const char* levelName(int mode) {

@@ -21,6 +21,16 @@ struct InfobaseRow {
     std::string title;
 };
 
+// Every licence with its members of one kind (RMX_IterateLicenseMembersA): the members of licences[k] are the
+// entries members[first[k]] up to members[first[k + 1]]; ids only for infobases.
+struct MemberTable {
+    std::vector<std::string> licences;
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> members;
+    std::vector<std::string> entries;
+    std::vector<NFOID> ids;
+};
+
 class ControlFile {
 public:
     // Opens an existing control file; returns an RM_ result. A file opened read-only refuses every change.
@@ -83,6 +93,8 @@ public:
     int licenceInfobases(const char* licence, std::vector<InfobaseRow>& rows);
     int userLicences(const char* user, std::vector<std::string>& rows);
     int infobaseLicences(const NFOID* id, std::vector<std::string>& rows);
+    // Every licence's users (or infobases) in one reading of each table.
+    int licenceMembers(bool infobases, MemberTable& table);
 
     // The session's steps (rmsteps.h).
     int beginStep();
@@ -132,7 +144,6 @@ private:
         InfobasePathIdentities,
         InfobasePathMove,
         Counts,
-        AllLicences,
         AllUsers,
         AllInfobases,
         LicenceUsers,
@@ -140,6 +151,9 @@ private:
         UserLicences,
         InfobaseLicences,
         DataVersion,
+        AllLicenceIds,
+        AllLicenceUsers,
+        AllLicenceInfobases,
         Count_
     };
     // What a change needs of the login.
@@ -179,6 +193,10 @@ private:
     // would end at that byte, so it is handed out escaped (\x00) and remembered, and a later look-up by the
     // escaped form finds the stored name.
     std::string walkedName(std::string_view stored);
+    // The licences of licenceMembers with their ids, in the order of their walk.
+    int licencesWithIds(std::vector<int64_t>& ids, std::vector<std::string>& names);
+    int licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& table);
+    int licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTable& table);
     std::string storedName(std::string_view asked) const;
 
     std::string m_path;                                             // as shown in error texts (escaped)

@@ -7,6 +7,7 @@
 #include "rmadmin.h"
 #include "sqlite_query.h"
 #include "text_rules.h"
+#include "whole_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -100,12 +101,6 @@ int notCreated(const std::string& shown, int error) {
     return fail(RM_E_IO, "Control file " + shown + " could not be created: " + std::strerror(error) + ".");
 }
 
-// The file system cannot do this way of placing a file (network and foreign file systems).
-bool unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EPERM ||
-           error == EXDEV;
-}
-
 // Today's way where nothing better works: an exclusive create at the path, then the content.
 int createInPlace(const std::string& path, const std::string& shown, const std::string& hash1,
                   const std::string& hash2) {
@@ -116,23 +111,9 @@ int createInPlace(const std::string& path, const std::string& shown, const std::
     return writeNewFile(path, shown, hash1, hash2);
 }
 
-// Makes what is written durable in its folder: the new name lasts through a crash.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// A temporary name of a create: "." NAME ".new-" and six characters of mkostemp.
-bool isCreateTemporary(const std::string& name) {
-    const size_t mark = name.rfind(".new-");
-    return name.size() > 1 && name[0] == '.' && mark != std::string::npos && mark > 1 && name.size() == mark + 5 + 6;
-}
-
 // Removes what a create that died left in the folder: a temporary file of this user, untouched for more than
 // a minute and not locked by a create that is still running (each holds a lock on its own while it works).
+// The file writer's temporary files of other kinds (an infobase file's) go the same way.
 void removeDeadCreatesLeftovers(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -140,7 +121,7 @@ void removeDeadCreatesLeftovers(const std::string& folder) {
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!isCreateTemporary(name))
+        if (!wholefile::IsTemporaryName(name))
             continue;
         const std::string path = folder + "/" + name;
         struct stat info {};
@@ -191,43 +172,30 @@ int createControlFile(const char* path, const char* level1Password, const char* 
     // replacing anything, so the path holds a whole control file or nothing, whenever the program stops.
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary =
-        (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." + base + ".new-XXXXXX";
     removeDeadCreatesLeftovers(folder);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0)
-        return notCreated(shown, errno);
-    // Held until the end: the lock tells a later create that this file is not left over. A BSD lock, which
-    // SQLite's own (POSIX) locks on the file neither see nor drop.
-    ::flock(fd, LOCK_EX);
-    struct Held {
-        int fd;
-        ~Held() { ::close(fd); }
-    } held{fd};
+    // Locked until the end: the lock tells a later create that this file is not left over. Our descriptor
+    // stays open while SQLite works on the file, so no lock of SQLite's is ever dropped.
+    wholefile::NewFileBeside temporary(target, 0600);
+    if (temporary.Error())
+        return notCreated(shown, temporary.Error());
     reached("created");
-    if (int rc = writeNewFile(temporary, shown, *hash1, *hash2))
+    if (int rc = writeNewFile(temporary.TemporaryPath(), shown, *hash1, *hash2))
         return rc;
     reached("written");
 
-    int rc = RM_OK;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0) {
-        // in place
-    } else if (const int renameError = errno; !unsupported(renameError)) {
-        rc = renameError == EEXIST ? exists(shown) : notCreated(shown, renameError);
-        ::unlink(temporary.c_str());
-    } else if (::link(temporary.c_str(), path) == 0) {
-        ::unlink(temporary.c_str());
-    } else if (const int linkError = errno; !unsupported(linkError)) {
-        rc = linkError == EEXIST ? exists(shown) : notCreated(shown, linkError);
-        ::unlink(temporary.c_str());
-    } else {
-        ::unlink(temporary.c_str());
-        rc = createInPlace(target, shown, *hash1, *hash2);
+    switch (const int placed = temporary.PlaceWithoutReplacing()) {
+    case 0:
+        break;
+    case EEXIST:
+        return exists(shown);
+    case wholefile::NewFileBeside::kCannotPlace:
+        if (int rc = createInPlace(target, shown, *hash1, *hash2))
+            return rc;
+        wholefile::SyncFolderOf(target);
+        break;
+    default:
+        return notCreated(shown, placed);
     }
-    if (rc != RM_OK)
-        return rc;
-    syncFolder(folder);
     reached("placed");
     return RM_OK;
 }

@@ -7,10 +7,55 @@
 #include "stored_rules.h"
 #include "text_rules.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 
 namespace rightsstore {
-namespace {} // namespace
+namespace {
+constexpr uint32_t kNoPlace = uint32_t(-1);
+
+// The places of the licences by their ids (read in id order). A membership of a licence that is not there
+// has none: it is not walked, as no licence's own walk would reach it.
+class LicencePlaces {
+public:
+    explicit LicencePlaces(const std::vector<int64_t>& ids) : m_ids(ids) {
+        // Ids are handed out from 1: a table by id answers at once, unless a damaged file holds ids far apart.
+        if (!ids.empty() && ids.front() >= 0 && ids.back() < int64_t(4 * ids.size() + 1024)) {
+            m_places.assign(size_t(ids.back()) + 1, kNoPlace);
+            for (size_t k = 0; k < ids.size(); ++k)
+                m_places[size_t(ids[k])] = uint32_t(k);
+        }
+    }
+    // kNoPlace for an id without a licence.
+    uint32_t operator()(int64_t id) const {
+        if (!m_places.empty())
+            return id >= 0 && uint64_t(id) < m_places.size() ? m_places[size_t(id)] : kNoPlace;
+        const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        return it != m_ids.end() && *it == id ? uint32_t(it - m_ids.begin()) : kNoPlace;
+    }
+
+private:
+    const std::vector<int64_t>& m_ids;
+    std::vector<uint32_t> m_places;
+};
+
+// The members gathered as (licence place, entry) in the order they are to be listed within each licence, laid
+// out licence by licence.
+void layOutMembers(const std::vector<std::pair<uint32_t, uint32_t>>& rows, MemberTable& table) {
+    const size_t nLicences = table.licences.size();
+    table.first.assign(nLicences + 1, 0);
+    for (const auto& row : rows)
+        ++table.first[row.first + 1];
+    for (size_t k = 0; k < nLicences; ++k)
+        table.first[k + 1] += table.first[k];
+    std::vector<uint32_t> next(table.first.begin(), table.first.end() - 1);
+    table.members.resize(rows.size());
+    for (const auto& row : rows)
+        table.members[next[row.first]++] = row.second;
+}
+} // namespace
 
 std::string ControlFile::walkFailure(const char* what, std::string_view key) const {
     std::string text = "The ";
@@ -82,7 +127,8 @@ int ControlFile::collectInfobases(Sql which, std::string_view key, std::vector<I
 }
 
 int ControlFile::licenceNames(std::vector<std::string>& rows) {
-    return collectNames(Sql::AllLicences, {}, rows, "licences");
+    std::vector<int64_t> ids;
+    return licencesWithIds(ids, rows);
 }
 
 int ControlFile::userNames(std::vector<std::string>& rows) {
@@ -131,6 +177,124 @@ int ControlFile::infobaseLicences(const NFOID* id, std::vector<std::string>& row
     return rc == SQLITE_DONE
                ? RM_OK
                : failed(rc, "The licences of infobase " + identityHex(id) + " in " + m_path + " could not be read");
+}
+
+int ControlFile::licencesWithIds(std::vector<int64_t>& ids, std::vector<std::string>& names) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::AllLicenceIds, statement))
+        return rc;
+    Query query(statement);
+    std::vector<std::pair<int64_t, std::string>> rows;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        if (const std::string_view name = query.textAt(1); name.data())
+            rows.emplace_back(query.integerAt(0), walkedName(name));
+    if (rc != SQLITE_DONE)
+        return failed(rc, walkFailure("licences", {}));
+    // In the order of creation: ids are unique.
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ids.reserve(rows.size());
+    names.reserve(rows.size());
+    for (auto& [id, name] : rows) {
+        ids.push_back(id);
+        names.push_back(std::move(name));
+    }
+    return RM_OK;
+}
+
+int ControlFile::licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& table) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::AllLicenceUsers, statement))
+        return rc;
+    Query query(statement);
+    const LicencePlaces placeOf(ids);
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    std::string last; // the stored name of the last entry
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        const std::string_view name = query.textAt(0);
+        if (!name.data())
+            continue; // NULL
+        const uint32_t place = placeOf(query.integerAt(1));
+        if (place == kNoPlace)
+            continue;
+        if (table.entries.empty() || name != last) {
+            last.assign(name);
+            table.entries.push_back(walkedName(name));
+        }
+        rows.emplace_back(place, uint32_t(table.entries.size() - 1));
+    }
+    if (rc != SQLITE_DONE)
+        return failed(rc, walkFailure("users of the licences", {}));
+    layOutMembers(rows, table);
+    return RM_OK;
+}
+
+int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTable& table) {
+    sqlite3_stmt* statement = nullptr;
+    if (int rc = prepare(Sql::AllLicenceInfobases, statement))
+        return rc;
+    Query query(statement);
+    // An infobase that several licences include under the same title is one entry: found by its identity, and
+    // one of another title is an entry of its own.
+    struct IdentityHash {
+        size_t operator()(const std::array<uint64_t, 2>& id) const noexcept { return size_t(id[0] ^ (id[1] * 31)); }
+    };
+    std::unordered_multimap<std::array<uint64_t, 2>, uint32_t, IdentityHash> entryOf;
+    const LicencePlaces placeOf(ids);
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        if (query.isNull(1))
+            continue;
+        const uint32_t place = placeOf(query.integerAt(0));
+        if (place == kNoPlace)
+            continue;
+        const bool titleIsText = query.isText(2); // asked first: reading a value as text changes its type
+        const std::string_view identity = query.blobAt(1);
+        const std::string_view title = query.textAt(2);
+        if (const std::string problem = storedIdentityProblem(title, identity); !problem.empty())
+            return fail(RM_E_FORMAT, walkFailure("infobases of licence", table.licences[place]) +
+                                         ": the file is damaged. " + problem);
+        // The titles are put in order by their bytes, as SQLite orders text; a title stored otherwise (which
+        // SQLite would order after every text) is refused, and each licence's own walk answers instead.
+        if (!titleIsText)
+            return fail(RM_E_FORMAT, walkFailure("infobases of licence", table.licences[place]) +
+                                         ": the file is damaged. The title of infobase " + quoted(title) +
+                                         " is not stored as text.");
+        std::array<uint64_t, 2> key;
+        std::memcpy(key.data(), identity.data(), sizeof key);
+        uint32_t entry = uint32_t(-1);
+        for (auto [it, end] = entryOf.equal_range(key); it != end && entry == uint32_t(-1); ++it)
+            if (table.entries[it->second] == title)
+                entry = it->second;
+        if (entry == uint32_t(-1)) {
+            entry = uint32_t(table.entries.size());
+            entryOf.emplace(key, entry);
+            NFOID id;
+            std::memcpy(&id, identity.data(), sizeof id);
+            table.ids.push_back(id);
+            table.entries.emplace_back(title);
+        }
+        rows.emplace_back(place, entry);
+    }
+    if (rc != SQLITE_DONE)
+        return failed(rc, walkFailure("infobases of the licences", {}));
+    layOutMembers(rows, table);
+    // Each licence's rows came by identity; its walk lists them by title, then identity (both by their bytes).
+    const auto byTitle = [&](uint32_t a, uint32_t b) { return table.entries[a] < table.entries[b]; };
+    for (size_t k = 0; k + 1 < table.first.size(); ++k)
+        std::stable_sort(table.members.begin() + table.first[k], table.members.begin() + table.first[k + 1], byTitle);
+    return RM_OK;
+}
+
+int ControlFile::licenceMembers(bool infobases, MemberTable& table) {
+    std::vector<int64_t> ids;
+    if (int rc = licencesWithIds(ids, table.licences))
+        return rc;
+    if (ids.empty())
+        return RM_NONE;
+    return infobases ? licenceInfobasesAll(ids, table) : licenceUsersAll(ids, table);
 }
 
 } // namespace rightsstore

@@ -3,6 +3,7 @@
 #include "last_error.h"
 #include "password_hash.h"
 #include "text_rules.h"
+#include "whole_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -31,19 +32,6 @@ uint32_t getLe(const unsigned char* in, int bytes) {
     for (int i = 0; i < bytes; ++i)
         value |= static_cast<uint32_t>(in[i]) << (8 * i);
     return value;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Reads up to `capacity` bytes from the start of the file; returns the count or -1.
@@ -120,20 +108,14 @@ int createInfobaseFile(const char* path, const char* title, const char* password
     bytes += *verifier;
     bytes += content;
 
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST)
-            return fail(RM_E_EXISTS, "Infobase file " + where + " exists already; it is not overwritten.");
+    // Made whole beside the path and placed without replacing anything. A public file must be readable by
+    // everyone, whatever the umask.
+    const int error = publicFile ? wholefile::Create(path, bytes, 0644, wholefile::Umask::Ignored)
+                                 : wholefile::Create(path, bytes, 0600);
+    if (error == EEXIST)
+        return fail(RM_E_EXISTS, "Infobase file " + where + " exists already; it is not overwritten.");
+    if (error)
         return fail(RM_E_IO, "Infobase file " + where + " could not be created: " + std::strerror(error) + ".");
-    }
-    // The mode given to open is narrowed by the umask; a public file must be readable by everyone regardless.
-    const bool written = (!publicFile || ::fchmod(fd, 0644) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(path);
-        return fail(RM_E_IO, "Infobase file " + where + " could not be written: " + std::strerror(error) + ".");
-    }
     return RM_OK;
 }
 

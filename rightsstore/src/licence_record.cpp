@@ -1,6 +1,7 @@
 #include "licence_record.h"
 
 #include "text_rules.h"
+#include "utf8_text.h"
 
 namespace rightsstore {
 
@@ -28,7 +29,7 @@ std::string recordProblem(const RMLICENSEA& record) {
         const std::string which = "Text " + std::to_string(i + 1) + " of licence " + quoted(name);
         if (length == texts[i].capacity)
             return which + " does not end within its " + std::to_string(texts[i].capacity) + " bytes.";
-        if (!isValidUtf8({texts[i].text, length}))
+        if (!Utf8IsValid({texts[i].text, length}))
             return which + " is not valid UTF-8 text.";
     }
     return {};

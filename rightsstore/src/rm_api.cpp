@@ -1,5 +1,6 @@
 // The exported RM_ functions: each checks its frame (store_call.h), asks the open control file, and runs
 // enumeration callbacks only over rows already read, so a callback may call any store function.
+#include "rmadmin.h"
 #include "rmapi.h"
 
 #include "store_call.h"
@@ -275,6 +276,37 @@ RMAPI int RM_IterateInfobaseLicensesA(HLCF hLCF, const NFOID* pId, RMNAMEPROC pf
         if (int rc = readingWalk(file, [&] { return file.infobaseLicences(pId, rows); }))
             return rc;
         return walkNames(rows, pfn, lContext);
+    });
+}
+
+RMAPI int RMX_IterateLicenseMembersA(HLCF hLCF, int nMembers, RMXMEMBERSPROC pfn, long lContext) {
+    return fileCall(hLCF, [&](ControlFile& file) {
+        if (nMembers != RMX_MEMBERS_USERS && nMembers != RMX_MEMBERS_INFOBASES)
+            return fail(RM_E_ARGUMENT, "The members to walk are users (" + std::to_string(RMX_MEMBERS_USERS) +
+                                           ") or infobases (" + std::to_string(RMX_MEMBERS_INFOBASES) + "), not " +
+                                           std::to_string(nMembers) + ".");
+        if (!pfn)
+            return missingCallback();
+        MemberTable table;
+        if (int rc = readingWalk(file, [&] { return file.licenceMembers(nMembers == RMX_MEMBERS_INFOBASES, table); }))
+            return rc;
+        std::vector<const char*> licences, entries;
+        licences.reserve(table.licences.size());
+        for (const std::string& name : table.licences)
+            licences.push_back(name.c_str());
+        entries.reserve(table.entries.size());
+        for (const std::string& entry : table.entries)
+            entries.push_back(entry.c_str());
+        const RMXLICENSEMEMBERSA members{uint32_t(licences.size()),
+                                         licences.data(),
+                                         table.first.data(),
+                                         table.members.data(),
+                                         uint32_t(entries.size()),
+                                         entries.data(),
+                                         nMembers == RMX_MEMBERS_INFOBASES ? table.ids.data() : nullptr};
+        pfn(lContext, &members);
+        clearLastError(); // whatever the callback did, the walk itself succeeded
+        return RM_OK;
     });
 }
 

@@ -49,6 +49,7 @@ public:
     }
     int64_t integerAt(int column) const { return sqlite3_column_int64(m_statement, column); }
     bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    bool isText(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
 
 private:
     sqlite3_stmt* m_statement;

@@ -248,7 +248,6 @@ const TextRow kGerman[] = {
     {"Infobase file {1} exists already; it is not overwritten.",
      "Die Infobase-Datei {1} gibt es schon; sie wird nicht überschrieben."},
     {"Infobase file {1} could not be created: {2}.", "Die Infobase-Datei {1} konnte nicht angelegt werden: {2}."},
-    {"Infobase file {1} could not be written: {2}.", "Die Infobase-Datei {1} konnte nicht geschrieben werden: {2}."},
     {"File {1} is not an infobase file: it is a control file open in this program.",
      "Die Datei {1} ist keine Infobase-Datei: Sie ist eine Steuerdatei, die dieses Programm geöffnet hat."},
     {"Infobase file {1} could not be opened: {2}.", "Die Infobase-Datei {1} konnte nicht geöffnet werden: {2}."},

@@ -2,55 +2,13 @@
 
 #include <cstring>
 
+#include "utf8_text.h"
+
 namespace rightsstore {
 namespace {
 
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it is malformed.
-size_t sequenceLength(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        if (lead == 0xF4)
-            high = 0x8F; // past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
 bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
-}
-
-// The code point of a well-formed sequence of `length` bytes.
-char32_t codePoint(std::string_view sequence, size_t length) {
-    const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-    if (length == 1)
-        return byte(0);
-    char32_t value = byte(0) & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i)
-        value = (value << 6) | (byte(i) & 0x3F);
-    return value;
 }
 
 // The marks, embeddings, overrides and isolates of the bidirectional algorithm: they let a name display as
@@ -69,7 +27,8 @@ void appendEscaped(std::string& out, std::string_view text, size_t stopAfter) {
             out += "...";
             return;
         }
-        const size_t length = sequenceLength(text);
+        char32_t c = 0;
+        const size_t length = Utf8SequenceAt(text, c);
         if (length == 0 || (length == 1 && isControl(static_cast<unsigned char>(text[0])))) {
             const auto byte = static_cast<unsigned char>(text[0]);
             out += "\\x";
@@ -78,7 +37,7 @@ void appendEscaped(std::string& out, std::string_view text, size_t stopAfter) {
             text.remove_prefix(1);
             continue;
         }
-        if (const char32_t c = codePoint(text, length); changesDirection(c)) {
+        if (changesDirection(c)) {
             out += "\\u{";
             for (int shift = 12; shift >= 0; shift -= 4)
                 out += kHex[(c >> shift) & 0xF];
@@ -92,16 +51,6 @@ void appendEscaped(std::string& out, std::string_view text, size_t stopAfter) {
 
 } // namespace
 
-bool isValidUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const size_t length = sequenceLength(text);
-        if (length == 0)
-            return false;
-        text.remove_prefix(length);
-    }
-    return true;
-}
-
 std::string nameProblem(std::string_view what, std::string_view name, size_t maxBytes) {
     const std::string subject(what);
     if (name.empty())
@@ -109,14 +58,15 @@ std::string nameProblem(std::string_view what, std::string_view name, size_t max
     if (name.size() > maxBytes)
         return subject + " " + quoted(name) + " is " + std::to_string(name.size()) + " bytes long; at most " +
                std::to_string(maxBytes) + " bytes are allowed.";
-    if (!isValidUtf8(name))
+    if (!Utf8IsValid(name))
         return subject + " " + quoted(name) + " is not valid UTF-8 text.";
     for (const char c : name)
         if (isControl(static_cast<unsigned char>(c)))
             return subject + " " + quoted(name) + " contains a control character.";
     for (std::string_view rest = name; !rest.empty();) {
-        const size_t length = sequenceLength(rest);
-        if (changesDirection(codePoint(rest, length)))
+        char32_t c = 0;
+        const size_t length = Utf8SequenceAt(rest, c);
+        if (changesDirection(c))
             return subject + " " + quoted(name) +
                    " contains a character that changes the direction of text, so it could display as another name.";
         rest.remove_prefix(length);

@@ -10,9 +10,6 @@
 
 namespace rightsstore {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool isValidUtf8(std::string_view text);
-
 // Why a name is unacceptable ("User name is empty." ...), or an empty string when it is fine.
 // `what` starts the sentence: "Licence name", "User name", "Infobase title".
 std::string nameProblem(std::string_view what, std::string_view name, size_t maxBytes);

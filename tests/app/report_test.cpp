@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "app_session.h"
 #include "cdialog.h"
@@ -84,6 +85,9 @@ TEST(ReportTest, SaveAsCsvWritesWhatLcftoolWritesWhereTheUserChooses) {
     ASSERT_TRUE(session.Start({"-l1031", path}));
     const std::string target = session.m_env.dir / "report.csv";
     const std::string unwritable = session.m_env.dir / "no-such-folder/report.csv";
+    // A report saved before, shared with the group: it is replaced whole and stays shared.
+    std::ofstream(target, std::ios::binary) << "an older report\n";
+    ::chmod(target.c_str(), 0640);
     bool bPreviewed = false;
     PrintPreviewHook previousPreview = AfxSetPrintPreviewHook([&](const char*, const char*) { bPreviewed = true; });
     for (const std::string& chosen : {unwritable, target}) {
@@ -131,6 +135,9 @@ TEST(ReportTest, SaveAsCsvWritesWhatLcftoolWritesWhereTheUserChooses) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(csv, expected);
     EXPECT_NE(csv.find("'=alice"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <dlfcn.h>
 
+#include "rmadmin.h"
 #include "rmapi.h"
 
 namespace {
@@ -69,3 +70,4 @@ RECORDED(int, RM_IterateLicenseInfobasesA, (HLCF h, const char* n, int a, int b,
          (h, n, a, b, pfn, c))
 RECORDED(int, RM_IterateUserLicensesA, (HLCF h, const char* u, RMNAMEPROC pfn, long c), (h, u, pfn, c))
 RECORDED(int, RM_IterateInfobaseLicensesA, (HLCF h, const NFOID* id, RMNAMEPROC pfn, long c), (h, id, pfn, c))
+RECORDED(int, RMX_IterateLicenseMembersA, (HLCF h, int n, RMXMEMBERSPROC pfn, long c), (h, n, pfn, c))

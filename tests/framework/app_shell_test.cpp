@@ -171,6 +171,29 @@ TEST_F(AppShellTest, APathWithALineBreakStaysOutOfTheRecentFileListAndEveryValue
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "it lists private paths";
 }
 
+// The initialisation file is the user's too: the list's writing keeps the user's comments and other sections,
+// and a file the program cannot read is not written over.
+TEST_F(AppShellTest, TheRecentFileListChangesOnlyItsOwnLinesOfTheFile) {
+    const std::string ini = AfxGetProfileFilePath().str();
+    const std::string mine = "; my notes\n[Recent File List]\nFile1=/f/old.lcf\n; pinned below\nFile2=/f/two.lcf\n\n"
+                             "[Settings]\nColour=blue\n";
+    std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+    std::ofstream(ini) << mine;
+    App().LoadStdProfileSettings(4);
+    ASSERT_EQ(App().m_pRecentFileList->GetCount(), 2);
+    App().AddToRecentFileList("/f/new.lcf");
+    EXPECT_EQ(ReadFile(ini), "; my notes\n[Recent File List]\nFile1=/f/new.lcf\n; pinned below\nFile2=/f/old.lcf\n"
+                             "File3=/f/two.lcf\n\n[Settings]\nColour=blue\n");
+    EXPECT_EQ(App().GetProfileString("settings", "colour", "").str(), "blue");
+
+    const std::string tooLarge = "[Recent File List]\nFile1=" + std::string(2 << 20, 'x') + "\n";
+    std::ofstream(ini) << tooLarge;
+    App().LoadStdProfileSettings(4);
+    App().AddToRecentFileList("/f/other.lcf");
+    EXPECT_FALSE(App().WriteProfileString("Settings", "Colour", "red"));
+    EXPECT_EQ(ReadFile(ini), tooLarge) << "what the program could not read is not lost";
+}
+
 TEST_F(AppShellTest, FileTypeRegistrationWritesOnlyWhatChanged) {
     // A stand-in for the desktop's database tools, so that nothing outside the test is touched.
     std::string bin = TempPath("bin");

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
 #include <cctype>
@@ -454,6 +455,28 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
 
 // Deleting and inserting many siblings in order (as a delete or paste of a selection does) keeps every item's
 // place: stepping both ways, and the view's row of each item (its label hit where it is drawn).
+// Find folds case beyond ASCII; a byte that starts no well-formed UTF-8 sequence is U+FFFD, one per byte, so that
+// an overlong or surrogate form never matches the character it would decode to.
+TEST_F(TreeCtrlTest, FindFoldsCaseBeyondAsciiAndReadsNoCharacterIntoMalformedBytes) {
+    CTreeCtrl& tree = m_host.m_tree;
+    const HTREEITEM hOzlem = tree.InsertItem("\xC3\x96zlem");
+    const HTREEITEM hOverlong = tree.InsertItem("x\xC0\xAFy");
+    const HTREEITEM hSurrogate = tree.InsertItem("s\xED\xA0\x80t");
+    const struct {
+        const char* part;
+        HTREEITEM found;
+    } rows[] = {
+        {"\xC3\xB6ZL", hOzlem},        {"x/y", nullptr},          {"/", nullptr},
+        {"x\xC0\xAF", hOverlong},      {"\xAFy", hOverlong},      {"s\xED\x9F\xBF", nullptr},
+        {"s\xED\xA0\x80", hSurrogate}, {"\xA0\x80t", hSurrogate},
+    };
+    for (const auto& r : rows) {
+        int nCount = -1;
+        EXPECT_EQ(tree.FindItem(r.part, -1, nullptr, FALSE, nullptr, &nCount), r.found) << r.part;
+        EXPECT_EQ(nCount, r.found ? 1 : 0) << r.part;
+    }
+}
+
 TEST_F(TreeCtrlTest, SiblingsKeepTheirPlacesThroughRunsOfDeletesAndInserts) {
     CTreeCtrl& tree = m_host.m_tree;
     tree.Expand(m_b, TVE_EXPAND);
@@ -506,4 +529,66 @@ TEST_F(TreeCtrlTest, SiblingsKeepTheirPlacesThroughRunsOfDeletesAndInserts) {
     expected.erase(expected.begin() + 2);
     expected.insert(expected.begin() + 3, tree.InsertItem("after", m_b, expected[2]));
     check("one deleted in the middle, one put after another");
+}
+
+// Rows that come, go or move above the first row on show leave that row where it stands, whether the tree is
+// asked at once or after the event loop turned; the row after a first row that goes takes its place; the caret
+// still scrolls the tree to itself.
+TEST_F(TreeCtrlTest, TheFirstRowOnShowStaysInPlaceThroughChangesAboveIt) {
+    CTreeCtrl& tree = m_host.m_tree;
+    auto* pView = static_cast<QTreeView*>(tree.GetWidget());
+    std::vector<HTREEITEM> rows;
+    for (int k = 10; k < 60; ++k)
+        rows.push_back(tree.InsertItem(("u" + std::to_string(k)).c_str(), m_b, TVI_SORT));
+    tree.Expand(m_b, TVE_EXPAND);
+    tree.Expand(m_a, TVE_EXPAND);  // marked open: it opens with its first children
+    QApplication::processEvents(); // laid out, so that the tree can scroll
+    pView->verticalScrollBar()->setValue(25);
+    HTREEITEM hTop = tree.GetFirstVisibleItem();
+    ASSERT_TRUE(hTop && tree.GetParentItem(hTop) == m_b);
+    const auto topOf = [&](HTREEITEM h) {
+        CRect rc;
+        tree.GetItemRect(h, &rc, FALSE);
+        return rc.top;
+    };
+    const long nTopY = topOf(hTop);
+    const auto expectInPlace = [&](const char* pszStage) {
+        SCOPED_TRACE(pszStage);
+        EXPECT_EQ(tree.GetFirstVisibleItem(), hTop);
+        EXPECT_EQ(topOf(hTop), nTopY);
+        QApplication::processEvents();
+        EXPECT_EQ(tree.GetFirstVisibleItem(), hTop);
+        EXPECT_EQ(topOf(hTop), nTopY);
+    };
+    for (const char* pszText : {"u105", "u106", "u107"})
+        tree.InsertItem(pszText, m_b, TVI_SORT);
+    expectInPlace("rows inserted above");
+    tree.DeleteItem(rows[0]);
+    tree.DeleteItem(rows[2]);
+    tree.DeleteItem(rows[4]);
+    expectInPlace("rows deleted above");
+    tree.InsertItem("0 first", TVI_ROOT, TVI_FIRST);
+    for (const char* pszText : {"a1", "a2"})
+        tree.InsertItem(pszText, m_a, TVI_SORT);
+    expectInPlace("a row at the top, and a marked row opening with its first children");
+    tree.SetItemText(rows[6], "u99");
+    tree.MoveItem(rows[7], hTop);
+    expectInPlace("rows above moved below it");
+    tree.InsertItem("u98", m_b, TVI_SORT);
+    tree.DeleteItem(rows[48]);
+    expectInPlace("rows inserted and deleted below");
+
+    // The first row goes: the row after it stands where it stood.
+    HTREEITEM hNext = tree.GetNextSiblingItem(hTop);
+    tree.DeleteItem(hTop);
+    hTop = hNext;
+    expectInPlace("the first row deleted");
+
+    HTREEITEM hLast = tree.GetChildItem(m_c) ? tree.GetChildItem(m_c) : m_c;
+    tree.SelectItem(hLast);
+    QApplication::processEvents();
+    CRect rc;
+    tree.GetItemRect(hLast, &rc, FALSE);
+    EXPECT_GE(rc.top, 0);
+    EXPECT_LE(rc.bottom, pView->viewport()->height());
 }

@@ -169,14 +169,22 @@ TEST_F(TreeModelTest, QtsModelTesterFindsNothingThroughRandomChangesAndTheTreeHo
                 auto [list, k] = all[m_random() % all.size()];
                 m_tree.Expand((*list)[k].handle, TVE_TOGGLE);
             } else {
-                // A rebuild: everything goes, and the root comes back with a batch.
+                // A rebuild: everything goes, and the root comes back with a batch. While the tree does not
+                // redraw it keeps its labels for the build, which takes some again; the others go when it
+                // redraws again, or with the next rebuild.
+                const bool bQuiet = m_random() % 2 == 0;
+                if (bQuiet)
+                    m_tree.SetRedraw(FALSE);
                 ASSERT_TRUE(m_tree.DeleteAllItems());
                 root.clear();
                 InsertBatch(root, TVI_ROOT, m_random() % 5, false);
+                if (bQuiet && m_random() % 2 == 0)
+                    m_tree.SetRedraw(TRUE);
             }
             Check(root, TVI_ROOT);
             ASSERT_TRUE(s_modelWarnings.empty()) << s_modelWarnings.front();
         }
+        m_tree.SetRedraw(TRUE);
         ASSERT_TRUE(m_tree.DeleteAllItems());
     }
 }

@@ -200,3 +200,26 @@ TEST(Registry, LinesThatDoNotParseAreSkipped) {
         EXPECT_EQ(GetText(key, name, text), ERROR_FILE_NOT_FOUND) << name;
     RegCloseKey(key);
 }
+
+// A file someone edited by hand keeps its comments, the lines the registry cannot read and its permissions
+// when a value is written.
+TEST(Registry, AWriteKeepsWhatItDoesNotChangeInTheFile) {
+    IsolatedXdg xdg;
+    const std::string file = xdg.dir / "config/Velmor/registry.ini";
+    test_env::WriteFile(file, "; kept by hand\n[Software\\Velmor\\4\\DefaultLocale]\n"
+                              "@=\"1031\" ; German\n@=\"1033\"\n\n[Other]\n\"x\"=\"1\"\n");
+    chmod(file.c_str(), 0644);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmor\\4\\DefaultLocale", 0, KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    std::string text;
+    EXPECT_EQ(GetText(key, nullptr, text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "1033") << "the line that does not parse is no value";
+    ASSERT_EQ(SetText(key, nullptr, "2055"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(test_env::ReadFile(file), "; kept by hand\n[Software\\Velmor\\4\\DefaultLocale]\n"
+                                        "@=\"1031\" ; German\n@=\"2055\"\n\n[Other]\n\"x\"=\"1\"\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "the file's own permissions stay";
+}

@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "resource_symbols.h"
 #include "resource_templates.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -389,9 +390,8 @@ std::string Mnemonic(const std::string& text) {
             continue;
         }
         // One character, ASCII or a UTF-8 sequence; only ASCII letters are folded.
-        size_t n = 1;
-        while (i + 1 + n < text.size() && (static_cast<unsigned char>(text[i + 1 + n]) & 0xC0) == 0x80)
-            ++n;
+        char32_t c = 0;
+        const size_t n = std::max<size_t>(1, Utf8SequenceAt(std::string_view(text).substr(i + 1), c));
         std::string letter = text.substr(i + 1, n);
         if (n == 1)
             letter[0] = char(std::tolower(static_cast<unsigned char>(letter[0])));

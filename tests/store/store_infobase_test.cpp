@@ -3,6 +3,7 @@
 #include "store_test_support.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -68,6 +69,27 @@ TEST_F(StoreInfobaseTest, NewInfobaseFilesNeedATitleAndAPasswordAndNeverOverwrit
     EXPECT_NE(errorText().find(path), std::string::npos);
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(before.find(kPw), std::string::npos) << "the password is kept only as a verifier";
+}
+
+// A new infobase file appears whole or not at all: one that a full disk cut short leaves nothing behind.
+TEST_F(StoreInfobaseTest, ANewInfobaseFileThatCannotBeWrittenLeavesNothing) {
+    const std::string folder = std::filesystem::path(m_path).parent_path();
+    const auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            all.push_back(entry.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> before = names();
+    const std::string path = pathOf("cut.nfo");
+    {
+        const test_env::ScopedFileSizeLimit full(32);
+        EXPECT_EQ(RMX_CreateInfobaseFileA(path.c_str(), "Cut short", "password"), RM_E_IO);
+    }
+    EXPECT_NE(errorText().find("Infobase file " + path + " could not be created: File too large"), std::string::npos)
+        << errorText();
+    EXPECT_EQ(names(), before);
 }
 
 TEST_F(StoreInfobaseTest, UnusableInfobaseFilesAreRefused) {

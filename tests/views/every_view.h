@@ -20,3 +20,6 @@ public:
 private:
     CLCFView* m_pView;
 };
+
+// A copy of an infobase file (its identity, password and content) under another title; false on failure.
+bool CopyRetitled(const std::string& from, const std::string& to, const std::string& title);

@@ -1,7 +1,11 @@
 // Random sequences of what a person does with several tree views of one control file: clicks with Ctrl and
-// Shift, copy and paste, drags that copy or move, delete, mode switches, the licence editor, Add User and Add
-// Infobases, another program's commit and Reload. After every step every view's whole tree must be what a
-// build of its mode shows, and each view's item model must pass Qt's model checks.
+// Shift, copy and paste, drags that copy or move (with Shift or Ctrl held from the press or only at the drop),
+// delete, mode switches, scrolling, the licence editor (new licences and the texts of existing ones), Add User
+// and Add Infobases (among them files of a known infobase under another title), undo and redo, logins at
+// level 1 and level 2, another program's commit and Reload. After every step every view's whole tree must be
+// what a build of its mode shows, each view's item model must pass Qt's model checks, every view that the
+// step did not work in shows its first item on show where it stood (when that item remains), and at level 2
+// the licences, their infobases and their texts stay as they were.
 //
 // TOLVANE_TREE_STEPS sets the number of steps (default 2,000), TOLVANE_TREE_SEED the first seed. A failing
 // sequence is shrunk to a short one that still fails and printed with its seed.
@@ -11,14 +15,20 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addinfobase.h"
@@ -56,15 +66,23 @@ enum Op {
     kAddInfobase,
     kOtherProgram,
     kReload,
+    kShiftDrag,
+    kScroll,
+    kEditLicence,
+    kUndo,
+    kRedo,
+    kLogin,
+    kArrowKey,
     kOps
 };
 const char* const kOpNames[kOps] = {
-    "click",         "ctrl-click",  "shift-click", "expand/collapse", "copy",
-    "click+paste",   "drag move",   "drag copy",   "delete",          "next mode",
-    "previous mode", "new licence", "add user",    "add infobase",    "other program+reload",
-    "reload"};
+    "click",         "ctrl-click",   "shift-click", "expand/collapse", "copy",
+    "click+paste",   "drag move",    "drag copy",   "delete",          "next mode",
+    "previous mode", "new licence",  "add user",    "add infobase",    "other program+reload",
+    "reload",        "drag shift",   "scroll",      "licence text",    "undo",
+    "redo",          "login 1 or 2", "arrow key"};
 // How often each step is drawn, per mille.
-const int kWeights[kOps] = {110, 90, 50, 70, 70, 110, 100, 70, 80, 40, 20, 25, 40, 8, 7, 10};
+const int kWeights[kOps] = {90, 75, 45, 55, 55, 90, 80, 50, 65, 30, 15, 20, 35, 25, 7, 8, 40, 70, 20, 25, 15, 10, 50};
 
 struct Step {
     Op op;
@@ -114,10 +132,22 @@ Template& TheTemplate() {
             p->infobaseFiles.push_back(file);
         }
         RM_Terminate();
+        // Known infobases under other titles (one of them the title of another infobase): the view by infobase
+        // lists an infobase under the title its first licence gives it, which changes as its licences change.
+        std::filesystem::create_directories(p->dir / "retitled");
+        for (const auto& [from, title] :
+             {std::pair<std::string, std::string>{"Stock", "Inventory"}, {"Handbook", "Ledger"}}) {
+            const std::string file = p->dir / ("retitled/" + from + ".nfo");
+            EXPECT_TRUE(CopyRetitled(p->dir / (from + ".nfo"), file, title)) << file;
+            p->infobaseFiles.push_back(file);
+        }
         return p;
     }();
     return *pTemplate;
 }
+
+// How many view-steps held a scrolled view's first item in place, and how many steps ran at level 2.
+size_t s_nScrolledKept = 0, s_nLevel2Steps = 0, s_nLevel2UserChanges = 0, s_nRetitled = 0;
 
 // Every message of Qt's model checks, recorded.
 std::vector<std::string>* s_pModelMessages = nullptr;
@@ -154,6 +184,10 @@ public:
                 return;
         m_pFresh = std::make_unique<FreshBuilds>(m_views.back());
         m_views.pop_back(); // the last one only shows builds
+        // Windows small enough that their trees scroll.
+        for (CLCFView* pView : m_views)
+            pView->GetParentFrame()->GetWidget()->resize(320, 240);
+        m_session->Pump();
         m_pDoc->AddView(&m_hints);
         m_bHintsAttached = true;
         m_previousDialogHook = AfxSetModalDialogHook([this](CDialog& dlg) { AnswerDialog(dlg); });
@@ -163,6 +197,7 @@ public:
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 Model(pView), QAbstractItemModelTester::FailureReportingMode::Warning));
         m_bReady = m_pDoc->LcfLogin(1, kAdminPassword) == 0;
+        m_nLevel = 1;
     }
     ~StepRun() {
         m_testers.clear();
@@ -179,15 +214,65 @@ public:
     bool Ready() const { return m_bReady; }
     // What the run did: the hints the document sent, and the message boxes shown.
     size_t Hints() const { return m_hints.m_hints.size(); }
+    // The hints of licence texts saved and of undone or redone steps (those the document sends itself).
+    size_t HintsOf(long lHint) const {
+        return size_t(std::count_if(m_hints.m_hints.begin(), m_hints.m_hints.end(),
+                                    [&](const HintRecorder::Hint& hint) { return hint.lHint == lHint; }));
+    }
     size_t Boxes() const { return m_session->m_boxes.size(); }
 
     // Runs the steps; the index of the first one after which something is wrong, with what, or -1.
     int Run(const std::vector<Step>& steps, std::string& why) {
         for (size_t i = 0; i < steps.size(); ++i) {
+            std::vector<FirstShown> firstShown;
+            std::vector<std::map<unsigned long, std::string>> titles;
+            for (CLCFView* pView : m_views) {
+                firstShown.push_back(FirstShownOf(pView));
+                titles.push_back(TopInfobaseTitles(pView));
+            }
+            const int nLevelBefore = m_nLevel;
+            const std::string licencesBefore = nLevelBefore == 2 ? LicencesAndInfobases() : std::string();
+            const size_t nHintsBefore = m_hints.m_hints.size();
             Do(steps[i]);
             if (!m_modelMessages.empty()) {
                 why = "the model checks of a view failed: " + m_modelMessages.front();
                 return int(i);
+            }
+            if (nLevelBefore == 2 && m_nLevel == 2) {
+                ++s_nLevel2Steps;
+                // What level 2 may do: attach and detach users.
+                for (size_t h = nHintsBefore; h < m_hints.m_hints.size(); ++h) {
+                    const HintRecorder::Hint& hint = m_hints.m_hints[h];
+                    if ((hint.lHint == LCFHINT_ITEM_ADD || hint.lHint == LCFHINT_ITEM_REMOVE) &&
+                        (hint.nType1 == LCFITEM_USER || hint.nType2 == LCFITEM_USER))
+                        ++s_nLevel2UserChanges;
+                }
+                const std::string licencesAfter = LicencesAndInfobases();
+                if (licencesAfter != licencesBefore) {
+                    why = "at level 2 the licences and infobases changed from\n  " + licencesBefore + "\nto\n  " +
+                          licencesAfter;
+                    return int(i);
+                }
+            }
+            for (size_t v = 0; v < m_views.size(); ++v)
+                for (const auto& [dwNfo, title] : TopInfobaseTitles(m_views[v]))
+                    if (auto it = titles[v].find(dwNfo); it != titles[v].end() && it->second != title)
+                        ++s_nRetitled;
+            if (!m_workingMoved.empty()) {
+                why = "the view that pasted: " + std::exchange(m_workingMoved, std::string());
+                return int(i);
+            }
+            const CLCFView* pWorking =
+                WorksInTree(steps[i].op) ? m_views[size_t(steps[i].nView) % m_views.size()] : nullptr;
+            for (size_t v = 0; v < m_views.size(); ++v) {
+                if (m_views[v] == pWorking)
+                    continue;
+                const std::string moved = MovedFrom(m_views[v], firstShown[v]);
+                if (!moved.empty()) {
+                    why = "view " + std::to_string(v) + " in mode " + std::to_string(m_views[v]->GetViewBy()) + ": " +
+                          moved;
+                    return int(i);
+                }
             }
             std::string fresh[3];
             for (size_t v = 0; v < m_views.size(); ++v) {
@@ -206,6 +291,101 @@ public:
     }
 
 private:
+    // The first item a view shows, by the kinds and identifiers of its path, and where it stands.
+    struct FirstShown {
+        std::vector<std::pair<int, unsigned long>> path;
+        long nTop = 0;
+    };
+    static FirstShown FirstShownOf(CLCFView* pView) {
+        const CTreeCtrl& tree = pView->GetTreeCtrl();
+        FirstShown shown;
+        HTREEITEM hFirst = tree.GetFirstVisibleItem();
+        for (HTREEITEM h = hFirst; h; h = tree.GetParentItem(h))
+            shown.path.insert(shown.path.begin(), {pView->TreeItemKind(h), pView->TreeItemID(h)});
+        CRect rc;
+        if (hFirst && tree.GetItemRect(hFirst, &rc, FALSE))
+            shown.nTop = rc.top;
+        return shown;
+    }
+    // The infobases at the top of a view by infobase, with the titles they are listed under.
+    static std::map<unsigned long, std::string> TopInfobaseTitles(CLCFView* pView) {
+        std::map<unsigned long, std::string> titles;
+        const CTreeCtrl& tree = pView->GetTreeCtrl();
+        if (pView->GetViewBy() == LCFITEM_NFO && tree.GetRootItem())
+            for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h; h = tree.GetNextSiblingItem(h))
+                titles.emplace(pView->TreeItemID(h), tree.GetItemText(h).str());
+        return titles;
+    }
+    // What is wrong with the place of the item a view showed first: "" when it stands where it stood, is gone
+    // or hidden, or could only move down because the tree is scrolled as far as it goes.
+    static std::string MovedFrom(CLCFView* pView, const FirstShown& shown) {
+        const CTreeCtrl& tree = pView->GetTreeCtrl();
+        HTREEITEM hItem = nullptr;
+        for (const auto& [nKind, dwID] : shown.path) {
+            HTREEITEM hParent = hItem;
+            hItem = hParent
+                        ? tree.FindChildItem(hParent, nKind, dwID)
+                        : (tree.GetRootItem() && pView->TreeItemKind(tree.GetRootItem()) == nKind ? tree.GetRootItem()
+                                                                                                  : nullptr);
+            if (!hItem)
+                return "";
+            if (hParent && !(tree.GetItemState(hParent, TVIS_EXPANDED) & TVIS_EXPANDED))
+                return "";
+        }
+        if (!hItem)
+            return "";
+        if (shown.path.size() > 1)
+            ++s_nScrolledKept;
+        CRect rc;
+        tree.GetItemRect(hItem, &rc, FALSE);
+        const QScrollBar* pBar = qobject_cast<QAbstractItemView*>(tree.GetWidget())->verticalScrollBar();
+        if (rc.top == shown.nTop || (rc.top > shown.nTop && pBar->value() == pBar->maximum()))
+            return "";
+        return "the item it showed first, " + tree.GetItemText(hItem).str() + ", moved from " +
+               std::to_string(shown.nTop) + " to " + std::to_string(rc.top) + " (first on show now: " +
+               (tree.GetFirstVisibleItem() ? tree.GetItemText(tree.GetFirstVisibleItem()).str() : "none") + ")";
+    }
+    // Whether the step's gestures work in the tree of its view, which may then scroll to the item they reach;
+    // the other steps are commands, and no view may scroll for them.
+    static bool WorksInTree(Op op) {
+        switch (op) {
+        case kOtherProgram:
+        case kReload:
+        case kUndo:
+        case kRedo:
+        case kLogin:
+        case kNewLicence:
+        case kAddUser:
+        case kAddInfobase:
+        case kEditLicence:
+            return false;
+        default:
+            return true;
+        }
+    }
+    // The licences in the file's order with their texts and infobases: what level 2 may not change.
+    std::string LicencesAndInfobases() {
+        std::vector<std::pair<std::string, unsigned long>> rows;
+        const auto collect = [](const char* pszName, int, unsigned long dwID, long lContext) -> int {
+            reinterpret_cast<std::vector<std::pair<std::string, unsigned long>>*>(lContext)->emplace_back(
+                pszName ? pszName : "", dwID);
+            return 1;
+        };
+        std::string out;
+        m_pDoc->LcfItemEnum(LCFITEM_FILE, 0, LCFITEM_LICENSE, collect, reinterpret_cast<long>(&rows));
+        for (const auto& [name, dwLicense] : std::vector<std::pair<std::string, unsigned long>>(rows)) {
+            RMLICENSEA data{};
+            m_pDoc->LcfLicenseRead(dwLicense, &data);
+            out += name + "[" + data.szText1 + "|" + data.szText2 + "|" + data.szText3 + "|" + data.szText4 + "]{";
+            rows.clear();
+            m_pDoc->LcfItemEnum(LCFITEM_LICENSE, dwLicense, LCFITEM_NFO, collect, reinterpret_cast<long>(&rows));
+            for (const auto& [title, dwNfo] : rows)
+                out += title + ":" + std::to_string(dwNfo) + ",";
+            out += "} ";
+        }
+        return out;
+    }
+
     CLCFView* OpenTreeView() {
         CDocTemplate* pTemplate = m_pDoc->GetDocTemplate();
         CFrameWnd* pFrame = pTemplate->CreateNewFrame(m_pDoc, nullptr);
@@ -293,7 +473,8 @@ private:
     bool ChangedHere() const {
         for (const HintRecorder::Hint& hint : m_hints.m_hints)
             if (hint.lHint == LCFHINT_LICENSE_NEW || hint.lHint == LCFHINT_ITEM_ADD ||
-                hint.lHint == LCFHINT_ITEM_REMOVE || (hint.lHint == LCFHINT_ITEM_DELETE && hint.pSender))
+                hint.lHint == LCFHINT_LICENSE_CHANGE || hint.lHint == LCFHINT_ITEM_REMOVE ||
+                (hint.lHint == LCFHINT_ITEM_DELETE && hint.pSender))
                 return true;
         return false;
     }
@@ -323,12 +504,17 @@ private:
         case kCopy:
             Key(pView, Qt::Key_C, Qt::ControlModifier);
             break;
-        case kPaste:
+        case kPaste: {
             ClickItem(pView, Pick(pView, step.a), Qt::NoModifier);
+            // The paste itself scrolls this view no more than the others.
+            const FirstShown shown = FirstShownOf(pView);
             Key(pView, Qt::Key_V, Qt::ControlModifier);
+            m_workingMoved = MovedFrom(pView, shown);
             break;
+        }
         case kDrag:
-        case kCtrlDrag: {
+        case kCtrlDrag:
+        case kShiftDrag: {
             // From an item of the selection when there is one, most of the time.
             HTREEITEM hFrom = nullptr;
             if (step.b % 4 != 0)
@@ -338,18 +524,84 @@ private:
             if (!hFrom)
                 hFrom = Pick(pView, step.a);
             HTREEITEM hTo = Pick(pView, step.b);
-            const bool bCtrl = step.op == kCtrlDrag;
+            // The key that makes the drop a copy, pressed at the drop; now and then Shift or Ctrl is held from
+            // the press on (the press then selects as a Shift- or Ctrl-click does), and let go before the drop.
+            const Qt::Key dropKey = step.op == kCtrlDrag    ? Qt::Key_Control
+                                    : step.op == kShiftDrag ? Qt::Key_Shift
+                                                            : Qt::Key_unknown;
+            const Qt::Key pressKey = step.b % 5 != 0 ? Qt::Key_unknown : (step.a % 2 ? Qt::Key_Shift : Qt::Key_Control);
+            const auto modifier = [](Qt::Key key) {
+                return key == Qt::Key_Control ? Qt::ControlModifier
+                       : key == Qt::Key_Shift ? Qt::ShiftModifier
+                                              : Qt::NoModifier;
+            };
             const QPoint start = LabelCentre(tree, hFrom);
-            QTest::mousePress(Viewport(pView), Qt::LeftButton, Qt::NoModifier, start);
+            if (pressKey != Qt::Key_unknown)
+                QTest::keyPress(Viewport(pView), pressKey);
+            QTest::mousePress(Viewport(pView), Qt::LeftButton, modifier(pressKey), start);
             QTest::mouseMove(Viewport(pView), start + QPoint(QApplication::startDragDistance() + 2, 0));
+            if (pressKey != Qt::Key_unknown)
+                QTest::keyRelease(Viewport(pView), pressKey, modifier(pressKey));
+            if (!pView->IsDragging()) {
+                // The press found nothing to drag (it may have taken the item out of a selection).
+                QTest::mouseRelease(Viewport(pView), Qt::LeftButton, Qt::NoModifier, start);
+                m_session->Pump();
+                break;
+            }
             const QPoint end = LabelCentre(tree, hTo);
             QTest::mouseMove(Viewport(pView), end);
-            if (bCtrl)
-                QTest::keyPress(Viewport(pView), Qt::Key_Control);
-            QTest::mouseRelease(Viewport(pView), Qt::LeftButton, bCtrl ? Qt::ControlModifier : Qt::NoModifier, end);
-            if (bCtrl)
-                QTest::keyRelease(Viewport(pView), Qt::Key_Control, Qt::ControlModifier);
+            if (dropKey != Qt::Key_unknown)
+                QTest::keyPress(Viewport(pView), dropKey);
+            QTest::mouseRelease(Viewport(pView), Qt::LeftButton, modifier(dropKey), end);
+            if (dropKey != Qt::Key_unknown)
+                QTest::keyRelease(Viewport(pView), dropKey, modifier(dropKey));
             m_session->Pump();
+            break;
+        }
+        case kScroll: {
+            QScrollBar* pBar = qobject_cast<QAbstractItemView*>(tree.GetWidget())->verticalScrollBar();
+            pBar->setValue(int(step.a % unsigned(pBar->maximum() + 1)));
+            m_session->Pump();
+            break;
+        }
+        case kEditLicence: {
+            if (m_pDoc->GetActiveID(LCFITEM_LICENSE) == 0)
+                break;
+            Command(ID_LICENSE_EDIT);
+            auto* pEditor = m_session->ActiveViewAs<CLicenseView>();
+            if (!pEditor)
+                break;
+            // The first text, which an existing licence's editor gives the focus; a level-2 login may not change
+            // it, and its editor's fields and Save take nothing.
+            auto* pText = qobject_cast<QLineEdit*>(pEditor->GetDlgItem(IDC_LICENSE_TEXT1)->GetWidget());
+            pText->setFocus();
+            QTest::keyClick(pText, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(pText, QString::fromStdString("Text " + std::to_string(step.b % 7)));
+            QTest::mouseClick(pEditor->GetDlgItem(IDC_LICENSE_SAVE)->GetWidget(), Qt::LeftButton);
+            m_session->Pump();
+            CloseEditors();
+            break;
+        }
+        case kArrowKey: {
+            // The caret moved by the keys, with Shift (the selection follows) or Ctrl (the tree scrolls).
+            const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right};
+            const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+            Key(pView, keys[step.a % std::size(keys)], modifiers[step.b % std::size(modifiers)]);
+            break;
+        }
+        case kUndo:
+            Command(ID_EDIT_UNDO_STEP);
+            break;
+        case kRedo:
+            Command(ID_EDIT_REDO_STEP);
+            break;
+        case kLogin: {
+            const int nLevel = step.a % 3 == 0 ? 2 : 1;
+            if (m_pDoc->LcfLogin(nLevel, nLevel == 1 ? kAdminPassword : kUsersPassword) == 0) {
+                m_nLevel = nLevel;
+                m_pDoc->UpdateAllViews(nullptr, LCFHINT_LOGIN, nullptr);
+                m_session->Pump();
+            }
             break;
         }
         case kDelete:
@@ -371,6 +623,7 @@ private:
             QTest::keyClicks(pName, QString::fromStdString("New " + std::to_string(++m_nNewLicences)));
             QTest::mouseClick(pEditor->GetDlgItem(IDC_LICENSE_SAVE)->GetWidget(), Qt::LeftButton);
             m_session->Pump();
+            CloseEditors();
             break;
         }
         case kAddUser:
@@ -413,8 +666,21 @@ private:
         }
     }
 
+    // An editor that Save did not close (level 2 saves nothing) closes without saving.
+    void CloseEditors() {
+        for (int n = 0; n < 3; ++n) {
+            auto* pEditor = m_session->ActiveViewAs<CLicenseView>();
+            if (!pEditor)
+                return;
+            pEditor->GetParentFrame()->SendMessage(WM_CLOSE);
+            m_session->Pump();
+        }
+    }
+
     std::unique_ptr<AppSession> m_session;
     CLCFDoc* m_pDoc = nullptr;
+    int m_nLevel = 0;
+    std::string m_workingMoved; // what the step's own change did to the place of its view's first item
     std::vector<CLCFView*> m_views;
     std::unique_ptr<FreshBuilds> m_pFresh;
     HintRecorder m_hints;
@@ -441,7 +707,7 @@ std::vector<Step> RandomSteps(unsigned nSeed, int nCount) {
 }
 
 // Whether the steps fail in a run of their own; the failing step and why.
-size_t s_nHints = 0, s_nBoxes = 0;
+size_t s_nHints = 0, s_nBoxes = 0, s_nTextHints = 0;
 int Fails(const std::vector<Step>& steps, std::string& why) {
     StepRun run;
     if (!run.Ready()) {
@@ -450,6 +716,7 @@ int Fails(const std::vector<Step>& steps, std::string& why) {
     }
     const int nFailed = run.Run(steps, why);
     s_nHints += run.Hints();
+    s_nTextHints += run.HintsOf(LCFHINT_LICENSE_CHANGE);
     s_nBoxes += run.Boxes();
     return nFailed;
 }
@@ -505,8 +772,16 @@ TEST(TreeStepsTest, EveryViewShowsWhatABuildOfItsModeShowsAfterEveryStep) {
         }
         nDone += int(steps.size());
     }
-    std::printf("%d steps in %d views, seeds from %u: %zu hints sent, %zu message boxes\n", nDone, kViews, nFirstSeed,
-                s_nHints, s_nBoxes);
+    // Level 2 may change users: over many steps at level 2 some of them attach or detach one.
+    if (s_nLevel2Steps >= 200) {
+        EXPECT_GT(s_nLevel2UserChanges, 0u) << s_nLevel2Steps << " steps at level 2 changed no user";
+    }
+    std::printf("%d steps in %d views, seeds from %u: %zu hints sent (%zu of licence records), %zu message boxes, %zu "
+                "steps at level 2 (%zu changes of users), a scrolled view's first item kept %zu times, %zu infobases "
+                "listed under another "
+                "title\n",
+                nDone, kViews, nFirstSeed, s_nHints, s_nTextHints, s_nBoxes, s_nLevel2Steps, s_nLevel2UserChanges,
+                s_nScrolledKept, s_nRetitled);
 }
 
 } // namespace

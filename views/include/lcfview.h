@@ -170,6 +170,10 @@ protected:
     bool LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows);
     // The child of hParent that stands for the user shown under this text, or null.
     HTREEITEM FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const;
+    // Where a build puts an entry that is not a licence among the children of hParent, leaving hSelf (the
+    // entry's own item, or null) out: after the sibling returned (or TVI_FIRST), or TVI_SORT when no sibling
+    // shows a text that collates equal to its text.
+    HTREEITEM SortedBuildPlace(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hSelf);
     // Inserts an entry under hParent at the place a build gives it, with its subtree.
     HTREEITEM InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row);
     // A licence's place in the file's order of licences (the walk of them all), which lists the licences of an

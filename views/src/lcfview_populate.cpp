@@ -1,4 +1,5 @@
 // Building the tree from the document, eagerly and in full, depth first.
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -133,13 +134,13 @@ CString EntryText(int nViewBy, int nKind, const char* pszName) {
     return CString(std::move(text));
 }
 
-TVINSERTSTRUCT EntryInsert(HTREEITEM hParent, const CString& strText, int nKind, unsigned long dwID) {
+TVINSERTSTRUCT EntryInsert(HTREEITEM hParent, const char* pszText, int nKind, unsigned long dwID) {
     TVINSERTSTRUCT is{};
     is.hParent = hParent ? hParent : TVI_ROOT;
     // Licences keep the document's order; everything else takes the tree's sorted place.
     is.hInsertAfter = nKind == LCFITEM_LICENSE ? TVI_LAST : TVI_SORT;
     is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
-    is.item.pszText = const_cast<char*>(strText.GetString());
+    is.item.pszText = const_cast<char*>(pszText);
     is.item.iImage = nKind;
     is.item.iSelectedImage = nKind;
     is.item.state = nKind == LCFITEM_FILE ? TVIS_EXPANDED : 0;
@@ -161,7 +162,7 @@ void CLCFView::PopulateTree() {
     // The tree paints once, when it is complete; its walks read the file in one transaction. Whatever the
     // hints insert afterwards is read after it, never kept from before.
     GetDocument()->ForgetKeptMembers();
-    CLCFDoc::CReadScope reading(GetDocument());
+    CLCFDoc::CReadScope reading(GetDocument(), TRUE);
     CBuildRows build(this, &wait);
     build.m_bKeepRows = m_nViewBy != LCFITEM_LICENSE;
     m_pBuildRows = &build;
@@ -228,14 +229,21 @@ CString CLCFView::EntryItemText(int nKind, const char* pszName) const {
 }
 
 void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows) {
-    // One batch: the places come out as inserting the entries one by one would give them.
+    // One batch: the places come out as inserting the entries one by one would give them. An entry shows its
+    // name as it is, unless its text takes a space in front (kept in texts, which never moves meanwhile).
     std::vector<CString> texts;
     std::vector<TVINSERTSTRUCT> items;
-    texts.reserve(rows.size());
     items.reserve(rows.size());
+    if (m_nViewBy == LCFITEM_LICENSE)
+        texts.reserve(size_t(std::count_if(rows.begin(), rows.end(),
+                                           [](const CBuildRows::Row& row) { return row.nKind == LCFITEM_NFO; })));
     for (const CBuildRows::Row& row : rows) {
-        texts.push_back(EntryText(m_nViewBy, row.nKind, row.name.c_str()));
-        items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
+        if (m_nViewBy == LCFITEM_LICENSE && row.nKind == LCFITEM_NFO) {
+            texts.push_back(EntryText(m_nViewBy, row.nKind, row.name.c_str()));
+            items.push_back(EntryInsert(hParent, texts.back(), row.nKind, row.dwID));
+        } else {
+            items.push_back(EntryInsert(hParent, row.name.c_str(), row.nKind, row.dwID));
+        }
     }
     std::vector<HTREEITEM> handles(items.size());
     if (!m_pBuildRows) {
@@ -253,7 +261,7 @@ void CLCFView::InsertEntryItems(HTREEITEM hParent, const CBuildRows::Rows& rows)
 }
 
 int CLCFView::PopulateTreeCallback(const char* pszName, int nKind, unsigned long dwID, long lContext) {
-    reinterpret_cast<PopulateContext*>(lContext)->rows.push_back({pszName, nKind, dwID});
+    reinterpret_cast<PopulateContext*>(lContext)->rows.push_back({pszName ? pszName : "", nKind, dwID});
     return 1;
 }
 
@@ -300,6 +308,12 @@ void CLCFView::PopulateSubtree(HTREEITEM hItem) {
         CLCFDoc::DisplayLastError();
         return;
     }
+    // Children that are leaves build nothing: a batch of only leaves is not walked again.
+    const auto isBranch = [this](const CEnumRow& row) {
+        return row.nKind == LCFITEM_FILE || row.nKind == LCFITEM_LICENSE || row.nKind == m_nViewBy;
+    };
+    if (std::none_of(context.rows.begin(), context.rows.end(), isBranch))
+        return;
     for (HTREEITEM hChild = m_tree.GetChildItem(hItem); hChild; hChild = m_tree.GetNextSiblingItem(hChild))
         PopulateSubtree(hChild);
 }

@@ -12,7 +12,7 @@ namespace {
 // paths, so that the rebuilt tree is looked through only below the items that lie on one of them.
 class CKeptPlaces {
 public:
-    enum : unsigned { kExpanded = 1, kSelected = 2, kCaret = 4, kAnchor = 8 };
+    enum : unsigned { kExpanded = 1, kSelected = 2, kCaret = 4, kAnchor = 8, kFirstShown = 16 };
 
     CKeptPlaces() : m_places(1) {}
 
@@ -71,12 +71,14 @@ void CLCFView::RebuildKeepingState() {
         keep(hCaret, CKeptPlaces::kCaret);
     if (m_hFirstSelected)
         keep(m_hFirstSelected, CKeptPlaces::kAnchor);
+    if (HTREEITEM hFirstShown = m_tree.GetFirstVisibleItem())
+        keep(hFirstShown, CKeptPlaces::kFirstShown);
 
     PopulateTree();
 
     // Down the rebuilt tree along the kept paths, in tree order: each item on a path opens or closes as it
     // was, and the selection's items are found again.
-    HTREEITEM hCaret = nullptr, hAnchor = nullptr;
+    HTREEITEM hCaret = nullptr, hAnchor = nullptr, hFirstShown = nullptr;
     std::vector<HTREEITEM> looks;
     std::vector<std::pair<HTREEITEM, size_t>> pending = {{nullptr, 0}};
     while (!pending.empty()) {
@@ -102,6 +104,8 @@ void CLCFView::RebuildKeepingState() {
                 hCaret = child.hItem;
             if (nMarks & CKeptPlaces::kAnchor)
                 hAnchor = child.hItem;
+            if (nMarks & CKeptPlaces::kFirstShown)
+                hFirstShown = child.hItem;
             if (nMarks & CKeptPlaces::kSelected)
                 looks.push_back(child.hItem);
             if (!kept[it->second].children.empty())
@@ -123,4 +127,7 @@ void CLCFView::RebuildKeepingState() {
         m_hLastSelected = hCaret;
         m_nSelected = int(looks.size());
     }
+    // The first item on show, when it is still there, is the first again.
+    if (hFirstShown)
+        m_tree.SelectSetFirstVisible(hFirstShown);
 }

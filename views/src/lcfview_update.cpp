@@ -7,7 +7,6 @@
 // upper levels of the tree for it.
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,16 +14,6 @@
 
 #include "lcfdoc.h"
 #include "lcfview.h"
-
-namespace {
-// An item named by the kinds and identifiers of its path from the control file down.
-std::string PathKey(const CLCFView& view, HTREEITEM hItem) {
-    std::string key;
-    for (; hItem; hItem = view.GetTreeCtrl().GetParentItem(hItem))
-        key = std::to_string(view.TreeItemKind(hItem)) + ":" + std::to_string(view.TreeItemID(hItem)) + "/" + key;
-    return key;
-}
-} // namespace
 
 void CLCFView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     auto* pUpdate = static_cast<CLCFDocUpdate*>(pHint);
@@ -203,30 +192,7 @@ HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
             }
         }
     } else {
-        // Everything else is sorted by text; among siblings of equal text a build keeps the order of its walk.
-        const CString strText = EntryItemText(row.nKind, row.name.c_str());
-        if (HTREEITEM hEqual = m_tree.FindSortedChild(hParent, strText)) {
-            std::vector<CEnumRow> rows;
-            if (BuildRowsOf(hParent, rows)) {
-                std::map<std::pair<int, unsigned long>, size_t> rank;
-                for (size_t i = 0; i < rows.size(); ++i)
-                    rank.emplace(std::make_pair(rows[i].nKind, rows[i].dwID), i);
-                const auto mine = rank.find({row.nKind, row.dwID});
-                HTREEITEM hPrevious = m_tree.GetNextItem(hEqual, TVGN_PREVIOUS);
-                hAfter = hPrevious ? hPrevious : TVI_FIRST;
-                // Texts that collate equal go in byte order; the same text in the walk's order.
-                for (HTREEITEM h = hEqual; h && AfxCollate(m_tree.GetItemText(h), strText) == 0;
-                     h = m_tree.GetNextSiblingItem(h)) {
-                    const int nOrder = AfxCompareTextSorted(m_tree.GetItemText(h), strText);
-                    if (nOrder > 0)
-                        break;
-                    auto other = rank.find({TreeItemKind(h), TreeItemID(h)});
-                    if (nOrder == 0 && mine != rank.end() && other != rank.end() && other->second > mine->second)
-                        break;
-                    hAfter = h;
-                }
-            }
-        }
+        hAfter = SortedBuildPlace(hParent, row, nullptr);
     }
     if (row.nKind == LCFITEM_LICENSE) {
         // Every listing of a licence shows the same members: a further one takes them from another. The licence
@@ -256,6 +222,41 @@ HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
     return hItem;
 }
 
+HTREEITEM CLCFView::SortedBuildPlace(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hSelf) {
+    // Everything but a licence is sorted by text; among siblings of equal text a build keeps the order of its
+    // walk.
+    const CString strText = EntryItemText(row.nKind, row.name.c_str());
+    HTREEITEM hEqual = m_tree.FindSortedChild(hParent, strText);
+    if (hEqual == hSelf && hEqual)
+        hEqual = m_tree.GetNextSiblingItem(hEqual);
+    if (!hEqual || AfxCollate(m_tree.GetItemText(hEqual), strText) != 0)
+        return TVI_SORT;
+    std::vector<CEnumRow> rows;
+    if (!BuildRowsOf(hParent, rows))
+        return TVI_SORT;
+    std::map<std::pair<int, unsigned long>, size_t> rank;
+    for (size_t i = 0; i < rows.size(); ++i)
+        rank.emplace(std::make_pair(rows[i].nKind, rows[i].dwID), i);
+    const auto mine = rank.find({row.nKind, row.dwID});
+    HTREEITEM hPrevious = m_tree.GetNextItem(hEqual, TVGN_PREVIOUS);
+    if (hPrevious && hPrevious == hSelf)
+        hPrevious = m_tree.GetNextItem(hPrevious, TVGN_PREVIOUS);
+    HTREEITEM hAfter = hPrevious ? hPrevious : TVI_FIRST;
+    // Texts that collate equal go in byte order; the same text in the walk's order.
+    for (HTREEITEM h = hEqual; h && AfxCollate(m_tree.GetItemText(h), strText) == 0; h = m_tree.GetNextSiblingItem(h)) {
+        if (h == hSelf)
+            continue;
+        const int nOrder = AfxCompareTextSorted(m_tree.GetItemText(h), strText);
+        if (nOrder > 0)
+            break;
+        auto other = rank.find({TreeItemKind(h), TreeItemID(h)});
+        if (nOrder == 0 && mine != rank.end() && other != rank.end() && other->second > mine->second)
+            break;
+        hAfter = h;
+    }
+    return hAfter;
+}
+
 void CLCFView::RemoveIfEmptyTop(HTREEITEM hTop, BOOL bPurge) {
     // An infobase or a user belongs to the file only through its licences.
     if (m_nViewBy != LCFITEM_LICENSE && !m_tree.ItemHasChildren(hTop))
@@ -278,37 +279,13 @@ void CLCFView::RefreshTopNfoTitle(unsigned long dwNfo) {
             pRow = &row;
     if (!pRow || m_tree.GetItemText(hTop).str() == EntryItemText(LCFITEM_NFO, pRow->name.c_str()).str())
         return;
-    // Another title, perhaps another place: the entry goes in again, with its open branches and caret kept.
-    std::set<std::string> expanded;
-    std::string caret;
-    HTREEITEM hCaret = m_tree.GetSelectedItem();
-    for (HTREEITEM h = hTop; h;) {
-        if (m_tree.GetItemState(h, TVIS_EXPANDED) & TVIS_EXPANDED)
-            expanded.insert(PathKey(*this, h));
-        if (h == hCaret)
-            caret = PathKey(*this, h);
-        HTREEITEM hNext = m_tree.GetChildItem(h);
-        for (HTREEITEM hUp = h; !hNext && hUp && hUp != hTop; hUp = m_tree.GetParentItem(hUp))
-            hNext = m_tree.GetNextSiblingItem(hUp);
-        h = hNext;
-    }
+    // Another title, perhaps another place: the item moves there with its subtree, so that its open branches,
+    // the selection inside it and the caret stay as they are.
     const CEnumRow row = *pRow;
-    CleanDeleteItem(hTop, LCFITEM_NFO, dwNfo, FALSE);
-    hTop = InsertAtBuildPlace(hRoot, row);
-    for (HTREEITEM h = hTop; h;) {
-        const std::string key = PathKey(*this, h);
-        if (expanded.count(key))
-            m_tree.Expand(h, TVE_EXPAND);
-        if (key == caret) {
-            m_bCaretByProgram = TRUE;
-            m_tree.SelectItem(h);
-            m_bCaretByProgram = FALSE;
-        }
-        HTREEITEM hNext = m_tree.GetChildItem(h);
-        for (HTREEITEM hUp = h; !hNext && hUp && hUp != hTop; hUp = m_tree.GetParentItem(hUp))
-            hNext = m_tree.GetNextSiblingItem(hUp);
-        h = hNext;
-    }
+    m_tree.SetItemText(hTop, EntryItemText(LCFITEM_NFO, row.name.c_str()));
+    m_tree.MoveItem(hTop, TVI_SORT);
+    if (HTREEITEM hAfter = SortedBuildPlace(hRoot, row, hTop); hAfter != TVI_SORT)
+        m_tree.MoveItem(hTop, hAfter);
 }
 
 void CLCFView::ApplyNewLicence(unsigned long dwLicense) {

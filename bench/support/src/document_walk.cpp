@@ -36,7 +36,7 @@ double WalkOnce(CLCFDoc* pDoc, long& nRows) {
     WalkState state;
     const long lState = reinterpret_cast<long>(&state);
     Stopwatch watch;
-    CLCFDoc::CReadScope reading(pDoc);
+    CLCFDoc::CReadScope reading(pDoc, TRUE); // the whole file, as the tree view builds its tree
     bool bOk = pDoc->LcfItemEnum(LCFITEM_FILE, 0, LCFITEM_LICENSE, KeepLicence, lState) == 0;
     for (unsigned long dwLicense : state.licences) {
         bOk = bOk && pDoc->LcfItemEnum(LCFITEM_LICENSE, dwLicense, LCFITEM_USER, CountEntry, lState) == 0;

@@ -40,14 +40,19 @@ private:
     bool m_bOk = false;
 };
 
-// The licences in creation order; their ids go to ids.
+// The licences in creation order; their ids go to ids. Read by the index on their names, which holds names and
+// ids in far fewer pages than the table with its records, and then put in the order of their ids.
 bool ReadLicences(sqlite3* db, std::vector<sqlite3_int64>& ids, std::vector<LicenceRows>& rows) {
-    Statement licences(db, "SELECT id, name FROM licence ORDER BY id");
+    Statement licences(db, "SELECT id, name FROM licence ORDER BY name");
     if (!licences.Ok())
         return false;
-    while (licences.Row()) {
-        ids.push_back(sqlite3_column_int64(*licences, 0));
-        rows.push_back({licences.Text(1), {}, {}, {}});
+    std::vector<std::pair<sqlite3_int64, std::string>> read;
+    while (licences.Row())
+        read.emplace_back(sqlite3_column_int64(*licences, 0), licences.Text(1));
+    std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [id, name] : read) {
+        ids.push_back(id);
+        rows.push_back({std::move(name), {}, {}, {}});
     }
     return true;
 }
@@ -156,7 +161,8 @@ const char* SqlPlanName(int nPlan) {
 double WalkThroughSqlPlan(const std::string& path, int nPlan, std::vector<LicenceRows>& rows) {
     rows.clear();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Without SQLite's own locking of each call: one thread reads, as the store reads.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "bench: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
         sqlite3_close(db);
         return -1;

@@ -4,6 +4,7 @@
 
 #include "byte_reader.h"
 #include "module_symbol.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ DirectoryEntry ReadEntry(const ResourceData& blob, uint32_t index) {
 
 bool EntryLess(const DirectoryEntry& e, uint32_t type, uint32_t id) {
     return e.type < type || (e.type == type && e.id < id);
-}
-
-// Cuts n bytes of UTF-8 text back to the last character boundary at or before n.
-size_t Utf8Boundary(const char* text, size_t n) {
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 } // namespace
@@ -116,9 +110,7 @@ int LoadStringA(HINSTANCE hInstance, unsigned id, char* buf, int cchMax) {
     if (!FindResourceData(hInstance, ResourceType::String, id, s))
         return 0;
     const char* text = reinterpret_cast<const char*>(s.data);
-    size_t n = s.size;
-    if (n > size_t(cchMax) - 1)
-        n = Utf8Boundary(text, size_t(cchMax) - 1);
+    const size_t n = Utf8CutLength(std::string_view(text, s.size), size_t(cchMax) - 1);
     std::memcpy(buf, text, n);
     buf[n] = '\0';
     return int(n);

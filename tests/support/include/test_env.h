@@ -1,8 +1,10 @@
 // Temporary directories and environment settings that tests make and undo themselves.
 #pragma once
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -68,6 +70,28 @@ struct IsolatedXdg {
     // The system's data folders too: a tolvane package installed on the machine must not change a test.
     ScopedEnv dataDirs{"XDG_DATA_DIRS", dir / "usr-share"};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", dir / "runtime"};
+};
+
+// A full disk for plain file writes: while it lives, no file of this process may grow beyond `bytes`; a write
+// past it fails with EFBIG (instead of the signal that would end the process).
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldSignal);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldSignal = SIG_DFL;
 };
 
 inline void WriteFile(const std::string& path, const std::string& text) {
