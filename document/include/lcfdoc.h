@@ -68,9 +68,9 @@ public:
     unsigned long GetAccessMask() const { return m_dwAccessMask; }
     // Shows the store's last error text (OK only, help context 208); nothing when the store has none.
     static void DisplayLastError();
-    // True once a file of this process closed with its changes lost (a commit that failed for good): the
-    // program then ends with a status that says so.
-    static bool ChangesWereLost();
+    // True when a file closed with its changes lost (a commit that failed for good) since the last call: the
+    // program then ends with a status that says so. Each run of the program takes it once, at its end.
+    static bool TakeChangesLost();
 
     // The identifier of a licence, user or infobase, allocated the first time the document meets it.
     unsigned long GetLicenseID(const char* pszName);

@@ -1,6 +1,8 @@
 // The document's life: creation, opening in the store, and closing with the one commit.
 #include "lcfdoc.h"
 
+#include <utility>
+
 #include "cdialog.h"
 #include "msgbox.h"
 #include "resource.h"
@@ -40,8 +42,8 @@ void CLCFDoc::OnDisplayLost() {
 
 bool CLCFDoc::s_bChangesLost = false;
 
-bool CLCFDoc::ChangesWereLost() {
-    return s_bChangesLost;
+bool CLCFDoc::TakeChangesLost() {
+    return std::exchange(s_bChangesLost, false);
 }
 
 void CLCFDoc::CloseControlFile() {
