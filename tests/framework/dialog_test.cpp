@@ -326,8 +326,6 @@ TEST_F(DialogTest, TheFileDialogsColumnsShowTheirWholeTexts) {
         auto* shown = qobject_cast<QFileDialog*>(modal);
         auto* view = shown ? shown->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
         const QModelIndex root = view && view->model() ? view->rootIndex() : QModelIndex();
-        if (view && view->model() && view->model()->rowCount(root) < 1 && view->model()->canFetchMore(root))
-            view->model()->fetchMore(root); // as the view's own layout pass does once it is shown on a screen
         if (!view || !view->model() || view->model()->rowCount(root) < 1) {
             // The folder is still being read. A list that stays empty fails the test, saying what showed,
             // rather than hanging it.
