@@ -744,6 +744,54 @@ int BuildOnce(int argc, char** argv, const char* pszPath, int nMode) {
     return 0;
 }
 
+// --reload N [RUNS]: only the Reload of --scale, in RUNS rounds (default 9) on copies of the N-times file: each
+// round opens the copy in mode 2, another program deletes licences, Reload, then a fresh build of the same
+// mode. Prints every round's pair, the medians and the spread of the ratios (for a steady figure and for a
+// profiler).
+int BenchReloadOnly(int argc, char** argv, int scale, int nRuns) {
+    char templ[] = "/tmp/tolvane-bench-reload-XXXXXX";
+    if (!mkdtemp(templ))
+        return 1;
+    IsolateEnvironment(templ);
+    QApplication qapp(argc, argv);
+    std::vector<std::string> paths;
+    std::vector<BenchPlan> plans;
+    if (!MakeFiles(templ, {scale}, paths, plans))
+        return 1;
+    const size_t nDelete = std::min<size_t>(1000, plans[0].licences.size() / 5);
+    std::vector<double> reload, fresh, ratios;
+    for (int r = 0; r < nRuns; ++r) {
+        const std::string copy = std::string(templ) + "/reload.lcf";
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(paths[0], copy);
+        Program program(copy);
+        if (!program.Start() || !program.TreeView())
+            return 1;
+        CLCFView* pView = program.TreeView();
+        program.Pump();
+        if (!program.ChooseMode(pView, 2) || !DeleteLicencesElsewhere(copy, plans[0], nDelete))
+            return 1;
+        Stopwatch reloadWatch;
+        program.MainWnd()->SendMessage(WM_COMMAND, ID_EDIT_RELOAD);
+        program.Pump();
+        reload.push_back(reloadWatch.Milliseconds());
+        Stopwatch freshWatch;
+        pView->PopulateTree();
+        fresh.push_back(freshWatch.Milliseconds());
+        ratios.push_back(reload.back() / fresh.back());
+        std::printf("  round %d: Reload %.0f ms, fresh build %.0f ms: %.2fx\n", r + 1, reload.back(), fresh.back(),
+                    ratios.back());
+        std::fflush(stdout);
+    }
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%dx, mode 2, Reload after another program deleted %zu licences: %.0f ms, a fresh build %.0f ms "
+                "(medians of %d rounds): %.2fx; median ratio %.2f, ratios %.2f to %.2f\n",
+                scale, nDelete, Median(reload), Median(fresh), nRuns, Median(reload) / Median(fresh), Median(ratios),
+                *lo, *hi);
+    std::filesystem::remove_all(templ);
+    return 0;
+}
+
 // --find FILE: the program opens the file; Find in every mode, as --scale measures it.
 int FindOnce(int argc, char** argv, const char* pszPath) {
     QApplication qapp(argc, argv);
@@ -770,6 +818,9 @@ int main(int argc, char** argv) {
         IsolateEnvironment(argv[3]);
         return MakeFile(argv[3], std::atoi(argv[2]));
     }
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--reload")
+        return BenchReloadOnly(argc, argv, std::max(1, std::atoi(argv[2])),
+                               argc == 4 ? std::max(1, std::atoi(argv[3])) : 9);
     if (argc == 3 && std::string(argv[1]) == kStartupChild)
         return StartupChild(argc, argv, argv[2]);
     if (argc == 3 && std::string(argv[1]) == kMemoryChild)
@@ -811,6 +862,7 @@ int main(int argc, char** argv) {
                                  "                                against their floors, N 1 to 64)\n"
                                  "       bench_tree --startup    (only the start-up figure)\n"
                                  "       bench_tree --startup-real [PAIRS] (the program itself to its first paint)\n"
+                                 "       bench_tree --reload N [RUNS] (only the Reload of --scale N, RUNS rounds)\n"
                                  "       bench_tree --make N DIR (keeps an N-times file in DIR)\n"
                                  "       bench_tree --build FILE MODE (opens it, switches to MODE: for a profiler)\n"
                                  "       bench_tree --find FILE  (opens it, Find in every mode)\n"
