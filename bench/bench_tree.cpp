@@ -540,24 +540,59 @@ double Exponent(double t1, double t2, double n1, double n2) {
     return std::log(t2 / t1) / std::log(n2 / n1);
 }
 
-// In another process, as another program would: deletes every k-th licence of the plan, up to n of them,
+constexpr const char* kDeleteChild = "--delete-elsewhere";
+
+// The other program of DeleteLicencesElsewhere: deletes the licences named in NAMES (one a line) from FILE
 // and commits.
-bool DeleteLicencesElsewhere(const std::string& path, const BenchPlan& plan, size_t n) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int nFailed = RM_Initialize(RM_INTERFACE_VERSION) != 0;
-        HLCF h = 0;
-        nFailed = nFailed || RM_OpenLCFA(path.c_str(), &h) != 0 || RM_LCFLoginA(h, 1, kBenchAdminPassword) != 0;
-        const size_t step = std::max<size_t>(1, plan.licences.size() / n);
-        for (size_t l = 0, k = 0; !nFailed && l < plan.licences.size() && k < n; l += step, ++k)
-            nFailed = RM_RemoveLicenseA(h, plan.licences[l].name.c_str()) != 0;
-        nFailed = nFailed || RM_CommitLCF(h) != 0;
-        RM_CloseLCF(h);
-        RM_Terminate();
-        _exit(nFailed);
+int DeleteChild(const char* pszPath, const char* pszNames) {
+    std::vector<std::string> names;
+    if (FILE* f = std::fopen(pszNames, "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f)) {
+            std::string name(line);
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+                name.pop_back();
+            names.push_back(name);
+        }
+        std::fclose(f);
     }
+    int nFailed = names.empty() || RM_Initialize(RM_INTERFACE_VERSION) != 0;
+    HLCF h = 0;
+    nFailed = nFailed || RM_OpenLCFA(pszPath, &h) != 0 || RM_LCFLoginA(h, 1, kBenchAdminPassword) != 0;
+    for (size_t i = 0; !nFailed && i < names.size(); ++i)
+        nFailed = RM_RemoveLicenseA(h, names[i].c_str()) != 0;
+    nFailed = nFailed || RM_CommitLCF(h) != 0;
+    RM_CloseLCF(h);
+    RM_Terminate();
+    return nFailed;
+}
+
+// Another program deletes n licences of the file, spread over its plan, and commits. It is a program of its
+// own (this one started again), as another program is: a child forked from this process would leave every
+// page of the open file's trees to be copied on the program's next write, which no Reload meets in use.
+bool DeleteLicencesElsewhere(const std::string& path, const BenchPlan& plan, size_t n) {
+    const std::string namesPath = path + ".names";
+    if (FILE* f = std::fopen(namesPath.c_str(), "w")) {
+        const size_t step = std::max<size_t>(1, plan.licences.size() / n);
+        for (size_t l = 0, k = 0; l < plan.licences.size() && k < n; l += step, ++k)
+            std::fprintf(f, "%s\n", plan.licences[l].name.c_str());
+        std::fclose(f);
+    } else {
+        return false;
+    }
+    const std::string self = ProgramDir() + "/bench_tree";
+    std::vector<std::string> args = {self, kDeleteChild, path, namesPath};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
     int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool bDone = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::filesystem::remove(namesPath);
+    return bDone;
 }
 
 // The figures of one size, each side by side with its floor in the same run, medians of interleaved runs.
@@ -821,6 +856,8 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--reload")
         return BenchReloadOnly(argc, argv, std::max(1, std::atoi(argv[2])),
                                argc == 4 ? std::max(1, std::atoi(argv[3])) : 9);
+    if (argc == 4 && std::string(argv[1]) == kDeleteChild)
+        return DeleteChild(argv[2], argv[3]);
     if (argc == 3 && std::string(argv[1]) == kStartupChild)
         return StartupChild(argc, argv, argv[2]);
     if (argc == 3 && std::string(argv[1]) == kMemoryChild)
