@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QIcon>
+#include <QTimer>
 #include <functional>
+#include <iterator>
 
 #include "cimagelist.h"
 #include "text_order.h"
@@ -140,7 +142,12 @@ AfxTreeNode* AfxTreeNodePool::New() {
         AFX_NODE_UNPOISON(place, sizeof(AfxTreeNode));
     } else {
         if (m_nUsedInLast == kBlockNodes) {
-            m_blocks.push_back(std::make_unique<Block>());
+            if (!m_spares.empty()) {
+                m_blocks.push_back(std::move(m_spares.back()));
+                m_spares.pop_back();
+            } else {
+                m_blocks.emplace_back(new Block); // not zeroed: each node is built in its place
+            }
             m_nUsedInLast = 0;
         }
         place = m_blocks.back()->bytes + m_nUsedInLast++ * sizeof(AfxTreeNode);
@@ -154,9 +161,13 @@ void AfxTreeNodePool::Delete(AfxTreeNode* node) {
     AFX_NODE_POISON(node, sizeof(AfxTreeNode));
 }
 
-void AfxTreeNodePool::Reset() {
+void AfxTreeNodePool::Reset(bool bKeepBlocks) {
     for (const std::unique_ptr<Block>& block : m_blocks)
         AFX_NODE_UNPOISON(block->bytes, sizeof block->bytes);
+    if (bKeepBlocks)
+        std::move(m_blocks.begin(), m_blocks.end(), std::back_inserter(m_spares));
+    else
+        m_spares.clear();
     m_blocks.clear();
     m_free.clear();
     m_nUsedInLast = kBlockNodes;
@@ -345,7 +356,15 @@ void AfxTreeModel::Clear(bool bRebuild) {
     // gives back its own.
     for (AfxTreeNode* child : children)
         DestroyAll(child);
-    m_nodes.Reset();
+    // A build that follows fills the old blocks again; what it leaves of them goes once it is done.
+    m_nodes.Reset(bRebuild);
+    if (bRebuild && !m_bSparesDropPending) {
+        m_bSparesDropPending = true;
+        QTimer::singleShot(0, this, [this]() {
+            m_bSparesDropPending = false;
+            m_nodes.DropSpares();
+        });
+    }
     if (bRebuild)
         m_labels.Retire();
     else

@@ -129,8 +129,11 @@ public:
 
     AfxTreeNode* New();
     void Delete(AfxTreeNode* node);
-    // Forgets every block; every node must have been destroyed (DestroyOnly) or deleted.
-    void Reset();
+    // Forgets every block; every node must have been destroyed (DestroyOnly) or deleted. With bKeepBlocks
+    // the blocks stay as spares that New fills again before it asks for memory (a build that follows at once
+    // reuses the pages the old tree had), until DropSpares.
+    void Reset(bool bKeepBlocks = false);
+    void DropSpares() { m_spares.clear(); }
     static void DestroyOnly(AfxTreeNode* node) { node->~AfxTreeNode(); }
 
 private:
@@ -139,6 +142,7 @@ private:
         alignas(AfxTreeNode) unsigned char bytes[kBlockNodes * sizeof(AfxTreeNode)];
     };
     std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::unique_ptr<Block>> m_spares;
     size_t m_nUsedInLast = kBlockNodes;
     std::vector<void*> m_free;
 };
@@ -205,6 +209,7 @@ private:
 
     const CImageList* m_images = nullptr;
     AfxTreeNodePool m_nodes;
+    bool m_bSparesDropPending = false; // the old blocks a rebuild may fill go when the event loop runs again
     AfxTreeNode m_root;
     AfxTreeLabels m_labels;
     uint32_t m_generation = 1;
