@@ -120,21 +120,6 @@ double ViewPaste(CLCFView* pView, const BenchFile& file) {
     return ms;
 }
 
-// Rounds of the store's calls and the view's paste, one after the other; false when a round failed.
-bool PasteRounds(CLCFView* pView, const BenchFile& file, std::vector<double>* pDirect, std::vector<double>& view) {
-    for (int r = 0; r < kRepeats; ++r) {
-        if (pDirect) {
-            pDirect->push_back(DirectPaste(pView->GetDocument()->m_hLCF, file));
-            if (pDirect->back() < 0)
-                return false;
-        }
-        view.push_back(ViewPaste(pView, file));
-        if (view.back() < 0)
-            return false;
-    }
-    return true;
-}
-
 CLCFView* OpenView(Program& program, CLCFDoc* pDoc, int nMode) {
     CDocTemplate* pTemplate = pDoc->GetDocTemplate();
     CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
@@ -180,15 +165,37 @@ int ListingsWith(CLCFView* pView, unsigned long dwBig, unsigned long dwNfo) {
     return n;
 }
 
+// The view by licence of a second document: the copy of the file opened beside the first, logged in.
+CLCFView* OpenCopy(Program& program, const std::string& path) {
+    CDocument* pOpened = AfxGetApp()->OpenDocumentFile(path.c_str());
+    program.Pump();
+    auto* pDoc = dynamic_cast<CLCFDoc*>(pOpened);
+    if (!pDoc || pDoc->LcfLogin(1, kBenchAdminPassword) != 0)
+        return nullptr;
+    POSITION pos = pDoc->GetFirstViewPosition();
+    return pos ? dynamic_cast<CLCFView*>(pDoc->GetNextView(pos)) : nullptr;
+}
+
+double Lowest(const std::vector<double>& values) {
+    return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
+}
+double Highest(const std::vector<double>& values) {
+    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
 int Bench(int nScale, const BenchFile& file) {
+    // Two equal files side by side in one program: the first with its view by licence alone, the second with
+    // a view in each mode beside its own; the rounds of the two alternate, so that both meet the same load.
+    const std::string copy = file.path + ".views.lcf";
+    std::filesystem::copy_file(file.path, copy, std::filesystem::copy_options::overwrite_existing);
     Program program(file.path);
     if (!program.Start() || !program.TreeView()) {
         std::fprintf(stderr, "bench_views: the program did not open %s\n", file.path.c_str());
         return 1;
     }
     CLCFView* pView = program.TreeView();
-    CLCFDoc* pDoc = pView->GetDocument();
-    if (pDoc->LcfLogin(1, kBenchAdminPassword) != 0) {
+    CLCFDoc* pDocAlone = pView->GetDocument();
+    if (pDocAlone->LcfLogin(1, kBenchAdminPassword) != 0) {
         std::fprintf(stderr, "bench_views: the login failed: %s\n", RM_GetErrorA());
         return 1;
     }
@@ -200,41 +207,58 @@ int Bench(int nScale, const BenchFile& file) {
         ++nOtherBoxes;
         return IDOK;
     });
-
-    // (a) the paste, alone and with a view in each mode: the store's calls and the view alone interleaved, then
-    // one further view in each mode in turn, then the store's calls and the paste with one view in each mode at
-    // once interleaved.
-    std::vector<double> directAlone, directWith, aloneTimes, withTimes, oneTimes[3];
-    bool bOk = PasteRounds(pView, file, &directAlone, aloneTimes);
+    CLCFView* pViewWith = OpenCopy(program, copy);
+    if (!pViewWith) {
+        std::fprintf(stderr, "bench_views: the program did not open %s: %s\n", copy.c_str(), RM_GetErrorA());
+        return 1;
+    }
+    CLCFDoc* pDoc = pViewWith->GetDocument();
     std::vector<CLCFView*> others;
     UINT nItems = 0;
-    for (int nMode = 0; bOk && nMode < 3; ++nMode) {
-        CLCFView* pOther = others.empty() ? OpenView(program, pDoc, nMode) : others[0];
-        if (!pOther || !program.ChooseMode(pOther, nMode))
-            return 1;
-        if (others.empty())
-            others.push_back(pOther);
-        dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
-        program.Pump();
-        bOk = PasteRounds(pView, file, nullptr, oneTimes[nMode]);
-    }
-    if (!bOk || !program.ChooseMode(others[0], 0))
-        return 1;
-    nItems += others[0]->GetTreeCtrl().GetCount();
-    for (int nMode = 1; nMode < 3; ++nMode) {
+    for (int nMode = 0; nMode < 3; ++nMode) {
         CLCFView* pOther = OpenView(program, pDoc, nMode);
         if (!pOther)
             return 1;
         nItems += pOther->GetTreeCtrl().GetCount();
         others.push_back(pOther);
     }
-    dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
-    program.Pump();
-    bOk = PasteRounds(pView, file, &directWith, withTimes);
-    if (!bOk || nOtherBoxes) {
-        std::fprintf(stderr, "bench_views: a paste round failed: %s\n", RM_GetErrorA());
-        return 1;
+    auto* pMain = dynamic_cast<CMDIFrameWnd*>(program.MainWnd());
+
+    // (a) the paste in rounds: the store's calls and the view alone on the first file, then the store's calls
+    // and the paste with a view in each mode on the second, and again.
+    std::vector<double> directAlone, directWith, aloneTimes, withTimes, ratios, oneTimes[3];
+    for (int r = 0; r < kRepeats; ++r) {
+        pMain->MDIActivate(pView->GetParentFrame());
+        program.Pump();
+        directAlone.push_back(DirectPaste(pDocAlone->m_hLCF, file));
+        aloneTimes.push_back(ViewPaste(pView, file));
+        pMain->MDIActivate(pViewWith->GetParentFrame());
+        program.Pump();
+        directWith.push_back(DirectPaste(pDoc->m_hLCF, file));
+        withTimes.push_back(ViewPaste(pViewWith, file));
+        if (directAlone.back() < 0 || aloneTimes.back() < 0 || directWith.back() < 0 || withTimes.back() < 0 ||
+            nOtherBoxes) {
+            std::fprintf(stderr, "bench_views: a paste round failed: %s\n", RM_GetErrorA());
+            return 1;
+        }
+        ratios.push_back(withTimes.back() / aloneTimes.back());
     }
+    // One further view in each mode in turn beside the first file's view, against rounds of it alone.
+    std::vector<double> aloneAgain;
+    CLCFView* pOne = OpenView(program, pDocAlone, 0);
+    for (int nMode = 0; pOne && nMode < 3; ++nMode) {
+        if (!program.ChooseMode(pOne, nMode))
+            return 1;
+        pMain->MDIActivate(pView->GetParentFrame());
+        program.Pump();
+        for (int r = 0; r < kRepeats; ++r) {
+            oneTimes[nMode].push_back(ViewPaste(pView, file));
+            if (oneTimes[nMode].back() < 0)
+                return 1;
+        }
+    }
+    if (!pOne)
+        return 1;
     const double direct = Median(directAlone), alone = Median(aloneTimes), withViews = Median(withTimes);
     const double oneView[3] = {Median(oneTimes[0]), Median(oneTimes[1]), Median(oneTimes[2])};
 
@@ -274,14 +298,16 @@ int Bench(int nScale, const BenchFile& file) {
 
     std::printf("\n%dx: %d licences, %d users, %ld memberships; the three further views hold %u items\n", nScale,
                 500 * nScale + 2, 5000 * nScale, file.nMemberships, nItems);
-    std::printf("  (a) paste of %d users: store calls %8.1f ms | view by licence alone %8.1f ms (%5.2fx the store) "
-                "| with a view in each mode %8.1f ms (%5.2fx the store) | with / alone %5.2f (aim <= 3)\n",
-                kPasted, direct, alone, alone / direct, withViews, withViews / direct, withViews / alone);
-    std::printf("      the store's calls in the rounds with the views %8.1f ms; with / alone, each against the store "
-                "of its own rounds: %5.2f\n",
-                Median(directWith), (withViews / Median(directWith)) / (alone / direct));
-    std::printf("      one further view: in mode 0 %8.1f ms (%5.2fx alone), in mode 1 %8.1f ms (%5.2fx), in mode 2 "
-                "%8.1f ms (%5.2fx)\n",
+    std::printf("  (a) paste of %d users, alone and with the views in alternate rounds: store calls %8.1f ms | view "
+                "by licence alone %8.1f ms (%5.2fx the store) | with a view in each mode %8.1f ms (%5.2fx its "
+                "store calls %.1f ms) | with / alone %5.2f (aim <= 3); each round's ratio: median %5.2f, %5.2f to "
+                "%5.2f\n",
+                kPasted, direct, alone, alone / direct, withViews, withViews / Median(directWith), Median(directWith),
+                withViews / alone, Median(ratios), Lowest(ratios), Highest(ratios));
+    std::printf("      the pastes alone %.1f to %.1f ms, with the views %.1f to %.1f ms\n", Lowest(aloneTimes),
+                Highest(aloneTimes), Lowest(withTimes), Highest(withTimes));
+    std::printf("      one further view (after those rounds): in mode 0 %8.1f ms (%5.2fx alone), in mode 1 %8.1f ms "
+                "(%5.2fx), in mode 2 %8.1f ms (%5.2fx)\n",
                 oneView[0], oneView[0] / alone, oneView[1], oneView[1] / alone, oneView[2], oneView[2] / alone);
     std::printf("  (b) an infobase attached to a licence of %d users, the view by user: %6.1f ms (aim < 100 ms), "
                 "%5.2fx the plain update %6.1f ms; detached again %6.1f ms (%5.2fx)\n",
@@ -338,10 +364,11 @@ int main(int argc, char** argv) {
                 break;
             }
             std::filesystem::remove(file.path);
+            std::filesystem::remove(file.path + ".views.lcf");
         }
         std::printf("\n(a) PasteSelection of the users onto the licence in the tree view by licence, through the "
-                    "document and the store, with the hints to the other views; the store's calls and the paste "
-                    "interleaved. Store calls: "
+                    "document and the store, with the hints to the other views; two equal files open side by side, "
+                    "the first alone and the second with a view in each mode, their rounds alternating. Store calls: "
                     "RM_AddUserA for the same users on the document's handle.\n(b) the view by user's OnUpdate "
                     "for hint 4 (and 5) after the document attached (detached) the infobase; the plain update: "
                     "the licence's users read through the document and one row put under each of %d rows of a "
