@@ -151,10 +151,7 @@ public:
     void BeginStep();
     void EndStep();
     // The steps held, oldest first: the first GetStepsDone() can be undone, the rest redone (next first).
-    const std::vector<CString>& GetStepNames() {
-        NameNewStep();
-        return m_stepNames;
-    }
+    const std::vector<CString>& GetStepNames() const { return m_stepNames; }
     int GetStepsDone() const { return m_nStepsDone; }
     // Undoes steps until nDone are left; FALSE when one was refused (its error was shown).
     BOOL UndoSteps(int nDone);
@@ -238,10 +235,6 @@ private:
     static int CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange);
     std::vector<CStepRow> StepRows(int nStep);
     CString NameStep(const std::vector<CStepRow>& rows);
-    // Names the step the last command made, if it has no name yet. A command's step is named when its name
-    // is first shown or used, not while the command runs, and always before the file changes again (the
-    // next step, an undo or a redo), so that it is named from the file as the step left it.
-    void NameNewStep();
     // Tells every view what the undo or redo changed, with the hints its command would have sent.
     void SendStepHints(const std::vector<CStepRow>& rows);
     BOOL EntryInFile(int nKind, unsigned long dwEntry);
@@ -256,7 +249,6 @@ private:
     BOOL m_bLicenceOrderRead = FALSE;
     std::vector<CString> m_stepNames;
     int m_nStepsDone = 0;
-    int m_nUnnamedStep = -1; // the step of m_stepNames that NameNewStep still has to name; -1 when none
     DWORD m_dwStepsLost = 0;
     DWORD m_dwUndoLevel = 0; // the login the last step needs (1 or 2), 0 when none
     DWORD m_dwRedoLevel = 0;

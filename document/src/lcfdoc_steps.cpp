@@ -38,10 +38,8 @@ CString Number(size_t n) {
 } // namespace
 
 void CLCFDoc::BeginStep() {
-    if (m_nStepDepth++ == 0 && m_hLCF) {
-        NameNewStep();
+    if (m_nStepDepth++ == 0 && m_hLCF)
         RMX_BeginStepLCF(m_hLCF);
-    }
 }
 
 void CLCFDoc::EndStep() {
@@ -52,17 +50,10 @@ void CLCFDoc::EndStep() {
     if (bKept) {
         // A new change drops the steps that could be redone.
         m_stepNames.resize(size_t(m_nStepsDone));
-        m_stepNames.emplace_back();
-        m_nUnnamedStep = m_nStepsDone++;
+        m_stepNames.push_back(NameStep(StepRows(m_nStepsDone)));
+        ++m_nStepsDone;
     }
     SyncSteps();
-}
-
-void CLCFDoc::NameNewStep() {
-    const int nStep = m_nUnnamedStep;
-    m_nUnnamedStep = -1;
-    if (nStep >= 0 && size_t(nStep) < m_stepNames.size() && m_hLCF)
-        m_stepNames[size_t(nStep)] = NameStep(StepRows(nStep));
 }
 
 void CLCFDoc::SyncSteps() {
@@ -79,7 +70,6 @@ void CLCFDoc::SyncSteps() {
         // read again once the command that met the failure has ended.
         m_dwStepsLost = steps.dwLost;
         m_stepNames.clear();
-        m_nUnnamedStep = -1;
         m_nStepsDone = 0;
         ForgetKeptMembers();
         for (POSITION pos = GetFirstViewPosition(); pos;)
@@ -94,8 +84,6 @@ void CLCFDoc::SyncSteps() {
     m_nStepsDone = int(steps.dwUndo);
     if (m_stepNames.size() > nHeld)
         m_stepNames.resize(nHeld);
-    if (m_nUnnamedStep >= int(nHeld))
-        m_nUnnamedStep = -1;
     while (m_stepNames.size() < nHeld)
         m_stepNames.push_back(NameStep(StepRows(int(m_stepNames.size()))));
 }
@@ -282,7 +270,6 @@ void CLCFDoc::SendStepHints(const std::vector<CStepRow>& rows) {
 void CLCFDoc::OnEditUndoStep() {
     if (m_nStepsDone == 0 || m_nStepDepth != 0)
         return;
-    NameNewStep();
     // A licence editor holding unsaved typing over a licence the undo changes asks first.
     if (s_pUI && s_pUI->HoldsTyping(this))
         for (const CStepRow& row : StepRows(m_nStepsDone - 1))
@@ -302,7 +289,6 @@ void CLCFDoc::OnEditUndoStep() {
 void CLCFDoc::OnEditRedoStep() {
     if (m_nStepsDone >= int(m_stepNames.size()) || m_nStepDepth != 0)
         return;
-    NameNewStep();
     if (s_pUI && s_pUI->HoldsTyping(this))
         for (const CStepRow& row : StepRows(m_nStepsDone))
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
@@ -348,14 +334,12 @@ static void UpdateStepItem(CCmdUI* pCmdUI, const CString& strStep, DWORD dwNeeds
 }
 
 void CLCFDoc::OnUpdateEditUndoStep(CCmdUI* pCmdUI) {
-    NameNewStep();
     const CString strStep = m_nStepsDone > 0 ? m_stepNames[size_t(m_nStepsDone - 1)] : CString();
     UpdateStepItem(pCmdUI, strStep, m_dwUndoLevel, m_dwAccessMask, IDS_UNDO_STEP, IDS_UNDO_NONE, IDS_UNDO_NEEDS_LEVEL1,
                    IDS_UNDO_NEEDS_LOGIN);
 }
 
 void CLCFDoc::OnUpdateEditRedoStep(CCmdUI* pCmdUI) {
-    NameNewStep();
     const CString strStep = m_nStepsDone < int(m_stepNames.size()) ? m_stepNames[size_t(m_nStepsDone)] : CString();
     UpdateStepItem(pCmdUI, strStep, m_dwRedoLevel, m_dwAccessMask, IDS_REDO_STEP, IDS_REDO_NONE, IDS_REDO_NEEDS_LEVEL1,
                    IDS_REDO_NEEDS_LOGIN);
