@@ -262,7 +262,7 @@ TEST_F(StoreMembersTest, EachReadingReportsItsOwnRowsAfterChangesFailuresAndRead
 
     // A reading that fails part of the way leaves nothing of its rows to the next.
     editFile("UPDATE licence_infobase SET identity = zeroblob(16) WHERE licence_id = "
-             "(SELECT id FROM licence WHERE name = 'support')");
+             "(SELECT id FROM licence WHERE name = 'support') AND title = 'archive'");
     EXPECT_EQ(wholeFile(RMX_MEMBERS_INFOBASES, RM_E_FORMAT).calls, 0);
     EXPECT_EQ(wholeFile(RMX_MEMBERS_USERS).licences, perLicence(RMX_MEMBERS_USERS));
     editFile("DELETE FROM licence_infobase WHERE identity = zeroblob(16)");
