@@ -72,6 +72,7 @@ struct CReadingContext {
     CLCFDoc::CWholeMembers* pMembers;
     const CLCFDoc::CWholeMembers* pBefore; // the reading before of the same kind, or null
     bool bUsers;
+    DWORD dwLicenceIDs; // the licence identifiers handed out so far, and one
 };
 
 // The identifiers the reading before found, taken over where it held the same licence or entry: licences and
@@ -119,6 +120,7 @@ void CopyMembers(long lContext, const RMXLICENSEMEMBERSA* pTable) {
         members.licenceTexts.push_back('\0');
     }
     members.licenceIDs.assign(pTable->nLicenses, 0);
+    members.placeOf.assign(context.dwLicenceIDs, kNoPlace);
     members.first.assign(pTable->pFirst, pTable->pFirst + pTable->nLicenses + 1);
     members.members.assign(pTable->pMembers, pTable->pMembers + members.first.back());
     members.entries.reserve(pTable->nEntries);
@@ -153,7 +155,7 @@ bool CLCFDoc::EnumWholeFileMembers(unsigned long dwLicense, int nChildKind, LCFE
             slot = std::make_shared<CWholeMembers>();
         }
         slot->nDrops = m_nKeptDrops;
-        CReadingContext context{slot.get(), before.get(), bUsers};
+        CReadingContext context{slot.get(), before.get(), bUsers, m_dwNextLicenseID};
         const int nResult = RMX_IterateLicenseMembersA(m_hLCF, bUsers ? RMX_MEMBERS_USERS : RMX_MEMBERS_INFOBASES,
                                                        CopyMembers, reinterpret_cast<long>(&context));
         if (nResult == 0 && bUsers) {
