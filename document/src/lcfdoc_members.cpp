@@ -72,7 +72,7 @@ struct CReadingContext {
     CLCFDoc::CWholeMembers* pMembers;
     const CLCFDoc::CWholeMembers* pBefore; // the reading before of the same kind, or null
     bool bUsers;
-    DWORD dwLicenceIDs; // the licence identifiers handed out so far, and one
+    DWORD dwLicenceIDs; // one more than the licence identifiers handed out so far
 };
 
 // The identifiers the reading before found, taken over where it held the same licence or entry: licences and
