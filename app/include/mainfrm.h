@@ -33,6 +33,9 @@ protected:
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
+    // Every second: whether another program saved an open file, also while nobody touches the program (the
+    // notice bar then shows, and a screen reader reads it, without waiting for the next key).
+    void OnTimer(UINT_PTR nIDEvent);
     void OnFileCloseview();
     // File > Report on the active window's control file.
     void OnFileReport();

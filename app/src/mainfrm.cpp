@@ -10,6 +10,7 @@
 #include "nfohelp.h"
 #include "registry.h"
 #include "resource.h"
+#include "tolvane.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
@@ -21,11 +22,15 @@ const UINT indicators[] = {ID_SEPARATOR,      ID_INDICATOR_LEVEL, ID_INDICATOR_C
 // The main window's place, per user: "left,top,right,bottom,maximised".
 constexpr const char* kPlacementKey = "Software\\Velmor\\4\\Tolvane";
 constexpr const char* kPlacementValue = "WindowPlacement";
+
+constexpr UINT_PTR kChangeWatchTimer = 1;
+constexpr UINT kChangeWatchEveryMs = 1000;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_TIMER()
 ON_COMMAND(ID_FILE_CLOSEVIEW, &CMainFrame::OnFileCloseview)
 ON_COMMAND(ID_FILE_REPORT, &CMainFrame::OnFileReport)
 ON_UPDATE_COMMAND_UI(ID_FILE_REPORT, &CMainFrame::OnUpdateFileReport)
@@ -54,12 +59,23 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         !m_wndStatusBar.SetIndicators(indicators, int(sizeof indicators / sizeof indicators[0])))
         return -1;
 
+    // A login or logout, or another file's window, is told to screen readers by the level it brings.
+    for (int i = 0; i < m_wndStatusBar.GetCount(); ++i)
+        if (m_wndStatusBar.GetItemID(i) == ID_INDICATOR_LEVEL)
+            m_wndStatusBar.SetPaneAnnounced(i);
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
 
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    SetTimer(kChangeWatchTimer, kChangeWatchEveryMs, nullptr);
     return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kChangeWatchTimer)
+        if (auto* pApp = dynamic_cast<CTolvaneApp*>(AfxGetApp()))
+            pApp->CheckFilesChangedElsewhere();
 }
 
 int CMainFrame::RestorePlacement(int nCmdShow) {

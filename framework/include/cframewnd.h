@@ -61,6 +61,8 @@ public:
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     int GetCount() const;
     BOOL SetPaneText(int nIndex, const char* lpszNewText);
+    // Screen readers are told each later change of the pane's text (from its update handler), as it happens.
+    void SetPaneAnnounced(int nIndex);
     CString GetPaneText(int nIndex) const;
     UINT GetItemID(int nIndex) const;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
@@ -175,6 +177,12 @@ public:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     // Shows the menu of the active child's template, or the frame's own without one.
     void UpdateMenuForActiveChild();
+    // F6 and Shift+F6 (ID_NEXT_PANE, ID_PREV_PANE): the keyboard goes round the window's panes, the active
+    // child frame (where the keyboard last was in it), its notice bar while that shows, and each toolbar that
+    // shows with a button to press. FALSE when there is no other pane.
+    BOOL MoveToNextPane(BOOL bForward);
+    // The keyboard back in the active child frame, where it last was there.
+    BOOL ReturnToView();
 
 protected:
     QWidget* CreateFrameWidget(const CREATESTRUCT& cs, QWidget* pParentWidget) override;
@@ -194,6 +202,8 @@ private:
     void OnWindowTile() { MDITile(); }
     void OnWindowArrange() { MDIIconArrange(); }
     void OnWindowActivateChild(UINT nID);
+    void OnNextPane() { MoveToNextPane(TRUE); }
+    void OnPrevPane() { MoveToNextPane(FALSE); }
 };
 
 class CMDIChildWnd : public CFrameWnd {

@@ -1,7 +1,7 @@
 // What screen readers see of the framework's widgets where Qt's own accessible interfaces fall short: the
 // tree as Qt's tree views show themselves (a one-column table of the rows on show) with the selected look the
-// program paints, tabs that report the focus only
-// while the tab strip has it, toolbars without their hidden helper buttons, and pop-up menus as part of the
+// program paints, child frames as panes of the main window, notice bars as notifications, tabs that report the focus
+// only while the tab strip has it, toolbars without their hidden helper buttons, and pop-up menus as part of the
 // application while they are open.
 #include "accessibility.h"
 
@@ -14,6 +14,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -360,6 +362,49 @@ private:
     }
 };
 
+// ---- Child frames -----------------------------------------------------------------------------------------
+
+// A child frame is a pane of the main window named by its title, not a window of its own: screen readers take
+// the nearest window above the focus as the one the user is in, and with a window between the main window and
+// the tree every activation of the main window (a pop-up menu opening, a box closing) read out its title as a
+// change of window before what really changed.
+class ChildFrameAccessible : public QAccessibleWidget {
+public:
+    explicit ChildFrameAccessible(QMdiSubWindow* sub) : QAccessibleWidget(sub, QAccessible::Pane) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle().remove(QLatin1String("[*]"));
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// The area that holds the child frames only lays them out: it is no layer of its own to a screen reader (Qt
+// reports it as a layered pane, read out each time the focus comes back from a menu).
+class ChildFrameAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ChildFrameAreaAccessible(QMdiArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
+    QMdiArea* Area() const { return static_cast<QMdiArea*>(widget()); }
+
+    int childCount() const override { return int(Area()->subWindowList().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QMdiSubWindow*> subs = Area()->subWindowList();
+        return index >= 0 && index < subs.size() ? QAccessible::queryAccessibleInterface(subs[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(Area()->subWindowList().indexOf(qobject_cast<QMdiSubWindow*>(child->object()))) : -1;
+    }
+};
+
+// ---- The notice bar --------------------------------------------------------------------------------------
+
+// The bar a frame shows above its view to tell of something that happened elsewhere is a notification:
+// screen readers read it out as it appears. So is the status bar's announcer of a pane's new text.
+class NoticeBarAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeBarAccessible(QWidget* bar) : QAccessibleWidget(bar, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (object == qApp && className == QLatin1String("QApplication"))
         return new ApplicationAccessible;
@@ -368,6 +413,14 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
             return new TreeAccessible(tree);
     if (className == QLatin1String("QTabBar"))
         return new TabBarAccessible(static_cast<QTabBar*>(object));
+    if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String(kAfxAnnouncerName))
+        return new NoticeBarAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String(kAfxNoticeBarName))
+        return new NoticeBarAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QMdiArea"))
+        return new ChildFrameAreaAccessible(static_cast<QMdiArea*>(object));
+    if (className == QLatin1String("QMdiSubWindow"))
+        return new ChildFrameAccessible(static_cast<QMdiSubWindow*>(object));
     if (className == QLatin1String("QToolBar"))
         return new ToolBarAccessible(static_cast<QToolBar*>(object));
     if (className == QLatin1String("QToolBarSeparator"))

@@ -8,6 +8,12 @@
 class AfxTreeWidget;
 struct AfxTreeNode;
 
+// The object name of a frame's notice bar, which screen readers are given as a notification.
+inline constexpr const char* kAfxNoticeBarName = "AfxNoticeBar";
+
+// The object name of the status bar's announcer, which screen readers are given as a notification.
+inline constexpr const char* kAfxAnnouncerName = "AfxAnnouncer";
+
 // Installs the framework's factory of accessible interfaces.
 void AfxInstallAccessibility();
 

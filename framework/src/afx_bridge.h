@@ -5,11 +5,14 @@ class QLabel;
 
 #include <QPoint>
 #include <QString>
+#include <vector>
 
 #include "cwnd.h"
 #include "window_handles.h"
 
 class QEvent;
+class QToolBar;
+class QToolButton;
 class QObject;
 class QWidget;
 
@@ -24,6 +27,10 @@ inline CString AfxC(const QString& s) {
 QString AfxStripMnemonic(const QString& text);
 // A tool tip that shows the text as it stands: Qt takes a tip that looks like markup as rich text.
 QString AfxPlainToolTip(const QString& text);
+// Where the keyboard last was in a pane that F6 goes to (a property of the pane's widget).
+inline constexpr const char* kAfxPaneFocus = "afxPaneFocus";
+// The buttons of a toolbar that the keyboard goes to, in order: those that show and are enabled.
+std::vector<QToolButton*> AfxKeyboardButtons(QToolBar* bar);
 // A window title that shows the text as it stands: Qt takes "[*]" in a title for its modified mark.
 QString AfxPlainWindowTitle(const QString& text);
 

@@ -1,11 +1,16 @@
 // The toolbar and the status bar of a frame.
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <vector>
 
+#include "accessibility.h"
 #include "afx_bridge.h"
 #include "cdialog.h"
 #include "cframewnd.h"
@@ -40,6 +45,24 @@ private:
     QAction* m_action;
 };
 
+constexpr const char* kAnnounced = "afxAnnounced"; // a pane whose changes screen readers are told
+
+// Screen readers read a notification as it shows: a pane's new text is told by a notification of the status
+// bar that takes no room, shown again for each change.
+void Announce(QStatusBar* bar, const QString& text) {
+    auto* announcer = bar->findChild<QLabel*>(kAfxAnnouncerName, Qt::FindDirectChildrenOnly);
+    if (!announcer) {
+        // Named before it joins the bar, so that its accessible interface is the announcer's from the start.
+        announcer = new QLabel;
+        announcer->setObjectName(kAfxAnnouncerName);
+        announcer->setParent(bar);
+        announcer->setGeometry(0, 0, 0, 0);
+    }
+    announcer->hide();
+    announcer->setAccessibleName(text);
+    announcer->show();
+}
+
 class PaneCmdUI : public CCmdUI {
 public:
     explicit PaneCmdUI(QLabel* l) : m_label(l) {}
@@ -49,10 +72,14 @@ public:
     }
     void SetText(const char* lpszText) override {
         const QString text = AfxQ(lpszText ? lpszText : "");
-        if (m_label->text() == text)
+        const QString before = m_label->text();
+        if (before == text)
             return;
         m_label->setText(text);
         m_label->setAccessibleName(text);
+        if (m_label->property(kAnnounced).toBool() && !before.isEmpty() && !text.isEmpty())
+            if (auto* bar = qobject_cast<QStatusBar*>(m_label->parentWidget()))
+                Announce(bar, text);
     }
 
 private:
@@ -74,6 +101,63 @@ private:
     HWND m_hFrame;
 };
 
+// The keys of a toolbar that has the keyboard (F6 takes it there): the arrows, Home and End go from button to
+// button, Enter and Space press the button, Esc goes back to the view, Tab and Shift+Tab on to the next or
+// the previous pane. The buttons take the keyboard only so: a click or Tab leaves it where it is.
+class ButtonKeysFilter : public QObject {
+public:
+    ButtonKeysFilter(HWND hFrame, QToolButton* button) : QObject(button), m_hFrame(hFrame), m_button(button) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && m_button->parentWidget())
+            m_button->parentWidget()->setProperty(kAfxPaneFocus, QVariant::fromValue<QObject*>(m_button));
+        if (e->type() != QEvent::KeyPress || !m_button->hasFocus())
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(m_hFrame));
+        auto* bar = qobject_cast<QToolBar*>(m_button->parentWidget());
+        const std::vector<QToolButton*> buttons = bar ? AfxKeyboardButtons(bar) : std::vector<QToolButton*>();
+        const auto at = std::find(buttons.begin(), buttons.end(), m_button);
+        switch (ke->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            if (buttons.empty() || at == buttons.end())
+                return true;
+            const bool back = ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Up;
+            const size_t i = size_t(at - buttons.begin());
+            const size_t n = buttons.size();
+            buttons[back ? (i + n - 1) % n : (i + 1) % n]->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (!buttons.empty())
+                (ke->key() == Qt::Key_Home ? buttons.front() : buttons.back())->setFocus(Qt::OtherFocusReason);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_button->click();
+            return true;
+        case Qt::Key_Escape:
+            if (frame)
+                frame->ReturnToView();
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (frame)
+                frame->MoveToNextPane(ke->key() == Qt::Key_Tab && !(ke->modifiers() & Qt::ShiftModifier));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    HWND m_hFrame;
+    QToolButton* m_button;
+};
+
 QToolBar* BarOf(const CWnd* w) {
     return qobject_cast<QToolBar*>(w->GetWidget());
 }
@@ -82,6 +166,14 @@ QStatusBar* StatusOf(const CWnd* w) {
 }
 
 } // namespace
+
+std::vector<QToolButton*> AfxKeyboardButtons(QToolBar* bar) {
+    std::vector<QToolButton*> buttons;
+    for (QAction* a : bar->actions())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && b->isVisible() && b->isEnabled())
+            buttons.push_back(b);
+    return buttons;
+}
 
 void CControlBar::SetBarStyle(DWORD dwStyle) {
     m_dwStyle = dwStyle;
@@ -151,8 +243,11 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource, UINT nIDLargeBitmap) {
             if (auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)))
                 f->ShowCommandPrompt(id);
         });
-        if (QWidget* button = bar->widgetForAction(a))
+        if (QWidget* button = bar->widgetForAction(a)) {
             button->installEventFilter(new ButtonLeaveFilter(hFrame, button));
+            if (auto* tool = qobject_cast<QToolButton*>(button))
+                button->installEventFilter(new ButtonKeysFilter(hFrame, tool));
+        }
     }
     return TRUE;
 }
@@ -271,6 +366,12 @@ BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText) {
         return FALSE;
     label->setText(AfxQ(lpszNewText));
     return TRUE;
+}
+
+void CStatusBar::SetPaneAnnounced(int nIndex) {
+    QStatusBar* bar = StatusOf(this);
+    if (auto* label = bar ? bar->findChild<QLabel*>(QStringLiteral("pane%1").arg(nIndex)) : nullptr)
+        label->setProperty(kAnnounced, true);
 }
 
 CString CStatusBar::GetPaneText(int nIndex) const {

@@ -3,9 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <deque>
 
 #include "accessibility.h"
 #include "afx_bridge.h"
@@ -134,10 +137,59 @@ HWND InputHandleOf(QWidget* w) {
     return hw && hw->window() == w->window() ? h : nullptr;
 }
 
+// With a screen reader on the accessibility bus, Qt holds each key press back until the reader has seen it
+// (up to a tenth of a second) and then delivers it without its time, while a menu bar's mnemonic opens its
+// menu as soon as the key arrives. Alt and the letter pressed together can so open the menu before the Alt
+// press itself is delivered, and that late Alt press closed the menu again (Alt closes an open menu): the
+// menu flashed and the reader heard only the window again. An Alt press that arrived before the key that
+// opened a menu from the menu bar does not reach the menu. Each press is first looked at as a possible
+// shortcut when it arrives (that look still carries its time) and delivered in the order of arrival.
+std::deque<ulong> s_altArrivals; // when the Alt presses not yet delivered arrived
+ulong s_altDelivered = 0;        // when the Alt press being delivered arrived
+ulong s_lastKeyArrival = 0;      // when the last key arrived
+ulong s_menuBarKeyArrival = 0;   // when the key that last opened a menu of the menu bar arrived
+
+// Returns true for an Alt press that must not reach the menu it is delivered to.
+bool NoteKeyArrivals(QObject* receiver, QEvent* ev) {
+    const QEvent::Type t = ev->type();
+    if (t == QEvent::Shortcut) {
+        if (qobject_cast<QMenuBar*>(receiver))
+            s_menuBarKeyArrival = s_lastKeyArrival;
+        return false;
+    }
+    if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)
+        return false;
+    const auto* ke = static_cast<const QKeyEvent*>(ev);
+    const bool alt = ke->key() == Qt::Key_Alt;
+    if (receiver->isWindowType()) {
+        if (t == QEvent::ShortcutOverride && ke->timestamp() != 0) {
+            s_lastKeyArrival = ke->timestamp();
+            if (alt)
+                s_altArrivals.push_back(ke->timestamp());
+            if (s_altArrivals.size() > 16) // presses that were never delivered (a window that went away)
+                s_altArrivals.pop_front();
+        } else if (t == QEvent::KeyPress && alt) {
+            // A press delivered with its time has waited for nothing.
+            while (!s_altArrivals.empty() && ke->timestamp() != 0 && s_altArrivals.front() < ke->timestamp())
+                s_altArrivals.pop_front();
+            s_altDelivered = ke->timestamp() ? ke->timestamp() : s_altArrivals.empty() ? 0 : s_altArrivals.front();
+            if (!s_altArrivals.empty())
+                s_altArrivals.pop_front();
+        }
+        return false;
+    }
+    return t == QEvent::KeyPress && alt && s_altDelivered != 0 && s_altDelivered < s_menuBarKeyArrival &&
+           qobject_cast<QMenu*>(receiver);
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* ev) override {
         QEvent::Type t = ev->type();
+        if (NoteKeyArrivals(receiver, ev)) {
+            ev->accept();
+            return true;
+        }
         if (s_discardInput && IsDiscardedDuringWait(t) && (t != QEvent::Close || ev->spontaneous())) {
             // Accepted so that no shortcut fires for it; ignored so that no window closes and no drop lands.
             if (t == QEvent::Close || t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)

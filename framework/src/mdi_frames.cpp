@@ -1,5 +1,6 @@
 // The multiple-document main frame (QMainWindow with a QMdiArea) and its child frames (QMdiSubWindow).
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -8,9 +9,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "accessibility.h"
 #include "afx_bridge.h"
 #include "cdoctemplate.h"
 #include "cdocument.h"
@@ -29,6 +33,8 @@ ON_COMMAND(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnWindowCascade)
 ON_COMMAND(ID_WINDOW_TILE_HORZ, &CMDIFrameWnd::OnWindowTile)
 ON_COMMAND(ID_WINDOW_TILE_VERT, &CMDIFrameWnd::OnWindowTile)
 ON_COMMAND(ID_WINDOW_ARRANGE, &CMDIFrameWnd::OnWindowArrange)
+ON_COMMAND(ID_NEXT_PANE, &CMDIFrameWnd::OnNextPane)
+ON_COMMAND(ID_PREV_PANE, &CMDIFrameWnd::OnPrevPane)
 ON_COMMAND_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFF, &CMDIFrameWnd::OnWindowActivateChild)
 END_MESSAGE_MAP()
 
@@ -150,6 +156,82 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
         f->UpdateMenuForActiveChild();
         f->OnUpdateFrameTitle(TRUE);
     });
+    return TRUE;
+}
+
+namespace {
+constexpr const char* kPaneFocus = kAfxPaneFocus;
+
+QWidget* NoticeBarButton(QWidget* frame) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    QWidget* container = sub ? sub->widget() : nullptr;
+    auto* bar = container ? container->findChild<QFrame*>(kAfxNoticeBarName, Qt::FindDirectChildrenOnly) : nullptr;
+    auto* button = bar && !bar->isHidden() ? bar->findChild<QPushButton*>() : nullptr;
+    return button && button->isEnabled() ? button : nullptr;
+}
+} // namespace
+
+BOOL CMDIFrameWnd::ReturnToView() {
+    CMDIChildWnd* child = MDIGetActive();
+    QWidget* sub = child ? child->GetWidget() : nullptr;
+    if (!sub)
+        return FALSE;
+    auto* last = qobject_cast<QWidget*>(sub->property(kPaneFocus).value<QObject*>());
+    if (last && sub->isAncestorOf(last) && last->isVisible() && last->isEnabled() && last != NoticeBarButton(sub)) {
+        last->setFocus(Qt::OtherFocusReason);
+        return TRUE;
+    }
+    if (CView* view = child->GetActiveView()) {
+        view->SetFocus();
+        return TRUE;
+    }
+    child->SetFocus();
+    return TRUE;
+}
+
+BOOL CMDIFrameWnd::MoveToNextPane(BOOL bForward) {
+    auto* main = qobject_cast<QMainWindow*>(GetWidget());
+    if (!main)
+        return FALSE;
+    CMDIChildWnd* child = MDIGetActive();
+    QWidget* sub = child ? child->GetWidget() : nullptr;
+    // The panes in order; each is entered at its widget (the child frame's is found when it is entered).
+    std::vector<QWidget*> panes;
+    if (sub)
+        panes.push_back(sub);
+    if (QWidget* button = sub ? NoticeBarButton(sub) : nullptr)
+        panes.push_back(button);
+    for (QToolBar* bar : main->findChildren<QToolBar*>())
+        if (bar->isVisible() && !AfxKeyboardButtons(bar).empty())
+            panes.push_back(bar);
+    QWidget* focus = QApplication::focusWidget();
+    size_t current = panes.size();
+    for (size_t i = panes.size(); i-- > 0;)
+        if (focus && (focus == panes[i] || panes[i]->isAncestorOf(focus))) {
+            current = i;
+            break;
+        }
+    if (panes.size() < 2 && current < panes.size())
+        return FALSE;
+    if (current == 0 && sub && focus)
+        sub->setProperty(kPaneFocus, QVariant::fromValue<QObject*>(focus));
+    const size_t n = panes.size();
+    if (n == 0)
+        return FALSE;
+    const size_t next = current == n ? (bForward ? 0 : n - 1) : bForward ? (current + 1) % n : (current + n - 1) % n;
+    QWidget* pane = panes[next];
+    if (pane == sub)
+        return ReturnToView();
+    if (auto* bar = qobject_cast<QToolBar*>(pane)) {
+        const std::vector<QToolButton*> buttons = AfxKeyboardButtons(bar);
+        // The button the toolbar last had the keyboard at, while it can still take it.
+        auto* last = qobject_cast<QToolButton*>(bar->property(kPaneFocus).value<QObject*>());
+        QToolButton* to =
+            last && std::find(buttons.begin(), buttons.end(), last) != buttons.end() ? last : buttons.front();
+        to->setFocus(Qt::OtherFocusReason);
+        return TRUE;
+    }
+    pane->setFocus(Qt::TabFocusReason);
     return TRUE;
 }
 
@@ -314,7 +396,7 @@ QWidget* CMDIChildWnd::CreateFrameWidget(const CREATESTRUCT&, QWidget*) {
 }
 
 namespace {
-constexpr const char* kNoticeBarName = "AfxNoticeBar";
+constexpr const char* kNoticeBarName = kAfxNoticeBarName;
 constexpr const char* kNoticeGrowth = "afxNoticeGrowth"; // the height a frame grew by for its notice bar
 
 // The frame's container: the widget of the sub-window that holds the view (and the notice bar above it).
@@ -331,8 +413,10 @@ void CMDIChildWnd::ShowNoticeBar(const char* pszText, UINT nIDCommand, const cha
         return;
     auto* bar = container->findChild<QFrame*>(kNoticeBarName, Qt::FindDirectChildrenOnly);
     if (!bar) {
-        bar = new QFrame(container);
+        // Named before it joins the frame, so that its accessible interface is the notice bar's from the start.
+        bar = new QFrame;
         bar->setObjectName(kNoticeBarName);
+        bar->setParent(container);
         AfxSetWidgetHelpContext(bar, HID_BASE_CONTROL + AFX_IDW_NOTICE_BAR);
         bar->setFrameShape(QFrame::StyledPanel);
         bar->setAutoFillBackground(true);

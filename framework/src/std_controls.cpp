@@ -1,4 +1,5 @@
 // Buttons, check boxes, static texts, combo boxes and list boxes; the classes for buttons and combo boxes.
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QTextOption>
 
+#include "accessibility.h"
 #include "afx_bridge.h"
 #include "afxctrls.h"
 #include "control_factory.h"
@@ -170,8 +172,33 @@ void AfxConnectComboNotifications(QWidget* w, HWND h) {
     }
 }
 
+namespace {
+// A list box tells screen readers its current entry when it takes the focus, not only when the entry
+// changes: a list that opens with its entry chosen (Edit > Changes) read only as "list with 3 items".
+class ListBoxWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QListWidget::focusInEvent(e);
+        // After Qt has told of the list itself, which it does once the focus has come in.
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (!AfxAccessibilityListening() || currentRow() < 0 || !hasFocus())
+                    return;
+                QAccessibleEvent event(this, QAccessible::Focus);
+                event.setChild(currentRow());
+                AfxSendAccessibilityEvent(&event);
+            },
+            Qt::QueuedConnection);
+    }
+};
+} // namespace
+
 QWidget* AfxCreateListWidget(QWidget* parent, DWORD) {
-    return new QListWidget(parent);
+    return new ListBoxWidget(parent);
 }
 
 void AfxConnectListNotifications(QWidget* w, HWND h) {

@@ -18,7 +18,15 @@ class QListWidgetItem;
 class QTabWidget;
 class QTimer;
 
+// A link of the page: the characters it covers and where it leads.
+struct TopicLink {
+    int start;
+    int end;
+    QString href;
+};
+
 // A browser that loads nothing by itself: no files, no network, no images. Links are the window's business.
+// The keyboard moves a caret through the page (which screen readers follow) and Tab from link to link.
 class TopicBrowser : public QTextBrowser {
 public:
     explicit TopicBrowser(QWidget* parent = nullptr);
@@ -33,13 +41,31 @@ public:
     // Adds the rest of the topic now.
     void FinishTopic();
 
+    // The page's links in the order of the text; the generation changes whenever the page does.
+    const std::vector<TopicLink>& Links() const;
+    quint64 LinksGeneration() const { return m_generation; }
+    // The link that covers the character at position, or -1.
+    int LinkAt(int position) const;
+    // The link the keyboard is on (Tab selects a link whole), or -1.
+    int CurrentLink() const;
+
+protected:
+    // Tab to a link and the keys that leave one move the text cursor without a signal of the browser's.
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void AddNextPart();
     void ForgetPending();
+    void NoteCaret();
 
     QString m_pendingHtml;
     qsizetype m_pendingPos = 0;
     QTimer* m_feeder = nullptr;
+    quint64 m_generation = 1;
+    mutable quint64 m_linksOf = 0;
+    mutable std::vector<TopicLink> m_links;
+    int m_caretLink = -1;
 };
 
 class ReaderWindow : public QMainWindow {

@@ -1,5 +1,6 @@
 #include "reader_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,13 +12,16 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "registry.h"
+#include "topic_accessible.h"
 
 namespace {
 
@@ -29,15 +33,16 @@ struct ChromeTexts {
     const char* contents;
     const char* search;
     const char* searchLabel;
+    const char* results;
     const char* topic;
     const char* notFound;   // %1: the topic asked for
     const char* unreadable; // %1: the infobase, %2: why
 };
 const ChromeTexts kChrome[] = {
-    {"en", "Back", "Forward", "Contents", "Search", "Search for:", "Topic",
+    {"en", "Back", "Forward", "Contents", "Search", "Search for:", "Topics found", "Topic",
      "The topic \"%1\" is not in this help; the contents are shown instead.",
      "The help infobase %1 could not be shown.\n\n%2"},
-    {"de", "Zurück", "Vorwärts", "Inhalt", "Suchen", "Suchen nach:", "Thema",
+    {"de", "Zurück", "Vorwärts", "Inhalt", "Suchen", "Suchen nach:", "Gefundene Themen", "Thema",
      "Das Thema \"%1\" gibt es in dieser Hilfe nicht; stattdessen wird der Inhalt gezeigt.",
      "Die Hilfe-Infobase %1 kann nicht gezeigt werden.\n\n%2"},
 };
@@ -83,6 +88,47 @@ QRect PlaceOnItsScreen() {
     return placed;
 }
 
+// A list of topics. Qt's list tells screen readers that the focus is on its current row whenever that row
+// changes, focused or not: the window marks the topic shown in the contents while the topic has the focus, and
+// the screen reader would leave the topic for the list. Only a list that has the focus says so.
+class TopicList : public QListWidget {
+protected:
+    // The list that takes the focus says so of its current row too, after Qt has told of the list's focus.
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        QTimer::singleShot(0, this, [this]() {
+            if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
+                return;
+            QAccessibleEvent row(this, QAccessible::Focus);
+            row.setChild(currentRow());
+            QAccessible::updateAccessibility(&row);
+        });
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (hasFocus())
+            QListWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
+};
+
+// Qt's line edit selects its text on taking the focus by Tab before it tells screen readers of the focus, and a
+// screen reader follows the caret into the edit without reading it (a second focus event is read as the focus
+// taken away): this one selects its text after the focus is told.
+class SearchLine : public QLineEdit {
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const Qt::FocusReason reason = event->reason();
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            QTimer::singleShot(0, this, [this]() {
+                if (hasFocus())
+                    selectAll();
+            });
+    }
+};
+
 } // namespace
 
 TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -91,6 +137,13 @@ TopicBrowser::TopicBrowser(QWidget* parent) : QTextBrowser(parent) {
     // A word longer than the line breaks anywhere: looking for a word boundary that never comes costs the
     // square of the word's length.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The arrow keys move a caret through the text, so that the reader can be followed line by line and word
+    // by word; Tab still goes from link to link and Return follows the link.
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    InstallTopicAccessibility();
+    connect(document(), &QTextDocument::contentsChanged, this, [this]() { ++m_generation; });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TopicBrowser::NoteCaret);
+    connect(this, &QTextEdit::selectionChanged, this, &TopicBrowser::NoteCaret);
 }
 
 QVariant TopicBrowser::loadResource(int, const QUrl&) {
@@ -106,6 +159,13 @@ void TopicBrowser::ShowTopicHtml(QString html) {
     ForgetPending();
     m_pendingHtml = std::move(html);
     m_pendingPos = BlockEndFrom(m_pendingHtml, kPartSize);
+    // A new page takes the focus from the link that led to it, or from the page before: once, for a screen
+    // reader reads a focus given twice as a focus taken away, and before the caret moves onto its text, or the
+    // screen reader follows the caret into the page without reading it.
+    RenewTopicAccessible(this);
+    m_caretLink = -1;
+    if (hasFocus())
+        SendTopicLinkFocus(this, -1);
     setHtml(m_pendingHtml.left(m_pendingPos));
     // Later parts are added to the page, not to an undo history.
     document()->setUndoRedoEnabled(false);
@@ -139,6 +199,64 @@ void TopicBrowser::FinishTopic() {
         AddNextPart();
 }
 
+const std::vector<TopicLink>& TopicBrowser::Links() const {
+    if (m_linksOf == m_generation)
+        return m_links;
+    m_links.clear();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!fragment.isValid() || !format.isAnchor() || format.anchorHref().isEmpty())
+                continue;
+            const int start = fragment.position();
+            const int end = start + fragment.length();
+            // A link whose text changes its look is one link of several fragments.
+            if (!m_links.empty() && m_links.back().end == start && m_links.back().href == format.anchorHref())
+                m_links.back().end = end;
+            else
+                m_links.push_back({start, end, format.anchorHref()});
+        }
+    m_linksOf = m_generation;
+    return m_links;
+}
+
+int TopicBrowser::LinkAt(int position) const {
+    const std::vector<TopicLink>& links = Links();
+    const auto it = std::upper_bound(links.begin(), links.end(), position,
+                                     [](int at, const TopicLink& link) { return at < link.end; });
+    return it != links.end() && it->start <= position ? int(it - links.begin()) : -1;
+}
+
+int TopicBrowser::CurrentLink() const {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return -1;
+    const int index = LinkAt(cursor.selectionStart());
+    return index >= 0 && Links()[size_t(index)].end == cursor.selectionEnd() ? index : -1;
+}
+
+bool TopicBrowser::focusNextPrevChild(bool next) {
+    const bool moved = QTextBrowser::focusNextPrevChild(next);
+    NoteCaret();
+    return moved;
+}
+
+void TopicBrowser::keyPressEvent(QKeyEvent* event) {
+    QTextBrowser::keyPressEvent(event);
+    NoteCaret();
+}
+
+// Tab onto a link gives that link the focus; a caret that leaves it gives the focus back to the page.
+void TopicBrowser::NoteCaret() {
+    const int link = CurrentLink();
+    if (link == m_caretLink)
+        return;
+    m_caretLink = link;
+    if (hasFocus())
+        SendTopicLinkFocus(this, link);
+}
+
 void TopicBrowser::ForgetPending() {
     if (m_feeder)
         m_feeder->stop();
@@ -160,14 +278,14 @@ ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidg
     m_forward->setShortcut(QKeySequence::Forward);
 
     m_tabs = new QTabWidget;
-    m_contents = new QListWidget;
+    m_contents = new TopicList;
     m_tabs->addTab(m_contents, QString());
     auto* searchPage = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPage);
     m_searchLabel = new QLabel;
-    m_search = new QLineEdit;
+    m_search = new SearchLine;
     m_searchLabel->setBuddy(m_search);
-    m_results = new QListWidget;
+    m_results = new TopicList;
     searchLayout->addWidget(m_searchLabel);
     searchLayout->addWidget(m_search);
     searchLayout->addWidget(m_results);
@@ -180,6 +298,8 @@ ReaderWindow::ReaderWindow(std::string readerDir, std::string settingsKey, QWidg
     split->setStretchFactor(1, 3);
     split->setSizes({240, 620});
     setCentralWidget(split);
+    // The window opens with the topic to read.
+    m_browser->setFocus();
 
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString key = TopicKeyOfLink(url.toString(QUrl::FullyEncoded));
@@ -233,6 +353,7 @@ bool ReaderWindow::OpenBook(const std::string& path) {
 }
 
 void ReaderWindow::ShowProblem(const QString& text) {
+    m_browser->setAccessibleName(QString::fromUtf8(ChromeOf(m_language).topic));
     m_browser->ShowTopicHtml(QString());
     m_browser->setPlainText(text);
 }
@@ -262,6 +383,8 @@ void ReaderWindow::Display(const QString& key, bool record) {
         FillContents();
         RunSearch();
     }
+    // The page is named by its topic's title, before a screen reader hears of the new page.
+    m_browser->setAccessibleName(topic->title);
     m_browser->ShowTopicHtml(TopicHtml(*topic, note));
     for (int i = 0; i < m_contents->count(); ++i)
         if (m_contents->item(i)->data(kKeyRole).toString() == topic->key)
@@ -307,7 +430,7 @@ void ReaderWindow::ApplyLanguage(const QString& language) {
     m_searchLabel->setText(QString::fromUtf8(c.searchLabel));
     m_contents->setAccessibleName(QString::fromUtf8(c.contents));
     m_search->setAccessibleName(QString::fromUtf8(c.search));
-    m_results->setAccessibleName(QString::fromUtf8(c.search));
+    m_results->setAccessibleName(QString::fromUtf8(c.results));
     m_browser->setAccessibleName(QString::fromUtf8(c.topic));
     m_tabs->setAccessibleName(QString::fromUtf8(c.contents));
 }

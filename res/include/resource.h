@@ -147,6 +147,12 @@
 #ifndef ID_DEFAULT_HELP
 #define ID_DEFAULT_HELP 57671
 #endif
+#ifndef ID_NEXT_PANE
+#define ID_NEXT_PANE 57680 // F6: the keyboard to the next pane of the main window (view, notice bar, toolbar)
+#endif
+#ifndef ID_PREV_PANE
+#define ID_PREV_PANE 57681 // Shift+F6: the keyboard to the previous pane
+#endif
 
 // ---- The framework's bars and status-bar indicators (strings: the indicator texts) ----
 #ifndef ID_SEPARATOR

@@ -5,7 +5,9 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include "form_steps.h"
 #include "globalview.h"
 #include "licenseview.h"
+#include "mainfrm.h"
 #include "resource.h"
 #include "tree_gestures.h"
 
@@ -120,4 +123,26 @@ TEST_F(FormFocusTest, AfterTheLoginDialogTheFocusIsBackInTheTree) {
     m_session.Pump();
     EXPECT_EQ(m_nDialogsShown, 1);
     EXPECT_EQ(FocusedID(), IDC_TREE);
+}
+
+// A login is told to screen readers by the level it brings: the status bar's announcer, a notification that
+// takes no room, shows with the level pane's new text; opening the file tells nothing of it.
+TEST_F(FormFocusTest, ALoginIsToldToScreenReadersByTheLevelItBrings) {
+    QStatusBar* pBar = m_session.MainFrame()->GetWidget()->findChild<QStatusBar*>();
+    ASSERT_NE(pBar, nullptr);
+    auto announcer = [pBar]() { return pBar->findChild<QLabel*>("AfxAnnouncer"); };
+    EXPECT_TRUE(!announcer() || announcer()->isHidden());
+    CString strLevel;
+    for (int nLevel : {LCFACCESS_ADMIN, LCFACCESS_USERS}) {
+        Login(nLevel);
+        AfxGetApp()->OnIdle(0); // the status bar follows at the next idle pass
+        ASSERT_NE(announcer(), nullptr);
+        EXPECT_TRUE(announcer()->isVisible());
+        EXPECT_TRUE(announcer()->size().isEmpty());
+        QAccessibleInterface* pIface = QAccessible::queryAccessibleInterface(announcer());
+        ASSERT_NE(pIface, nullptr);
+        EXPECT_EQ(pIface->role(), QAccessible::Notification);
+        strLevel.LoadString(nLevel == LCFACCESS_ADMIN ? IDS_INDICATOR_LEVEL1 : IDS_INDICATOR_LEVEL2);
+        EXPECT_EQ(pIface->text(QAccessible::Name).toStdString(), strLevel.GetString());
+    }
 }

@@ -1,8 +1,10 @@
 // Undo, redo, the list of changes and discarding them in the running program: the toolbar buttons and their
 // menu texts across logins, the status bar's count, the licence editor over an undo, another program's
 // commit after a discard and after an undo, and the file as the store wrote it when the program ended.
+#include <QAccessible>
 #include <QTest>
 
+#include "afxaccess.h"
 #include "changesdialog.h"
 #include "childfrm.h"
 #include "command_fixture.h"
@@ -227,6 +229,40 @@ TEST_F(UndoCommandTest, AnEditorFollowsTheUndoAsksOverItsTypingAndClosesWhenItsL
     RMLICENSEA record{};
     ASSERT_TRUE(ReadLicenceFromFile(m_path, "Sales", &record));
     EXPECT_STREQ(record.szText1, "Acme Ltd");
+}
+
+namespace {
+// The names of the entries a screen reader is told have the focus.
+std::vector<std::string> s_focusedEntries;
+void HearFocus(QAccessibleEvent* pEvent) {
+    if (pEvent->type() != QAccessible::Focus || pEvent->child() < 0)
+        return;
+    QAccessibleInterface* pEntry = pEvent->accessibleInterface();
+    s_focusedEntries.push_back(pEntry ? pEntry->text(QAccessible::Name).toStdString() : "none");
+}
+} // namespace
+
+// The list opens with the last change chosen, and a screen reader is told that entry as the focus, not only
+// the list.
+TEST_F(UndoCommandTest, TheChangesListTellsAScreenReaderItsCurrentEntryWhenItTakesTheFocus) {
+    LogIn(1);
+    DeleteSelected({"Warehouse"});
+    DeleteSelected({"Sales", "carol"});
+    s_focusedEntries.clear();
+    AfxSetAccessibilityEventHook(&HearFocus);
+    AnswerDialogs({[&](CDialog& dlg) {
+        CWnd* pList = dlg.GetDlgItem(IDC_CHANGES_LIST);
+        ASSERT_NE(pList, nullptr);
+        // The list takes the focus from the Close button, as Shift+Tab gives it.
+        dlg.GetDlgItem(IDCANCEL)->GetWidget()->setFocus();
+        pList->GetWidget()->setFocus();
+        QTRY_VERIFY(!s_focusedEntries.empty());
+        dlg.EndDialog(IDCANCEL);
+    }});
+    Command(ID_EDIT_CHANGES);
+    AfxSetAccessibilityEventHook(nullptr);
+    ASSERT_FALSE(s_focusedEntries.empty());
+    EXPECT_EQ(s_focusedEntries.back(), "Detach carol from Sales");
 }
 
 TEST_F(UndoCommandTest, ChangesListsTheStepsAndUndoesToTheChosenOne) {

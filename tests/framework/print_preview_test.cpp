@@ -30,19 +30,24 @@ TEST_F(PrintPreviewTest, ThePreviewIsLoadedOnFirstUseAndShowsTheDocumentUnderIts
     EXPECT_EQ(shown, std::vector<std::string>(std::begin(titles), std::end(titles)));
 }
 
-// Without a mouse: Tab goes round every button of the preview's toolbar, and Ctrl+P starts printing (the
-// print dialog, or the file dialog of a PDF printer, comes up over the preview).
+// Without a mouse: Tab goes round every button of the preview's toolbar (none hidden behind its overflow
+// button), the pages are named for screen readers, and Ctrl+P starts printing (the print dialog, or the file dialog of
+// a PDF printer, comes up over the preview).
 TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
     CMDIFrameWnd* main = MakeMainFrame();
     std::set<QToolButton*> buttons, reached;
+    std::string pagesName;
     bool bPrintAsked = false;
     QTimer::singleShot(0, [&]() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         for (QToolButton* b : dialog->findChildren<QToolButton*>())
-            if (b->isVisible() && b->isEnabled()) // going to another page is disabled with one page
+            if (b->isVisible() && b->isEnabled() && b->defaultAction()) // another page: disabled with one page
                 buttons.insert(b);
         QApplication::setActiveWindow(dialog);
+        // The preview opens on its pages, named by their document.
+        if (QWidget* pages = dialog->focusWidget())
+            pagesName = QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Name).toStdString();
         for (int i = 0; i < 100 && reached.size() < buttons.size(); ++i) {
             QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             QTest::keyClick(focus, Qt::Key_Tab);
@@ -62,5 +67,6 @@ TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
     AfxPrintPreviewHtml(main, "Licences", "<h1>Licences</h1><p>Sales</p>");
     EXPECT_GE(buttons.size(), 7u);
     EXPECT_EQ(reached, buttons);
+    EXPECT_EQ(pagesName, "Licences");
     EXPECT_TRUE(bPrintAsked);
 }

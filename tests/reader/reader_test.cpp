@@ -3,6 +3,7 @@
 // and its registration.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "registry.h"
 #include "rmcontent.h"
 #include "test_env.h"
+#include "topic_accessible.h"
 
 using test_env::TempDir;
 
@@ -194,6 +196,132 @@ TEST_F(ReaderWindowTest, TheContentsAndTheSearchOpenTopics) {
     for (QWidget* w : {static_cast<QWidget*>(m_window.Browser()), static_cast<QWidget*>(m_window.ContentsList()),
                        static_cast<QWidget*>(m_window.SearchEdit()), static_cast<QWidget*>(m_window.SearchResults())})
         EXPECT_FALSE(w->accessibleName().isEmpty());
+}
+
+namespace {
+std::vector<std::string> s_focusHeard;
+void HearFocus(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        s_focusHeard.push_back(std::to_string(event->accessibleInterface()->role()) + " " +
+                               event->accessibleInterface()->text(QAccessible::Name).toStdString());
+}
+} // namespace
+
+TEST_F(ReaderWindowTest, TheTopicIsADocumentNamedByItsTitleWithItsLinksAsChildren) {
+    // Qt shows a plain read-only browser as a label, read in one piece.
+    QTextBrowser plain;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::StaticText);
+
+    Show("en/start");
+    EXPECT_EQ(m_window.focusWidget(), m_window.Browser()); // the window opens with the topic to read
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(m_window.Browser());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->role(), QAccessible::Document);
+    EXPECT_EQ(page->text(QAccessible::Name), "Start");
+    const QAccessible::State state = page->state();
+    EXPECT_TRUE(state.readOnly && state.multiLine && state.focusable && !state.editable);
+    QAccessibleTextInterface* text = page->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), Text());
+    std::vector<std::string> links;
+    for (int i = 0; i < page->childCount(); ++i) {
+        QAccessibleInterface* link = page->child(i);
+        links.push_back(std::to_string(link->role()) + " " + link->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(link->parent(), page);
+        EXPECT_EQ(page->indexOfChild(link), i);
+    }
+    const std::string link = std::to_string(QAccessible::Link) + " ";
+    EXPECT_EQ(links, (std::vector<std::string>{link + "Second", link + "zero"}));
+
+    // A link pressed by a screen reader is followed; the new page is a new object with the new topic's title
+    // and links, and takes the focus.
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    m_window.Browser()->setFocus();
+    const QAccessible::Id before = QAccessible::uniqueId(page);
+    s_focusHeard.clear();
+    SetTopicAccessibilityEventHook(&HearFocus);
+    page->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.CurrentKey() == "en/second"; }));
+    SetTopicAccessibilityEventHook(nullptr);
+    page = QAccessible::queryAccessibleInterface(m_window.Browser());
+    EXPECT_NE(QAccessible::uniqueId(page), before);
+    EXPECT_EQ(page->text(QAccessible::Name), "Second");
+    EXPECT_EQ(page->childCount(), 0);
+    EXPECT_EQ(s_focusHeard, std::vector<std::string>{std::to_string(QAccessible::Document) + " Second"});
+    // By the keyboard: the link takes the focus, then the page it leads to, once.
+    m_window.BackAction()->trigger();
+    s_focusHeard.clear();
+    SetTopicAccessibilityEventHook(&HearFocus);
+    FollowLink(1);
+    SetTopicAccessibilityEventHook(nullptr);
+    EXPECT_EQ(s_focusHeard, (std::vector<std::string>{std::to_string(QAccessible::Link) + " Second",
+                                                      std::to_string(QAccessible::Document) + " Second"}));
+    Show("de/nichts");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_window.Browser())->text(QAccessible::Name), "Anfang");
+}
+
+TEST(TopicPane, IsReadByTheLinesAsShownTheWordsAndTheLinksTheCaretMovesTo) {
+    EnsureApp();
+    TopicBrowser browser;
+    browser.setAccessibleName("Title");
+    browser.resize(240, 500);
+    QString paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += QStringLiteral("Some words of prose %1 ").arg(i);
+    browser.ShowTopicHtml("<h1>Title</h1><p>" + paragraph +
+                          "<a href=\"first\">first <b>link</b></a> and <a href=\"second\">second</a>.</p><p>End.</p>");
+    browser.show();
+    browser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    browser.setFocus();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&browser)->textInterface();
+    ASSERT_NE(text, nullptr);
+
+    // Down goes to the paragraph's first line as shown: a part of the paragraph, not all of it.
+    QTest::keyClick(&browser, Qt::Key_Down);
+    int start = 0;
+    int end = 0;
+    const QString whole = text->textAtOffset(text->cursorPosition(), QAccessible::ParagraphBoundary, &start, &end);
+    const int paragraphEnd = end;
+    ASSERT_TRUE(whole.startsWith("Some words of prose 0")) << whole.toStdString();
+    QString line = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+    EXPECT_TRUE(whole.startsWith(line) && line.size() < whole.size()) << line.toStdString();
+    // Line after line the paragraph whole, and Down moves the caret onto the next of them.
+    QString joined = line;
+    while (end < paragraphEnd) {
+        QTest::keyClick(&browser, Qt::Key_Down);
+        line = text->textAfterOffset(start, QAccessible::LineBoundary, &start, &end);
+        EXPECT_TRUE(start <= text->cursorPosition() && text->cursorPosition() < end) << line.toStdString();
+        joined += line;
+    }
+    EXPECT_EQ(joined, whole);
+    const int prose = int(browser.toPlainText().indexOf("prose 3"));
+    // A word runs to the start of the next one.
+    EXPECT_EQ(text->textAtOffset(prose + 2, QAccessible::WordBoundary, &start, &end), "prose ");
+    EXPECT_EQ(start, prose);
+    EXPECT_EQ(text->textAfterOffset(prose, QAccessible::WordBoundary, &start, &end), "3 ");
+    EXPECT_EQ(text->textBeforeOffset(prose, QAccessible::WordBoundary, &start, &end), "of ");
+    EXPECT_EQ(text->textAtOffset(prose, QAccessible::CharBoundary, &start, &end), "p");
+    const int last = int(browser.toPlainText().indexOf("End."));
+    EXPECT_EQ(text->textAtOffset(last, QAccessible::WordBoundary, &start, &end), "End.");
+    EXPECT_EQ(text->textAtOffset(last, QAccessible::ParagraphBoundary, &start, &end), "End.");
+
+    // Tab goes to each link, which takes the focus; a caret that leaves the link gives it back to the page.
+    QTest::keyClick(&browser, Qt::Key_Home, Qt::ControlModifier);
+    s_focusHeard.clear();
+    SetTopicAccessibilityEventHook(&HearFocus);
+    QTest::keyClick(&browser, Qt::Key_Tab);
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(&browser)->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), "first link");
+    EXPECT_TRUE(focused->state().focused);
+    QTest::keyClick(&browser, Qt::Key_Tab);
+    QTest::keyClick(&browser, Qt::Key_Right);
+    SetTopicAccessibilityEventHook(nullptr);
+    const std::string link = std::to_string(QAccessible::Link) + " ";
+    EXPECT_EQ(s_focusHeard, (std::vector<std::string>{link + "first link", link + "second",
+                                                      std::to_string(QAccessible::Document) + " Title"}));
 }
 
 TEST_F(ReaderWindowTest, ALongTopicShowsItsFirstPartAtOnceAndTheRestFollowsAsOneWholePage) {

@@ -1,16 +1,20 @@
 // What a screen reader reads of the tree view and the shell, through Qt's accessible interfaces: the tree as a
 // plain Qt tree widget with the same rows reads, with the selected look, the expanded state and the focus
 // told as they change; the context menu while it is open, menu items named without their shortcut, and
-// toolbars without unnamed empty controls.
+// toolbars without unnamed empty controls; no window between the main window and the tree, and menus that a
+// late Alt press does not close.
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -349,3 +353,57 @@ TEST_F(TreeAccessibilityTest, TheFocusEventNamesTheCaretRowAndAModeSwitchRenames
 }
 
 } // namespace
+
+// A screen reader takes the nearest window above the focus as the window the user is in, and reads its title
+// whenever that window becomes active again (as it does while a pop-up menu opens): between the tree and the
+// main window there is no other window, the child frame is a pane named by its title.
+TEST_F(TreeAccessibilityTest, TheMainWindowIsTheOnlyWindowAboveTheTreeAndTheChildFrameIsAPaneNamedByItsTitle) {
+    Open();
+    std::vector<std::string> windows;
+    std::string pane;
+    for (QAccessibleInterface* p = OurTree()->parent(); p && p->role() != QAccessible::Application; p = p->parent()) {
+        if (p->role() == QAccessible::Window || p->role() == QAccessible::Dialog)
+            windows.push_back(p->text(QAccessible::Name).toStdString());
+        if (p->role() == QAccessible::Pane)
+            pane = p->text(QAccessible::Name).toStdString();
+        if (p->role() == QAccessible::LayeredPane)
+            ADD_FAILURE() << "a layered pane above the tree";
+    }
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0], m_session.MainFrame()->GetWidget()->windowTitle().toStdString());
+    EXPECT_EQ(pane, m_pDoc->GetTitle().GetString());
+    // The area of the child frames lists them as its children, each with the area as its parent's parent.
+    QAccessibleInterface* pArea = Accessible(m_session.MainFrame()->GetWidget()->findChild<QMdiArea*>());
+    ASSERT_NE(pArea, nullptr);
+    ASSERT_EQ(pArea->childCount(), 1);
+    EXPECT_EQ(pArea->child(0)->text(QAccessible::Name).toStdString(), pane);
+    EXPECT_EQ(pArea->indexOfChild(pArea->child(0)), 0);
+}
+
+// With a screen reader, Qt delivers a key press only after the reader has seen it, while a menu bar's
+// mnemonic opens its menu as the letter arrives: the Alt press of Alt+letter can come after the menu opened.
+TEST_F(TreeAccessibilityTest, AnAltPressDeliveredAfterTheMnemonicItCameWithDoesNotCloseTheMenu) {
+    Open();
+    QWidget* pMain = m_session.MainFrame()->GetWidget();
+    pMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pMain));
+    QWindow* pWindow = pMain->windowHandle();
+    // The Alt press arrives and is looked at as a shortcut; its delivery is held back.
+    QKeyEvent arrival(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    arrival.setTimestamp(1);
+    QApplication::sendEvent(pWindow, &arrival);
+    // The letter arrives and opens the File menu at once.
+    QTest::simulateEvent(pWindow, true, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), false);
+    QTest::simulateEvent(pWindow, false, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), false);
+    QWidget* pMenu = QApplication::activePopupWidget();
+    ASSERT_NE(qobject_cast<QMenu*>(pMenu), nullptr);
+    // The held Alt press comes now, without its time, as Qt hands it on: the menu stays open.
+    QKeyEvent late(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(pWindow, &late);
+    m_session.Pump();
+    EXPECT_EQ(QApplication::activePopupWidget(), pMenu);
+    // An Alt pressed while the menu is open still closes it.
+    QTest::keyClick(pMenu->windowHandle(), Qt::Key_Alt);
+    m_session.Pump();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}

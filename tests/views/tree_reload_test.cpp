@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "cframewnd.h"
+#include "mainfrm.h"
 #include "resource.h"
 #include "rmapi.h"
 #include "tree_view_fixture.h"
@@ -45,6 +50,20 @@ protected:
     }
 
     std::string Quoted(const std::string& text) const { return "'" + text + "'"; }
+
+    // Where the keyboard is, as a screen reader names it: "role name".
+    static std::string Focused() {
+        QWidget* pFocus = QApplication::focusWidget();
+        QAccessibleInterface* pIface = pFocus ? QAccessible::queryAccessibleInterface(pFocus) : nullptr;
+        return pIface ? std::to_string(pIface->role()) + " " + pIface->text(QAccessible::Name).toStdString() : "none";
+    }
+    // A key pressed where the keyboard is.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr);
+        QTest::keyClick(pFocus, key, modifiers);
+        m_session.Pump();
+    }
     std::string m_path;
 };
 
@@ -178,3 +197,78 @@ TEST_F(TreeReloadTest, ReloadKeepsBranchesOpenAtEveryDepthAndAMultipleSelectionA
 }
 
 } // namespace
+
+// The notice bar shows within a second of another program's save while nobody touches the program, and a
+// screen reader is given it as a notification named by its text, with its button.
+TEST_F(TreeReloadTest, TheNoticeBarShowsWithoutInputAsANotification) {
+    Open();
+    ASSERT_EQ(RunLcftool("attach " + Quoted(m_pDoc->GetPathName().str()) + " --licence Sales --user dave"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->IsNoticeBarShown(), 10000);
+    ASSERT_NE(NoticeButton(), nullptr);
+    QAccessibleInterface* pBar = QAccessible::queryAccessibleInterface(NoticeButton()->parentWidget());
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->role(), QAccessible::Notification);
+    CString strText;
+    strText.LoadString(IDS_CHANGED_ELSEWHERE);
+    EXPECT_EQ(pBar->text(QAccessible::Name).toStdString(), strText.GetString());
+    bool bButton = false;
+    for (int i = 0; i < pBar->childCount(); ++i)
+        bButton = bButton || (pBar->child(i)->role() == QAccessible::Button &&
+                              pBar->child(i)->text(QAccessible::Name) == QLatin1String("Reload"));
+    EXPECT_TRUE(bButton);
+}
+
+// F6 and Shift+F6 go round the tree, the notice bar and the toolbar; in the toolbar the arrows go from
+// button to button over the disabled ones, Enter presses, Esc goes back to the tree. A click or Tab never
+// stops at a toolbar button.
+TEST_F(TreeReloadTest, F6GoesRoundTheTreeTheNoticeBarAndTheToolbarAndTheArrowsGoAlongTheToolbar) {
+    Open();
+    QWidget* pTree = TreeCtrl().GetWidget();
+    pTree->setFocus();
+    m_session.Pump();
+    const std::string tree = Focused();
+    ASSERT_EQ(tree, std::to_string(QAccessible::Tree) + " Licences");
+    const std::string button = std::to_string(QAccessible::Button) + " ";
+    Press(Qt::Key_F6);
+    EXPECT_EQ(Focused(), button + "Open");
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Focused(), button + "Log In");
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(Focused(), button + "What's This?") << "round from the first button to the last";
+    Press(Qt::Key_Home);
+    EXPECT_EQ(Focused(), button + "Open");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Focused(), tree);
+
+    ASSERT_EQ(RunLcftool("attach " + Quoted(m_pDoc->GetPathName().str()) + " --licence Sales --user dave"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->IsNoticeBarShown(), 10000);
+    std::vector<std::string> round;
+    for (int i = 0; i < 3; ++i) {
+        Press(Qt::Key_F6);
+        round.push_back(Focused());
+    }
+    // The toolbar is entered where the keyboard last was in it.
+    EXPECT_EQ(round, (std::vector<std::string>{button + "Reload", button + "Open", tree}));
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), button + "Open");
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), button + "Reload");
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), tree);
+
+    // Enter on the toolbar's Settings button opens the file's settings in a window of their own.
+    Press(Qt::Key_F6);
+    Press(Qt::Key_F6);
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Focused(), button + "Settings");
+    Press(Qt::Key_Return);
+    EXPECT_NE(m_session.MainFrame()->MDIGetActive(), Frame());
+
+    auto* pBar = m_session.MainFrame()->GetWidget()->findChild<QToolBar*>();
+    ASSERT_NE(pBar, nullptr);
+    for (QToolButton* pButton : pBar->findChildren<QToolButton*>())
+        EXPECT_EQ(pButton->focusPolicy(), Qt::NoFocus) << pButton->text().toStdString();
+}

@@ -2,14 +2,19 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLayout>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QString>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -43,6 +48,26 @@ QAction* PrintAction(QPrintPreviewDialog& preview) {
     return nullptr;
 }
 
+// Widens the preview as it is shown, by what its toolbar lacks, so that every button of the toolbar shows.
+class WholeToolBar : public QObject {
+public:
+    explicit WholeToolBar(QDialog& dialog) : m_dialog(dialog) { dialog.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_dialog && event->type() == QEvent::Show)
+            if (auto* bar = m_dialog.findChild<QToolBar*>()) {
+                if (m_dialog.layout())
+                    m_dialog.layout()->activate();
+                const int missing = bar->sizeHint().width() - bar->width();
+                if (missing > 0)
+                    m_dialog.resize(m_dialog.width() + missing, m_dialog.height());
+            }
+        return false;
+    }
+
+private:
+    QDialog& m_dialog;
+};
+
 } // namespace
 
 // Called by the framework by this name; the texts are UTF-8 and never null. The window title comes ready
@@ -64,7 +89,18 @@ AfxShowPrintPreview(QWidget* pParent, const char* pszWindowTitle, const char* ps
         print->setToolTip(print->text() + QLatin1String(" (") + print->shortcut().toString(QKeySequence::NativeText) +
                           QLatin1Char(')'));
     }
+    // The preview is wide enough for its whole toolbar: no command hides behind the overflow button, which
+    // carries no name of its own and is left out of the Tab cycle.
+    WholeToolBar wholeToolBar(preview);
     for (QToolButton* button : preview.findChildren<QToolButton*>())
-        button->setFocusPolicy(Qt::TabFocus);
+        if (button->defaultAction())
+            button->setFocusPolicy(Qt::TabFocus);
+    // The pages, where the preview opens with the focus, are one stop named by the document they show: the
+    // preview widget hands its focus to its view of the pages.
+    for (QPrintPreviewWidget* widget : preview.findChildren<QPrintPreviewWidget*>())
+        if (auto* pages = widget->findChild<QGraphicsView*>()) {
+            pages->setAccessibleName(QString::fromUtf8(pszDocName));
+            widget->setFocusProxy(pages);
+        }
     preview.exec();
 }
