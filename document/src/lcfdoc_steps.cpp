@@ -36,12 +36,15 @@ CString Number(size_t n) {
     return CString(std::to_string(n).c_str());
 }
 
-// What CollectStepRow fills, with the licence of the last row: a step's rows mostly name one licence.
+// What CollectStepRow fills, with the licence of the last row (a step's rows mostly name one licence) and
+// whether a member that joined a licence, and one that left or changed, has its name in the list already.
 struct CStepCollect {
+    CStepCollect(CLCFDoc* pDocument, void* pList) : pDoc(pDocument), pRows(pList) {}
     CLCFDoc* pDoc;
     void* pRows;
     std::string strLicense;
     unsigned long dwLicense = 0;
+    bool bNamed[2] = {false, false};
 };
 
 // The distinct values of a list, in order.
@@ -115,12 +118,18 @@ int CLCFDoc::CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange) {
         }
         row.dwLicense = pCollect->dwLicense;
     }
+    // A step is named after its first member of each kind of change at most: only those rows keep the name.
+    bool& bNamed = pCollect->bNamed[pChange->nChange == RMXCHANGE_INSERT ? 0 : 1];
     if (pChange->nRow == RMXROW_USER) {
         row.dwMember = pDoc->GetUserID(pChange->pszUser);
-        row.strMember = UserShownName(pChange->pszUser);
+        if (!bNamed)
+            row.strMember = UserShownName(pChange->pszUser);
+        bNamed = true;
     } else if (pChange->nRow == RMXROW_INFOBASE) {
         row.dwMember = pDoc->GetNfoID(&pChange->id, pChange->pszTitle);
-        row.strMember = pChange->pszTitle;
+        if (!bNamed)
+            row.strMember = pChange->pszTitle;
+        bNamed = true;
     } else if (pChange->nRow == RMXROW_LICENSE) {
         row.strMember = pChange->pszLicense;
     }
@@ -130,7 +139,7 @@ int CLCFDoc::CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange) {
 
 std::vector<CLCFDoc::CStepRow> CLCFDoc::StepRows(int nStep) {
     std::vector<CStepRow> rows;
-    CStepCollect collect{this, &rows};
+    CStepCollect collect(this, &rows);
     RMX_IterateStepChangesA(m_hLCF, uint32_t(nStep), CollectStepRow, reinterpret_cast<long>(&collect));
     return rows;
 }
@@ -302,7 +311,7 @@ void CLCFDoc::OnEditUndoStep() {
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
                 return;
     std::vector<CStepRow> rows;
-    CStepCollect collect{this, &rows};
+    CStepCollect collect(this, &rows);
     if (RMX_UndoLCF(m_hLCF, CollectStepRow, reinterpret_cast<long>(&collect)) != 0) {
         DisplayLastError();
         SyncSteps();
@@ -320,7 +329,7 @@ void CLCFDoc::OnEditRedoStep() {
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
                 return;
     std::vector<CStepRow> rows;
-    CStepCollect collect{this, &rows};
+    CStepCollect collect(this, &rows);
     if (RMX_RedoLCF(m_hLCF, CollectStepRow, reinterpret_cast<long>(&collect)) != 0) {
         DisplayLastError();
         SyncSteps();
