@@ -28,7 +28,9 @@
 namespace {
 constexpr int kLicences = 500, kUsers = 5000, kInfobases = 200;
 constexpr int kPasted = 1000;
-constexpr int kRounds = 5; // each measurement is made this often, the sides interleaved; the median counts
+// Each measurement is made this often, the sides interleaved; the median counts (BENCH_EDIT_ROUNDS for more, as
+// for a profiler).
+int kRounds = 5;
 constexpr const char* kSourceLicence = "Pasted users";
 
 // The benchmark file, with one more licence that holds the users to paste: users the target licence has not.
@@ -88,6 +90,28 @@ bool DirectRound(HLCF hLCF, const std::string& target, const std::vector<std::st
     for (const std::string& user : users)
         if (RM_RemoveUserA(hLCF, target.c_str(), user.c_str()) != 0)
             return false;
+    times.Keep(paste, remove.Milliseconds());
+    return true;
+}
+
+// The same calls, each direction as one step of the document's undo list, as a command records it (the store's
+// record of the rows and the step's name included).
+bool StepRound(CLCFDoc* pDoc, const std::string& target, const std::vector<std::string>& users, Times& times) {
+    Stopwatch add;
+    {
+        CLCFDoc::CStepScope step(pDoc);
+        for (const std::string& user : users)
+            if (RM_AddUserA(pDoc->m_hLCF, target.c_str(), user.c_str()) != 0)
+                return false;
+    }
+    const double paste = add.Milliseconds();
+    Stopwatch remove;
+    {
+        CLCFDoc::CStepScope step(pDoc);
+        for (const std::string& user : users)
+            if (RM_RemoveUserA(pDoc->m_hLCF, target.c_str(), user.c_str()) != 0)
+                return false;
+    }
     times.Keep(paste, remove.Milliseconds());
     return true;
 }
@@ -173,9 +197,9 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
     });
 
     // The store alone, the view alone and the view with a clipboard without items, round by round.
-    Times direct, alone, forgotten;
+    Times direct, stepped, alone, forgotten;
     for (int r = 0; r < kRounds; ++r) {
-        if (!DirectRound(pDoc->m_hLCF, target, users, direct)) {
+        if (!DirectRound(pDoc->m_hLCF, target, users, direct) || !StepRound(pDoc, target, users, stepped)) {
             std::fprintf(stderr, "bench_edit: a store call failed: %s\n", RM_GetErrorA());
             return 1;
         }
@@ -197,7 +221,15 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
                 direct.remove * 1000 / kPasted, "");
     PrintRow("tree view alone", alone, direct);
     PrintRow("  clipboard without items", forgotten, direct);
+    std::printf("%-32s | %8.1f µs %7.2fx | %8.1f µs %7.2fx |\n", "store calls as one undo step",
+                stepped.paste * 1000 / kPasted, stepped.paste / direct.paste, stepped.remove * 1000 / kPasted,
+                stepped.remove / direct.remove);
+    PrintRow("tree view alone / undo step", alone, stepped);
 
+    if (const char* pszAlone = std::getenv("BENCH_EDIT_ALONE"); pszAlone && *pszAlone == '1') {
+        AfxSetMessageBoxHook({});
+        return 0; // the view alone only
+    }
     // A second tree view, as the Window menu's new window opens one.
     CDocTemplate* pTemplate = pDoc->GetDocTemplate();
     CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr);
@@ -242,6 +274,8 @@ int Bench(const std::string& path, const std::string& target, const std::vector<
 
 int main(int argc, char** argv) {
     const int scale = argc == 2 ? std::atoi(argv[1]) : 1;
+    if (const char* pszRounds = std::getenv("BENCH_EDIT_ROUNDS"))
+        kRounds = std::max(1, std::atoi(pszRounds));
     if (argc > 2 || scale < 1 || scale > 64) {
         std::fprintf(stderr, "usage: bench_edit [SCALE]   (the file's licences and users times SCALE, 1 to 64)\n");
         return 2;

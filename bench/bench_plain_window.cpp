@@ -1,7 +1,7 @@
 // bench_plain_window: the yardstick of bench_tree's start-up time, a plain Qt program that builds the main
 // window tolvane shows for a control file: the menus, the toolbar and the status bar, and a child window
 // with the view-by tabs, the tree of the file by licence (read by plain SQL) and the user line. It says
-// "shown" once its window is on the screen.
+// "shown" once its window is on the screen (or, preloaded with bench_first_paint, runs until it is closed).
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     child->setWindowTitle(QString::fromUtf8(argv[1]).section('/', -1));
     child->showMaximized();
     window.show();
+    // Preloaded with bench_first_paint, the program runs as a program does until that library closes it.
+    if (std::getenv("BENCH_FIRST_PAINT_FD"))
+        return app.exec();
     while (!(window.windowHandle() && window.windowHandle()->isExposed()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("shown\n");

@@ -2,6 +2,7 @@
 // against the plain-SQL read of the file's rows; how much memory a tree item costs; and how long the
 // program takes from its start to the shown main window with the sample file, against a plain Qt program
 // that builds the same main window. "--scale N" opens an N-times file by hand and prints its cost.
+#include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,7 +168,7 @@ bool BenchFind(CLCFView* pView, const std::string& size, int nMode) {
             const double ms = watch.Milliseconds();
             next = next < 0 ? ms : std::min(next, ms);
         }
-        const double worst = std::max(top, middle);
+        const double worst = std::max({top, middle, afresh});
         std::printf("%-5s %4d %-12s %8d matches | first %6.2f ms, from the middle %6.2f ms, next %6.2f ms | new "
                     "search from the middle %6.2f ms | walk %6.2f ms (%lld chars) %5.2fx | %s 16 ms\n",
                     size.c_str(), nMode, search.label, nCount, top, middle, next, afresh, walk,
@@ -396,6 +398,58 @@ double TimeToShown(const std::vector<std::string>& args, std::string* pLine = nu
     return ms;
 }
 
+// Starts a program with bench_first_paint preloaded and waits until it says it painted its window: milliseconds
+// from the start, -1 on failure. The program's own output goes nowhere.
+double TimeToFirstPaint(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    constexpr int kPaintFd = 3;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // The read end may hold the very number the write end goes to: it is closed first.
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kPaintFd);
+    if (fds[1] != kPaintFd)
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"LD_PRELOAD=" + ProgramDir() + "/libbench_first_paint.so",
+                                    "BENCH_FIRST_PAINT_FD=" + std::to_string(kPaintFd)};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "BENCH_FIRST_PAINT_FD=", 21) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    Stopwatch watch;
+    pid_t pid = 0;
+    const int nSpawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    double ms = -1;
+    if (nSpawned == 0) {
+        char line[64] = "";
+        FILE* f = fdopen(fds[0], "r");
+        if (f && std::fgets(line, sizeof line, f) && std::strncmp(line, "shown", 5) == 0)
+            ms = watch.Milliseconds();
+        if (f)
+            std::fclose(f);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ms = -1;
+    } else {
+        close(fds[0]);
+    }
+    return ms;
+}
+
 int BenchMemory(const std::string& dir, const std::string& path) {
     const std::string self = ProgramDir() + "/bench_tree";
     long rss[2] = {0, 0}, peak[2] = {0, 0}, items[2] = {0, 0};
@@ -444,6 +498,41 @@ int BenchStartup(const std::string& sample) {
     std::printf("  bare QMainWindow program:       %7.1f ms\n", Median(bareWindow));
     std::printf("  ratio to the same window:       %7.2fx (median of the pairs; spread %.2f to %.2f)\n", Median(ratios),
                 ratios.front(), ratios.back());
+    return 0;
+}
+
+// The installed way: the real program on the sample file against the plain window, each until its first paint,
+// in pairs (the first start of each, which registers the file type in the fresh profile, not counted).
+int BenchRealStartup(const std::string& sample, int nPairs) {
+    const std::string program = ProgramDir() + "/tolvane";
+    const std::string plain = ProgramDir() + "/bench_plain_window";
+    const double p0 = TimeToFirstPaint({program, sample}), w0 = TimeToFirstPaint({plain, sample});
+    if (p0 < 0 || w0 < 0) {
+        std::fprintf(stderr, "bench_tree: %s or the plain window did not paint its window\n", program.c_str());
+        return 1;
+    }
+    std::vector<double> times, window, ratios;
+    for (int r = 0; r < nPairs; ++r) {
+        const double p = TimeToFirstPaint({program, sample});
+        const double w = TimeToFirstPaint({plain, sample});
+        if (p < 0 || w < 0) {
+            std::fprintf(stderr, "bench_tree: a program did not paint its window\n");
+            return 1;
+        }
+        times.push_back(p);
+        window.push_back(w);
+        ratios.push_back(p / w);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t nQuarter = ratios.size() / 4;
+    std::printf("\nThe program itself (%s), start to first paint (platform %s, %d paired runs, medians):\n",
+                program.c_str(), std::getenv("QT_QPA_PLATFORM"), nPairs);
+    std::printf("  tolvane with %s:         %7.1f ms\n", std::filesystem::path(sample).filename().c_str(),
+                Median(times));
+    std::printf("  plain Qt, the same window:      %7.1f ms\n", Median(window));
+    std::printf("  ratio to the same window:       %7.3fx (median of the pairs; middle half %.3f to %.3f, spread %.2f "
+                "to %.2f; aim <= 1.1)\n",
+                Median(ratios), ratios[nQuarter], ratios[ratios.size() - 1 - nQuarter], ratios.front(), ratios.back());
     return 0;
 }
 
@@ -696,6 +785,17 @@ int main(int argc, char** argv) {
             bStartupOnly = true;
             continue;
         }
+        if (std::string(argv[i]) == "--startup-real") {
+            const std::string sample = ProgramDir() + "/../examples/sample.lcf";
+            const int nPairs = i + 1 < argc ? std::max(21, std::atoi(argv[i + 1])) : 41;
+            char dir[] = "/tmp/tolvane-bench-start-XXXXXX";
+            if (!mkdtemp(dir))
+                return 1;
+            IsolateEnvironment(dir);
+            const int n = BenchRealStartup(std::filesystem::canonical(sample).string(), nPairs);
+            std::filesystem::remove_all(dir);
+            return n;
+        }
         if (std::string(argv[i]) == "--scale" && i + 1 < argc) {
             bigScales.push_back(std::atoi(argv[++i]));
             if (bigScales.back() < 1 || bigScales.back() > 64) {
@@ -710,6 +810,7 @@ int main(int argc, char** argv) {
                                  "       bench_tree --scale N... (open, switch, reload and find of N-times files\n"
                                  "                                against their floors, N 1 to 64)\n"
                                  "       bench_tree --startup    (only the start-up figure)\n"
+                                 "       bench_tree --startup-real [PAIRS] (the program itself to its first paint)\n"
                                  "       bench_tree --make N DIR (keeps an N-times file in DIR)\n"
                                  "       bench_tree --build FILE MODE (opens it, switches to MODE: for a profiler)\n"
                                  "       bench_tree --find FILE  (opens it, Find in every mode)\n"

@@ -31,7 +31,7 @@ namespace {
 constexpr int kInfobases = 200;
 constexpr int kPasted = 1000;
 constexpr int kBigUsers = 5000;
-int kRepeats = 3; // the best of this many rounds counts (BENCH_VIEWS_ROUNDS)
+int kRepeats = 5; // each figure is the median of this many rounds (BENCH_VIEWS_ROUNDS), the sides interleaved
 constexpr const char* kSourceLicence = "Pasted users";
 constexpr const char* kBigLicence = "Big licence";
 
@@ -73,55 +73,66 @@ bool MakeFile(const std::string& seed, const std::vector<NFOID>& identities, int
     return BuildPlan(file.path, plan, identities);
 }
 
-double Best(double a, double b) {
-    return a < 0 ? b : std::min(a, b);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The same attaches as the view's paste makes, straight to the store, and detached again.
+// The same attaches as the view's paste makes, straight to the store (timed), and detached again.
 double DirectPaste(HLCF hLCF, const BenchFile& file) {
-    double best = -1;
-    for (int r = 0; r < kRepeats; ++r) {
-        Stopwatch add;
-        for (const std::string& user : file.pasted)
-            if (RM_AddUserA(hLCF, file.target.c_str(), user.c_str()) != 0)
-                return -1;
-        best = Best(best, add.Milliseconds());
-        for (const std::string& user : file.pasted)
-            if (RM_RemoveUserA(hLCF, file.target.c_str(), user.c_str()) != 0)
-                return -1;
-    }
-    return best;
+    Stopwatch add;
+    for (const std::string& user : file.pasted)
+        if (RM_AddUserA(hLCF, file.target.c_str(), user.c_str()) != 0)
+            return -1;
+    const double ms = add.Milliseconds();
+    for (const std::string& user : file.pasted)
+        if (RM_RemoveUserA(hLCF, file.target.c_str(), user.c_str()) != 0)
+            return -1;
+    return ms;
 }
 
 // In mode 0: the users of the source licence copied and pasted into the target (timed), then selected there
-// and deleted again; the best paste of the rounds.
+// and deleted again.
 double ViewPaste(CLCFView* pView, const BenchFile& file) {
-    double best = -1;
+    CTreeCtrl& tree = pView->GetTreeCtrl();
+    HTREEITEM hRoot = tree.GetRootItem();
+    HTREEITEM hSource = ChildByText(tree, hRoot, kSourceLicence);
+    HTREEITEM hTarget = ChildByText(tree, hRoot, file.target);
+    if (!hSource || !hTarget || SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted)
+        return -1;
+    pView->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    const CLCFView::CopyBuf& clipboard = pView->GetClipboard();
+    const std::set<DWORD> pasted(clipboard.m_pIDs, clipboard.m_pIDs + clipboard.m_nCount);
+    tree.SelectItem(hTarget);
+    // Timed until the program waits for input again, every view laid out.
+    Stopwatch paste;
+    pView->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+    QApplication::processEvents();
+    const double ms = paste.Milliseconds();
+    if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
+            return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
+        }) != kPasted)
+        return -1;
+    CLCFView::CopyBuf list;
+    if (!pView->CopySelection(list) || !pView->DeleteSelection(list, FALSE))
+        return -1;
+    return ms;
+}
+
+// Rounds of the store's calls and the view's paste, one after the other; false when a round failed.
+bool PasteRounds(CLCFView* pView, const BenchFile& file, std::vector<double>* pDirect, std::vector<double>& view) {
     for (int r = 0; r < kRepeats; ++r) {
-        CTreeCtrl& tree = pView->GetTreeCtrl();
-        HTREEITEM hRoot = tree.GetRootItem();
-        HTREEITEM hSource = ChildByText(tree, hRoot, kSourceLicence);
-        HTREEITEM hTarget = ChildByText(tree, hRoot, file.target);
-        if (!hSource || !hTarget || SelectChildren(pView, hSource, [](HTREEITEM) { return true; }) != kPasted)
-            return -1;
-        pView->SendMessage(WM_COMMAND, ID_EDIT_COPY);
-        const CLCFView::CopyBuf& clipboard = pView->GetClipboard();
-        const std::set<DWORD> pasted(clipboard.m_pIDs, clipboard.m_pIDs + clipboard.m_nCount);
-        tree.SelectItem(hTarget);
-        // Timed until the program waits for input again, every view laid out.
-        Stopwatch paste;
-        pView->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
-        QApplication::processEvents();
-        best = Best(best, paste.Milliseconds());
-        if (SelectChildren(pView, hTarget, [&](HTREEITEM h) {
-                return pView->TreeItemKind(h) == LCFITEM_USER && pasted.count(DWORD(pView->TreeItemID(h)));
-            }) != kPasted)
-            return -1;
-        CLCFView::CopyBuf list;
-        if (!pView->CopySelection(list) || !pView->DeleteSelection(list, FALSE))
-            return -1;
+        if (pDirect) {
+            pDirect->push_back(DirectPaste(pView->GetDocument()->m_hLCF, file));
+            if (pDirect->back() < 0)
+                return false;
+        }
+        view.push_back(ViewPaste(pView, file));
+        if (view.back() < 0)
+            return false;
     }
-    return best;
+    return true;
 }
 
 CLCFView* OpenView(Program& program, CLCFDoc* pDoc, int nMode) {
@@ -138,7 +149,7 @@ CLCFView* OpenView(Program& program, CLCFDoc* pDoc, int nMode) {
 // The plain way to do what the view by user does for the attached infobase: read the big licence's users
 // through the document, and put one row under each of 5,000 rows of a plain item model.
 double PlainUpdate(CLCFDoc* pDoc, unsigned long dwBig) {
-    double best = -1;
+    std::vector<double> times;
     for (int r = 0; r < kRepeats; ++r) {
         QStandardItemModel model;
         for (int i = 0; i < kBigUsers; ++i)
@@ -152,11 +163,11 @@ double PlainUpdate(CLCFDoc* pDoc, unsigned long dwBig) {
         pDoc->LcfItemEnum(LCFITEM_LICENSE, dwBig, LCFITEM_USER, collect, reinterpret_cast<long>(&users));
         for (size_t i = 0; i < users.size(); ++i)
             model.item(int(i))->appendRow(new QStandardItem(QStringLiteral("Infobase")));
-        best = Best(best, watch.Milliseconds());
+        times.push_back(watch.Milliseconds());
         if (users.size() != size_t(kBigUsers))
             return -1;
     }
-    return best;
+    return Median(times);
 }
 
 // How many users of the view by user list the infobase under the big licence.
@@ -190,14 +201,14 @@ int Bench(int nScale, const BenchFile& file) {
         return IDOK;
     });
 
-    // (a) the paste, alone and with a view in each mode.
-    const double direct = DirectPaste(pDoc->m_hLCF, file);
-    const double alone = ViewPaste(pView, file);
-    // One further view, in each mode in turn; then one in each mode at once.
-    double oneView[3] = {-1, -1, -1};
+    // (a) the paste, alone and with a view in each mode: the store's calls and the view alone interleaved, then
+    // one further view in each mode in turn, then the store's calls and the paste with one view in each mode at
+    // once interleaved.
+    std::vector<double> directAlone, directWith, aloneTimes, withTimes, oneTimes[3];
+    bool bOk = PasteRounds(pView, file, &directAlone, aloneTimes);
     std::vector<CLCFView*> others;
     UINT nItems = 0;
-    for (int nMode = 0; nMode < 3; ++nMode) {
+    for (int nMode = 0; bOk && nMode < 3; ++nMode) {
         CLCFView* pOther = others.empty() ? OpenView(program, pDoc, nMode) : others[0];
         if (!pOther || !program.ChooseMode(pOther, nMode))
             return 1;
@@ -205,9 +216,9 @@ int Bench(int nScale, const BenchFile& file) {
             others.push_back(pOther);
         dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
         program.Pump();
-        oneView[nMode] = ViewPaste(pView, file);
+        bOk = PasteRounds(pView, file, nullptr, oneTimes[nMode]);
     }
-    if (!program.ChooseMode(others[0], 0))
+    if (!bOk || !program.ChooseMode(others[0], 0))
         return 1;
     nItems += others[0]->GetTreeCtrl().GetCount();
     for (int nMode = 1; nMode < 3; ++nMode) {
@@ -219,18 +230,20 @@ int Bench(int nScale, const BenchFile& file) {
     }
     dynamic_cast<CMDIFrameWnd*>(program.MainWnd())->MDIActivate(pView->GetParentFrame());
     program.Pump();
-    const double withViews = ViewPaste(pView, file);
-    if (direct < 0 || alone < 0 || withViews < 0 || *std::min_element(oneView, oneView + 3) < 0 || nOtherBoxes) {
+    bOk = PasteRounds(pView, file, &directWith, withTimes);
+    if (!bOk || nOtherBoxes) {
         std::fprintf(stderr, "bench_views: a paste round failed: %s\n", RM_GetErrorA());
         return 1;
     }
+    const double direct = Median(directAlone), alone = Median(aloneTimes), withViews = Median(withTimes);
+    const double oneView[3] = {Median(oneTimes[0]), Median(oneTimes[1]), Median(oneTimes[2])};
 
     // (b) an infobase attached to the big licence, as the view by user follows it.
     CLCFView* pByUser = others[2];
     const unsigned long dwBig = pDoc->GetLicenseID(kBigLicence);
     const unsigned long dwNfo = pDoc->GetNfoID(&file.identities[size_t(file.nAttachInfobase)], "");
     const unsigned long dwFrom = pDoc->GetLicenseID(file.attachFrom.c_str());
-    double attach = -1, detach = -1;
+    std::vector<double> attaches, detaches;
     for (int r = 0; r < kRepeats; ++r) {
         if (pDoc->LcfLicenseItemAdd(dwBig, LCFITEM_NFO, dwNfo, dwFrom) != 0) {
             std::fprintf(stderr, "bench_views: the attach failed: %s\n", RM_GetErrorA());
@@ -240,7 +253,7 @@ int Bench(int nScale, const BenchFile& file) {
         Stopwatch add;
         pByUser->OnUpdate(nullptr, LCFHINT_ITEM_ADD, &update);
         QApplication::processEvents();
-        attach = Best(attach, add.Milliseconds());
+        attaches.push_back(add.Milliseconds());
         if (ListingsWith(pByUser, dwBig, dwNfo) != kBigUsers) {
             std::fprintf(stderr, "bench_views: the view by user does not list the infobase under every user\n");
             return 1;
@@ -250,10 +263,11 @@ int Bench(int nScale, const BenchFile& file) {
         Stopwatch remove;
         pByUser->OnUpdate(nullptr, LCFHINT_ITEM_REMOVE, &update);
         QApplication::processEvents();
-        detach = Best(detach, remove.Milliseconds());
+        detaches.push_back(remove.Milliseconds());
         if (ListingsWith(pByUser, dwBig, dwNfo) != 0)
             return 1;
     }
+    const double attach = Median(attaches), detach = Median(detaches);
     const double plain = PlainUpdate(pDoc, dwBig);
     if (plain < 0)
         return 1;
@@ -263,6 +277,9 @@ int Bench(int nScale, const BenchFile& file) {
     std::printf("  (a) paste of %d users: store calls %8.1f ms | view by licence alone %8.1f ms (%5.2fx the store) "
                 "| with a view in each mode %8.1f ms (%5.2fx the store) | with / alone %5.2f (aim <= 3)\n",
                 kPasted, direct, alone, alone / direct, withViews, withViews / direct, withViews / alone);
+    std::printf("      the store's calls in the rounds with the views %8.1f ms; with / alone, each against the store "
+                "of its own rounds: %5.2f\n",
+                Median(directWith), (withViews / Median(directWith)) / (alone / direct));
     std::printf("      one further view: in mode 0 %8.1f ms (%5.2fx alone), in mode 1 %8.1f ms (%5.2fx), in mode 2 "
                 "%8.1f ms (%5.2fx)\n",
                 oneView[0], oneView[0] / alone, oneView[1], oneView[1] / alone, oneView[2], oneView[2] / alone);
@@ -323,12 +340,13 @@ int main(int argc, char** argv) {
             std::filesystem::remove(file.path);
         }
         std::printf("\n(a) PasteSelection of the users onto the licence in the tree view by licence, through the "
-                    "document and the store, with the hints to the other views; best of %d. Store calls: "
+                    "document and the store, with the hints to the other views; the store's calls and the paste "
+                    "interleaved. Store calls: "
                     "RM_AddUserA for the same users on the document's handle.\n(b) the view by user's OnUpdate "
                     "for hint 4 (and 5) after the document attached (detached) the infobase; the plain update: "
                     "the licence's users read through the document and one row put under each of %d rows of a "
-                    "QStandardItemModel.\n",
-                    kRepeats, kBigUsers);
+                    "QStandardItemModel.\nMedians of %d rounds.\n",
+                    kBigUsers, kRepeats);
     }
     std::filesystem::remove_all(templ);
     return nResult;

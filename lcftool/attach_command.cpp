@@ -18,7 +18,7 @@ int RunAttach(const std::string& lcfPath, const Membership& membership) {
 
     const std::string what = MemberText(membership);
     const std::string refused =
-        "Could not attach " + what + " to licence " + Quoted(membership.licence) + " in " + Quoted(lcfPath) + ": ";
+        Sentence("Could not attach {1} to licence {2} in {3}: ", {what, Quoted(membership.licence), Quoted(lcfPath)});
     StoreSession store;
     OpenControlFile file;
     if (!OpenForMembershipChange(store, file, lcfPath, login.c_str(), membership, refused, error))
@@ -36,6 +36,6 @@ int RunAttach(const std::string& lcfPath, const Membership& membership) {
         return Fail(refused + StoreErrorText(rc));
     if (file.CommitAndClose(error) != RM_OK)
         return Fail(refused + error);
-    std::printf("Attached %s to licence %s.\n", what.c_str(), Quoted(membership.licence).c_str());
+    std::printf("%s\n", Sentence("Attached {1} to licence {2}.", {what, Quoted(membership.licence)}).c_str());
     return 0;
 }

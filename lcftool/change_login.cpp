@@ -9,24 +9,24 @@ int LoginForChange(HLCF handle, const std::string& lcfPath, const char* password
     if (rc == RM_OK)
         return 1;
     if (rc != RM_E_PASSWORD) {
-        error = "Login to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc);
+        error = Sentence("Login to {1} failed: {2}", {Quoted(lcfPath), StoreErrorText(rc)});
         return 0;
     }
     if (need == LoginNeed::Level1) {
-        error = "The password is not the level-1 password of " + Quoted(lcfPath) + ".";
+        error = Sentence("The password is not the level-1 password of {1}.", {Quoted(lcfPath)});
         return 0;
     }
     rc = RM_LCFLoginA(handle, 2, password);
     if (rc == RM_OK)
         return 2;
     error = rc == RM_E_PASSWORD
-                ? "The password is neither the level-1 nor the level-2 password of " + Quoted(lcfPath) + "."
-                : "Login to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc);
+                ? Sentence("The password is neither the level-1 nor the level-2 password of {1}.", {Quoted(lcfPath)})
+                : Sentence("Login to {1} failed: {2}", {Quoted(lcfPath), StoreErrorText(rc)});
     return 0;
 }
 
 std::string MemberText(const Membership& membership) {
-    return (membership.isUser ? "user " : "infobase ") + Quoted(membership.member);
+    return Sentence(membership.isUser ? "user {1}" : "infobase {1}", {Quoted(membership.member)});
 }
 
 bool OpenForMembershipChange(StoreSession& store, OpenControlFile& file, const std::string& lcfPath, const char* login,

@@ -52,3 +52,29 @@ std::string Quoted(std::string_view text) {
     }
     return shown + '"';
 }
+
+namespace {
+bool s_bGerman = false;
+} // namespace
+
+void SetGermanSentences(bool bGerman) {
+    s_bGerman = bGerman;
+}
+
+std::string Sentence(const char* english, std::initializer_list<std::string> parts) {
+    const char* pattern = english;
+    if (s_bGerman)
+        if (const char* german = GermanSentence(english))
+            pattern = german;
+    std::string text;
+    for (const char* p = pattern; *p; ++p) {
+        // {n}: the n-th part, one digit.
+        if (p[0] == '{' && p[1] >= '1' && p[1] <= '9' && p[2] == '}' && size_t(p[1] - '1') < parts.size()) {
+            text += parts.begin()[p[1] - '1'];
+            p += 2;
+            continue;
+        }
+        text += *p;
+    }
+    return text;
+}

@@ -10,7 +10,7 @@ int RunCreate(const std::string& lcfPath) {
     // The store refuses to overwrite in any case; asking first spares typing two passwords for nothing.
     std::error_code ec;
     if (std::filesystem::symlink_status(lcfPath, ec).type() != std::filesystem::file_type::not_found && !ec)
-        return Fail("Refused to create " + Quoted(lcfPath) + ": the file exists already.");
+        return Fail(Sentence("Refused to create {1}: the file exists already.", {Quoted(lcfPath)}));
 
     std::string error;
     SecretLine level1, level2;

@@ -48,7 +48,7 @@ int FindInfobase(HLCF handle, const Membership& membership, NFOID& found, std::s
             return RM_OK;
         }
     }
-    error = "the licence includes no infobase at that path.";
+    error = Sentence("the licence includes no infobase at that path.");
     return RM_E_NOTFOUND;
 }
 
@@ -62,7 +62,7 @@ int RunDetach(const std::string& lcfPath, const Membership& membership) {
 
     const std::string what = MemberText(membership);
     const std::string refused =
-        "Could not detach " + what + " from licence " + Quoted(membership.licence) + " in " + Quoted(lcfPath) + ": ";
+        Sentence("Could not detach {1} from licence {2} in {3}: ", {what, Quoted(membership.licence), Quoted(lcfPath)});
     StoreSession store;
     OpenControlFile file;
     if (!OpenForMembershipChange(store, file, lcfPath, login.c_str(), membership, refused, error))
@@ -81,6 +81,6 @@ int RunDetach(const std::string& lcfPath, const Membership& membership) {
         return Fail(refused + StoreErrorText(rc));
     if (file.CommitAndClose(error) != RM_OK)
         return Fail(refused + error);
-    std::printf("Detached %s from licence %s.\n", what.c_str(), Quoted(membership.licence).c_str());
+    std::printf("%s\n", Sentence("Detached {1} from licence {2}.", {what, Quoted(membership.licence)}).c_str());
     return 0;
 }

@@ -29,7 +29,8 @@ public:
 
     bool Build(Json& out) {
         std::vector<std::string> licenceNames;
-        if (!Walk(RM_IterateLicensesA(m_handle, "*", "", 0, 1, CollectName, WalkContext(licenceNames)), "the licences"))
+        if (!Walk(RM_IterateLicensesA(m_handle, "*", "", 0, 1, CollectName, WalkContext(licenceNames)),
+                  "Could not list the licences of {1}: {2}"))
             return false;
         Json licences = Json::array();
         for (const std::string& name : licenceNames) {
@@ -40,10 +41,12 @@ public:
         }
 
         std::vector<std::string> users;
-        if (!Walk(RM_IterateUsersA(m_handle, "*", "", 0, 1, CollectName, WalkContext(users)), "the users"))
+        if (!Walk(RM_IterateUsersA(m_handle, "*", "", 0, 1, CollectName, WalkContext(users)),
+                  "Could not list the users of {1}: {2}"))
             return false;
         std::vector<InfobaseEntry> infobases;
-        if (!Walk(RM_IterateInfobasesA(m_handle, 0, 1, CollectInfobase, WalkContext(infobases)), "the infobases"))
+        if (!Walk(RM_IterateInfobasesA(m_handle, 0, 1, CollectInfobase, WalkContext(infobases)),
+                  "Could not list the infobases of {1}: {2}"))
             return false;
         Json infobaseList = Json::array();
         for (const InfobaseEntry& infobase : infobases)
@@ -54,29 +57,30 @@ public:
     }
 
 private:
-    bool Walk(int rc, const std::string& what) {
+    // The sentence names the file as {1} and the store's text as {2}, a licence as {3}.
+    bool Walk(int rc, const char* sentence, const std::string& licence = "") {
         if (WalkSucceeded(rc))
             return true;
-        m_error = "Could not list " + what + " of " + Quoted(m_lcfPath) + ": " + StoreErrorText(rc);
+        m_error = Sentence(sentence, {Quoted(m_lcfPath), StoreErrorText(rc), Quoted(licence)});
         return false;
     }
 
     bool DumpLicence(const std::string& name, Json& out) {
-        const std::string where = "licence " + Quoted(name);
         RMLICENSEA record;
         std::memset(&record, 0, sizeof record);
         record.dwSize = sizeof record;
         if (int rc = RM_ReadLicenseA(m_handle, name.c_str(), &record); rc != RM_OK) {
-            m_error = "Could not read " + where + " of " + Quoted(m_lcfPath) + ": " + StoreErrorText(rc);
+            m_error = Sentence("Could not read licence {1} of {2}: {3}",
+                               {Quoted(name), Quoted(m_lcfPath), StoreErrorText(rc)});
             return false;
         }
         std::vector<std::string> users;
         if (!Walk(RM_IterateLicenseUsersA(m_handle, name.c_str(), "*", "", 0, 1, CollectName, WalkContext(users)),
-                  "the users of " + where))
+                  "Could not list the users of licence {3} of {1}: {2}", name))
             return false;
         std::vector<InfobaseEntry> infobases;
         if (!Walk(RM_IterateLicenseInfobasesA(m_handle, name.c_str(), 0, 1, CollectInfobase, WalkContext(infobases)),
-                  "the infobases of " + where))
+                  "Could not list the infobases of licence {3} of {1}: {2}", name))
             return false;
 
         Json infobaseList = Json::array();
@@ -100,8 +104,8 @@ private:
         std::vector<char> buffer(RMX_INFOBASE_PATH_MAX + 1);
         int rc = RMX_GetInfobasePathA(m_handle, licence.c_str(), &infobase.id, buffer.data(), buffer.size());
         if (rc != RM_OK) {
-            m_error = "Could not read the path of infobase " + Quoted(infobase.title) + " in licence " +
-                      Quoted(licence) + " of " + Quoted(m_lcfPath) + ": " + StoreErrorText(rc);
+            m_error = Sentence("Could not read the path of infobase {1} in licence {2} of {3}: {4}",
+                               {Quoted(infobase.title), Quoted(licence), Quoted(m_lcfPath), StoreErrorText(rc)});
             return false;
         }
         path = FieldText(buffer.data(), buffer.size());
@@ -131,6 +135,6 @@ int RunDump(const std::string& lcfPath) {
     std::cout << dump.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     std::cout.flush();
     if (!std::cout)
-        return Fail("Could not write the dump of " + Quoted(lcfPath) + " to standard output.");
+        return Fail(Sentence("Could not write the dump of {1} to standard output.", {Quoted(lcfPath)}));
     return 0;
 }

@@ -231,7 +231,7 @@ int Commit(OpenControlFile& file, const std::string& refused, const std::string&
 }
 
 int RunLicenceAdd(const std::string& lcfPath, const std::string& name, const EntryArguments& args) {
-    const std::string refused = "Could not add licence " + Quoted(name) + " to " + Quoted(lcfPath) + ": ";
+    const std::string refused = Sentence("Could not add licence {1} to {2}: ", {Quoted(name), Quoted(lcfPath)});
     std::string error;
     if (!TextsFit(args, refused, error))
         return Fail(error);
@@ -248,11 +248,12 @@ int RunLicenceAdd(const std::string& lcfPath, const std::string& name, const Ent
     SetTexts(record, args);
     if (int rc = RM_CreateLicenseA(file.Handle(), &record); rc != RM_OK)
         return Fail(refused + StoreErrorText(rc));
-    return Commit(file, refused, "Added licence " + Quoted(name) + ".");
+    return Commit(file, refused, Sentence("Added licence {1}.", {Quoted(name)}));
 }
 
 int RunLicenceSetText(const std::string& lcfPath, const std::string& name, const EntryArguments& args) {
-    const std::string refused = "Could not set the texts of licence " + Quoted(name) + " in " + Quoted(lcfPath) + ": ";
+    const std::string refused =
+        Sentence("Could not set the texts of licence {1} in {2}: ", {Quoted(name), Quoted(lcfPath)});
     std::string error;
     if (!TextsFit(args, refused, error))
         return Fail(error);
@@ -267,11 +268,11 @@ int RunLicenceSetText(const std::string& lcfPath, const std::string& name, const
     SetTexts(record, args);
     if (int rc = RM_WriteLicenseA(file.Handle(), &record); rc != RM_OK)
         return Fail(refused + StoreErrorText(rc));
-    return Commit(file, refused, "Set the texts of licence " + Quoted(name) + ".");
+    return Commit(file, refused, Sentence("Set the texts of licence {1}.", {Quoted(name)}));
 }
 
 int RunLicenceDelete(const std::string& lcfPath, const std::string& name) {
-    const std::string refused = "Could not delete licence " + Quoted(name) + " from " + Quoted(lcfPath) + ": ";
+    const std::string refused = Sentence("Could not delete licence {1} from {2}: ", {Quoted(name), Quoted(lcfPath)});
     std::string error;
     StoreSession store;
     OpenControlFile file;
@@ -279,11 +280,11 @@ int RunLicenceDelete(const std::string& lcfPath, const std::string& name) {
         return Fail(error);
     if (int rc = RM_RemoveLicenseA(file.Handle(), name.c_str()); rc != RM_OK)
         return Fail(refused + StoreErrorText(rc));
-    return Commit(file, refused, "Deleted licence " + Quoted(name) + ".");
+    return Commit(file, refused, Sentence("Deleted licence {1}.", {Quoted(name)}));
 }
 
 int RunUserDelete(const std::string& lcfPath, const std::string& name) {
-    const std::string refused = "Could not delete user " + Quoted(name) + " from " + Quoted(lcfPath) + ": ";
+    const std::string refused = Sentence("Could not delete user {1} from {2}: ", {Quoted(name), Quoted(lcfPath)});
     std::string error;
     StoreSession store;
     OpenControlFile file;
@@ -295,13 +296,14 @@ int RunUserDelete(const std::string& lcfPath, const std::string& name) {
     if (!WalkSucceeded(walk))
         return Fail(refused + StoreErrorText(walk));
     if (licences.empty())
-        return Fail(refused + "no licence includes that user.");
+        return Fail(refused + Sentence("no licence includes that user."));
     for (const std::string& licence : licences)
         if (int rc = RM_RemoveUserA(file.Handle(), licence.c_str(), name.c_str()); rc != RM_OK)
             return Fail(refused + StoreErrorText(rc));
-    return Commit(file, refused,
-                  "Deleted user " + Quoted(name) + " from " + std::to_string(licences.size()) +
-                      (licences.size() == 1 ? " licence." : " licences."));
+    return Commit(
+        file, refused,
+        Sentence(licences.size() == 1 ? "Deleted user {1} from {2} licence." : "Deleted user {1} from {2} licences.",
+                 {Quoted(name), std::to_string(licences.size())}));
 }
 
 // The identities the argument names: its identity, or those that some licence includes under its path.
@@ -348,7 +350,7 @@ int FindInfobases(HLCF handle, const std::string& named, std::vector<NFOID>& fou
 }
 
 int RunInfobaseDelete(const std::string& lcfPath, const std::string& named) {
-    const std::string refused = "Could not delete infobase " + Quoted(named) + " from " + Quoted(lcfPath) + ": ";
+    const std::string refused = Sentence("Could not delete infobase {1} from {2}: ", {Quoted(named), Quoted(lcfPath)});
     std::string error;
     StoreSession store;
     OpenControlFile file;
@@ -370,15 +372,16 @@ int RunInfobaseDelete(const std::string& lcfPath, const std::string& named) {
             ++detached;
         }
     }
-    return Commit(file, refused,
-                  "Deleted infobase " + Quoted(named) + " from " + std::to_string(detached) +
-                      (detached == 1 ? " licence." : " licences."));
+    return Commit(
+        file, refused,
+        Sentence(detached == 1 ? "Deleted infobase {1} from {2} licence." : "Deleted infobase {1} from {2} licences.",
+                 {Quoted(named), std::to_string(detached)}));
 }
 
 int RunInfobaseMove(const std::string& lcfPath, const std::string& oldPath, const std::string& newPath,
                     bool notYetInstalled) {
     const std::string refused =
-        "Could not move infobase " + Quoted(oldPath) + " to " + Quoted(newPath) + " in " + Quoted(lcfPath) + ": ";
+        Sentence("Could not move infobase {1} to {2} in {3}: ", {Quoted(oldPath), Quoted(newPath), Quoted(lcfPath)});
     std::string error;
     StoreSession store;
     OpenControlFile file;
@@ -390,7 +393,7 @@ int RunInfobaseMove(const std::string& lcfPath, const std::string& oldPath, cons
                                          notYetInstalled ? RMX_MOVE_NOT_YET_PLACED : 0u);
     if (rc != RM_OK)
         return Fail(StoreErrorText(rc));
-    return Commit(file, refused, "Moved infobase " + Quoted(oldPath) + " to " + Quoted(newPath) + ".");
+    return Commit(file, refused, Sentence("Moved infobase {1} to {2}.", {Quoted(oldPath), Quoted(newPath)}));
 }
 
 int RunList(const std::string& lcfPath, std::string_view what, bool json) {
@@ -445,7 +448,7 @@ int RunList(const std::string& lcfPath, std::string_view what, bool json) {
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0)
-        return Fail("Could not write the list to standard output.");
+        return Fail(Sentence("Could not write the list to standard output."));
     return 0;
 }
 

@@ -252,8 +252,8 @@ int Main(int argc, char** argv) {
     return UsageError("Unknown command " + Quoted(name) + ".");
 }
 
-// The store's texts follow the user's locale for messages (LC_ALL, else LC_MESSAGES, else LANG): German for a
-// German locale, English otherwise.
+// The store's texts and lcftool's own sentences follow the user's locale for messages (LC_ALL, else LC_MESSAGES, else
+// LANG): German for a German locale, English otherwise.
 void ChooseStoreLanguage() {
     const char* locale = nullptr;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
@@ -264,6 +264,7 @@ void ChooseStoreLanguage() {
     const bool german = locale && locale[0] == 'd' && locale[1] == 'e' &&
                         (locale[2] == '\0' || locale[2] == '_' || locale[2] == '.' || locale[2] == '@');
     RMX_SetLanguage(german ? 1031 : 1033);
+    SetGermanSentences(german);
 }
 
 } // namespace

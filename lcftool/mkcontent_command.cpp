@@ -46,14 +46,14 @@ bool SourceInFolder(const std::filesystem::path& folder, const std::string& name
 bool ReadSources(const std::string& listPath, std::vector<SourceEntry>& out, std::string& error) {
     std::ifstream list(listPath, std::ios::binary);
     if (!list) {
-        error = "The entry list " + Quoted(listPath) + " could not be read.";
+        error = Sentence("The entry list {1} could not be read.", {Quoted(listPath)});
         return false;
     }
     std::error_code ec;
     const std::filesystem::path folder =
         std::filesystem::canonical(std::filesystem::absolute(listPath, ec).parent_path(), ec);
     if (ec) {
-        error = "The folder of the entry list " + Quoted(listPath) + " could not be found.";
+        error = Sentence("The folder of the entry list {1} could not be found.", {Quoted(listPath)});
         return false;
     }
     std::string line;
@@ -99,7 +99,7 @@ bool ReadSources(const std::string& listPath, std::vector<SourceEntry>& out, std
 int RunMkContent(const std::string& infobasePath, const std::string& title, const std::string& listPath) {
     std::error_code ec;
     if (std::filesystem::symlink_status(infobasePath, ec).type() != std::filesystem::file_type::not_found && !ec)
-        return Fail("Refused to create infobase file " + Quoted(infobasePath) + ": the file exists already.");
+        return Fail(Sentence("Refused to create infobase file {1}: the file exists already.", {Quoted(infobasePath)}));
     std::string error;
     std::vector<SourceEntry> sources;
     if (!ReadSources(listPath, sources, error))
@@ -109,7 +109,7 @@ int RunMkContent(const std::string& infobasePath, const std::string& title, cons
     if (!ReadPasswordLine("infobase password", password, error))
         return Fail(error);
     if (password.empty())
-        return Fail("Refused to create infobase file " + Quoted(infobasePath) + ": the password is empty.");
+        return Fail(Sentence("Refused to create infobase file {1}: the password is empty.", {Quoted(infobasePath)}));
 
     std::vector<RMXCONTENTENTRYA> entries;
     for (const SourceEntry& s : sources)

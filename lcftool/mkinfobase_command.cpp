@@ -9,7 +9,7 @@
 int RunMkInfobase(const std::string& infobasePath, const std::string& title) {
     std::error_code ec;
     if (std::filesystem::symlink_status(infobasePath, ec).type() != std::filesystem::file_type::not_found && !ec)
-        return Fail("Refused to create infobase file " + Quoted(infobasePath) + ": the file exists already.");
+        return Fail(Sentence("Refused to create infobase file {1}: the file exists already.", {Quoted(infobasePath)}));
 
     std::string error;
     SecretLine password;
@@ -17,7 +17,7 @@ int RunMkInfobase(const std::string& infobasePath, const std::string& title) {
         return Fail(error);
     // The program's password prompt never accepts an empty answer, so such a file could never be added.
     if (password.empty())
-        return Fail("Refused to create infobase file " + Quoted(infobasePath) + ": the password is empty.");
+        return Fail(Sentence("Refused to create infobase file {1}: the password is empty.", {Quoted(infobasePath)}));
 
     StoreSession store;
     if (store.Start(error) != RM_OK)

@@ -16,12 +16,12 @@ int RunPasswd(const std::string& lcfPath, int level) {
         !ReadPasswordLine("new password again", repeated, error))
         return Fail(error);
     const std::string refused =
-        "The password for level " + std::to_string(level) + " of " + Quoted(lcfPath) + " was not changed: ";
+        Sentence("The password for level {1} of {2} was not changed: ", {std::to_string(level), Quoted(lcfPath)});
     if (replacement.size() != repeated.size() ||
         std::memcmp(replacement.c_str(), repeated.c_str(), replacement.size()) != 0)
-        return Fail(refused + "the two new passwords differ.");
+        return Fail(refused + Sentence("the two new passwords differ."));
     if (replacement.empty())
-        return Fail(refused + "the new password is empty.");
+        return Fail(refused + Sentence("the new password is empty."));
 
     StoreSession store;
     if (store.Start(error) != RM_OK)
@@ -39,7 +39,9 @@ int RunPasswd(const std::string& lcfPath, int level) {
     if (rc != RM_OK)
         return Fail(StoreErrorText(rc));
     if (file.CommitAndClose(error) != RM_OK)
-        return Fail("Could not save the new password to " + Quoted(lcfPath) + ": " + error);
-    std::printf("The password for level %d of %s was changed.\n", level, Quoted(lcfPath).c_str());
+        return Fail(Sentence("Could not save the new password to {1}: {2}", {Quoted(lcfPath), error}));
+    std::printf(
+        "%s\n",
+        Sentence("The password for level {1} of {2} was changed.", {std::to_string(level), Quoted(lcfPath)}).c_str());
     return 0;
 }

@@ -84,16 +84,18 @@ int RunPopulate(const std::string& lcfPath, const std::string& contentPath) {
     if (file.Open(lcfPath, error) != RM_OK)
         return Fail(error);
     if (int rc = RM_LCFLoginA(file.Handle(), 1, password.c_str()); rc != RM_OK)
-        return Fail("Login at level 1 to " + Quoted(lcfPath) + " failed: " + StoreErrorText(rc));
+        return Fail(Sentence("Login at level 1 to {1} failed: {2}", {Quoted(lcfPath), StoreErrorText(rc)}));
 
     Counts counts;
     for (size_t i = 0; i < content.licences.size(); ++i)
         if (!AddLicence(file.Handle(), contentPath, i + 1, content.licences[i], counts, error))
             return Fail(error + " Nothing was changed in " + Quoted(lcfPath) + ".");
     if (file.CommitAndClose(error) != RM_OK)
-        return Fail("Could not save the changes to " + Quoted(lcfPath) + ": " + error);
+        return Fail(Sentence("Could not save the changes to {1}: {2}", {Quoted(lcfPath), error}));
 
-    std::printf("Added %zu licences, %zu user memberships and %zu infobase memberships to %s.\n", counts.licences,
-                counts.users, counts.infobases, Quoted(lcfPath).c_str());
+    std::printf("%s\n", Sentence("Added {1} licences, {2} user memberships and {3} infobase memberships to {4}.",
+                                 {std::to_string(counts.licences), std::to_string(counts.users),
+                                  std::to_string(counts.infobases), Quoted(lcfPath)})
+                            .c_str());
     return 0;
 }

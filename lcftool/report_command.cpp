@@ -23,6 +23,6 @@ int RunReport(const std::string& lcfPath, const std::string& by, const std::stri
                                                          : report::ReportOrder::ByLicence;
     const std::string text = format == "html" ? report::ReportHtml(data, order) : report::ReportCsv(data, order);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        return Fail("Could not write the report of " + Quoted(lcfPath) + " to standard output.");
+        return Fail(Sentence("Could not write the report of {1} to standard output.", {Quoted(lcfPath)}));
     return 0;
 }

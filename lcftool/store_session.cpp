@@ -1,10 +1,12 @@
 #include "store_session.h"
 
+#include "console_text.h"
+
 std::string StoreErrorText(int rc) {
     const char* text = RM_GetErrorA();
     if (text && *text)
         return text;
-    return "The rights store failed with error code " + std::to_string(rc) + ".";
+    return Sentence("The rights store failed with error code {1}.", {std::to_string(rc)});
 }
 
 StoreSession::~StoreSession() {
@@ -15,7 +17,7 @@ StoreSession::~StoreSession() {
 int StoreSession::Start(std::string& error) {
     int rc = RM_Initialize(RM_INTERFACE_VERSION);
     if (rc != RM_OK) {
-        error = "The rights store could not start: " + StoreErrorText(rc);
+        error = Sentence("The rights store could not start: {1}", {StoreErrorText(rc)});
         return rc;
     }
     m_started = true;

@@ -55,6 +55,8 @@ CTolvaneApp::CTolvaneApp() = default;
 
 BOOL CTolvaneApp::InitInstance() {
     gAppInstance = m_hInstance;
+    // A run's status tells only of its own lost changes.
+    CLCFDoc::TakeChangesLost();
 
     // Every menu, dialog, string and toolbar lives in the resource library: it comes first.
     char szError[kLoaderErrorSize] = "";
@@ -138,7 +140,12 @@ int CTolvaneApp::ExitInstance() {
     RM_Terminate();
     NFOHelpExit();
     const int nCode = CWinApp::ExitInstance();
-    return m_nStartFailure ? m_nStartFailure : nCode;
+    // Changes that a file could not save are lost: whoever ended the program (a script's signal, a session
+    // manager) learns it from the status, as from the display's loss.
+    const bool bChangesLost = CLCFDoc::TakeChangesLost();
+    if (m_nStartFailure)
+        return m_nStartFailure;
+    return bChangesLost ? 1 : nCode;
 }
 
 void CTolvaneApp::OnAppAbout() {

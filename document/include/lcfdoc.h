@@ -68,6 +68,9 @@ public:
     unsigned long GetAccessMask() const { return m_dwAccessMask; }
     // Shows the store's last error text (OK only, help context 208); nothing when the store has none.
     static void DisplayLastError();
+    // True when a file closed with its changes lost (a commit that failed for good) since the last call: the
+    // program then ends with a status that says so. Each run of the program takes it once, at its end.
+    static bool TakeChangesLost();
 
     // The identifier of a licence, user or infobase, allocated the first time the document meets it.
     unsigned long GetLicenseID(const char* pszName);
@@ -264,6 +267,7 @@ private:
     std::vector<CString> FileUserNames();
 
     static CLCFDocUI* s_pUI;
+    static bool s_bChangesLost;
 
     // Shows or hides the changed-elsewhere notice on every frame of the document.
     void ShowChangedNotice(BOOL bShow);

@@ -1,6 +1,8 @@
 // The document's life: creation, opening in the store, and closing with the one commit.
 #include "lcfdoc.h"
 
+#include <utility>
+
 #include "cdialog.h"
 #include "msgbox.h"
 #include "resource.h"
@@ -38,6 +40,12 @@ void CLCFDoc::OnDisplayLost() {
     CloseControlFile();
 }
 
+bool CLCFDoc::s_bChangesLost = false;
+
+bool CLCFDoc::TakeChangesLost() {
+    return std::exchange(s_bChangesLost, false);
+}
+
 void CLCFDoc::CloseControlFile() {
     if (m_hLCF == 0)
         return;
@@ -53,6 +61,7 @@ void CLCFDoc::CloseControlFile() {
         const CString path = GetPathName();
         CString text;
         if (rc == RM_E_LOST || !AfxCanAskUser()) {
+            s_bChangesLost = true;
             AfxFormatString2(text, IDS_COMMIT_LOST, path, why);
             AfxMessageBox(text, MB_OK | MB_ICONERROR, IDS_COMMIT_LOST);
             break;
@@ -61,6 +70,7 @@ void CLCFDoc::CloseControlFile() {
         const int answer = AfxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION, IDS_COMMIT_FAILED);
         if (answer == IDRETRY)
             continue;
+        s_bChangesLost = true;
         if (answer != IDCANCEL) {
             // The box gave no answer: the file closes all the same, and the user is told so.
             AfxFormatString2(text, IDS_COMMIT_LOST, path, why);

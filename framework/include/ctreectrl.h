@@ -117,6 +117,9 @@ public:
     // Insertion: hInsertAfter is TVI_FIRST, TVI_LAST, TVI_SORT (case-insensitive order of code points among
     // the siblings, found by binary search) or a sibling to insert after.
     HTREEITEM InsertItem(const TVINSERTSTRUCT* lpInsertStruct);
+    // The same; hLike (or null), an item that shows the text and images the new one has, lends it what it shows,
+    // which is then not looked up again (as with InsertItems' phLikes).
+    HTREEITEM InsertItem(const TVINSERTSTRUCT* lpInsertStruct, HTREEITEM hLike);
     HTREEITEM InsertItem(UINT nMask, const char* lpszItem, int nImage, int nSelectedImage, UINT nState, UINT nStateMask,
                          LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
     HTREEITEM InsertItem(const char* lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
@@ -136,8 +139,9 @@ public:
     // An item together with its children (all under it, each placed as InsertItem would place it in this
     // order), told to the views as one new row: they need not look for a row that gains its first children.
     // The children's handles go to phChildren.
+    // phLikes (or null) lend the children what they show, as with InsertItems.
     HTREEITEM InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
-                                     HTREEITEM* phChildren);
+                                     HTREEITEM* phChildren, const HTREEITEM* phLikes = nullptr);
 
     // Navigation.
     HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;

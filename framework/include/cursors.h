@@ -1,6 +1,8 @@
 // Mouse cursors: standard shapes and cursors from the resource library, shown with SetCursor.
 #pragma once
 
+#include <chrono>
+
 #include "wintypes.h"
 
 // Standard cursors.
@@ -32,3 +34,8 @@ public:
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
+
+// Since when the user has been waiting: while the program starts, since the process began; else since the
+// outermost wait cursor was made (now, when none is shown). Work that tells the user it is under way once it
+// has taken long counts from then, not from its own start.
+std::chrono::steady_clock::time_point AfxWaitingSince();

@@ -152,6 +152,7 @@ private:
     BOOL HandOverToRunningInstance(const char* lpszFileName);
     friend int AfxWinMain(int argc, char* argv[]);
     friend struct AfxShellServer;
+    friend void AfxTermForTesting();
 
     DECLARE_MESSAGE_MAP()
 };

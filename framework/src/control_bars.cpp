@@ -334,6 +334,9 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
         label->setTextFormat(Qt::PlainText);
         if (i == 0) {
             label->setText(AfxQ(AfxLoadFrameworkString(AFX_IDS_IDLEMESSAGE)));
+            // The message pane takes the room the indicators leave and cuts a longer text: a command's prompt
+            // must not make the window wider than its user left it.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(label, 1);
         } else {
             std::string s;

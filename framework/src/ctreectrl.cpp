@@ -1,5 +1,6 @@
 #include "ctreectrl.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -10,7 +11,16 @@ IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 namespace {
 AfxTreeWidget* TreeOf(const CWnd* w) {
-    return dynamic_cast<AfxTreeWidget*>(w->GetWidget());
+    // A change of the file makes many calls on one tree in a row: the last tree found is kept by its handle
+    // (a handle is never given to another window) and a pointer that goes null with the widget.
+    static HWND s_hLast = nullptr;
+    static QPointer<AfxTreeWidget> s_last;
+    if (w->m_hWnd && w->m_hWnd == s_hLast && s_last)
+        return s_last.data();
+    auto* t = dynamic_cast<AfxTreeWidget*>(w->GetWidget());
+    s_hLast = w->m_hWnd;
+    s_last = t;
+    return t;
 }
 AfxTreeNode* ItemOf(HTREEITEM h) {
     return (h && h != TVI_ROOT) ? AfxTreeWidget::Item(h) : nullptr;
@@ -38,14 +48,19 @@ void CTreeCtrl::SetRedraw(BOOL bRedraw) {
 }
 
 HTREEITEM CTreeCtrl::InsertItemWithChildren(const TVINSERTSTRUCT* pItem, const TVINSERTSTRUCT* pChildren, int nChildren,
-                                            HTREEITEM* phChildren) {
+                                            HTREEITEM* phChildren, const HTREEITEM* phLikes) {
     AfxTreeWidget* t = TreeOf(this);
-    return t && pItem ? t->InsertWithChildren(*pItem, pChildren, nChildren, phChildren) : nullptr;
+    return t && pItem ? t->InsertWithChildren(*pItem, pChildren, nChildren, phChildren, phLikes) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct) {
     AfxTreeWidget* t = TreeOf(this);
     return t && lpInsertStruct ? t->Insert(*lpInsertStruct) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* lpInsertStruct, HTREEITEM hLike) {
+    AfxTreeWidget* t = TreeOf(this);
+    return t && lpInsertStruct ? t->Insert(*lpInsertStruct, ItemOf(hLike)) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(UINT nMask, const char* lpszItem, int nImage, int nSelectedImage, UINT nState,
@@ -305,11 +320,7 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) 
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     AfxTreeWidget* t = TreeOf(this);
     AfxTreeNode* i = ItemOf(hItem);
-    if (!t || !i)
-        return 0;
-    TVITEM full;
-    t->FillItem(i, full);
-    return full.state & nStateMask;
+    return t && i ? t->ItemState(i, nStateMask) : 0;
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resource_templates.h"
+#include "session_end.h"
 
 namespace {
 std::vector<QCursor>& Cursors() {
@@ -104,12 +105,30 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     return previous;
 }
 
+namespace {
+// Made as the program is loaded, before main().
+const std::chrono::steady_clock::time_point s_processStart = std::chrono::steady_clock::now();
+int s_nWaits = 0;
+std::chrono::steady_clock::time_point s_waitingSince;
+} // namespace
+
+std::chrono::steady_clock::time_point AfxWaitingSince() {
+    const auto now = std::chrono::steady_clock::now();
+    auto since = s_nWaits > 0 ? s_waitingSince : now;
+    if (AfxIsStarting() && s_processStart < since)
+        since = s_processStart;
+    return since;
+}
+
 CWaitCursor::CWaitCursor() {
+    if (s_nWaits++ == 0)
+        s_waitingSince = std::chrono::steady_clock::now();
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 void CWaitCursor::Restore() {
     QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
 }
 CWaitCursor::~CWaitCursor() {
+    --s_nWaits;
     QApplication::restoreOverrideCursor();
 }

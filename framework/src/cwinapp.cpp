@@ -400,6 +400,8 @@ void AfxTermForTesting() {
         app->PumpMessages();
         delete app->m_pDocManager;
         app->m_pDocManager = nullptr;
+        // The next test's program serves open requests of its own, in its own runtime folder.
+        app->StopShellServer();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -163,6 +163,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        if (e->type() == QEvent::DeferredDelete)
+            return QLineEdit::event(e); // deletes the edit: nothing of it may be touched after
         const bool bResult = QLineEdit::event(e);
         InsertWhatFits();
         return bResult;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <deque>
 
@@ -413,7 +414,11 @@ bool AfxProcessOnePostedMessage() {
         return false;
     s_idleDue = true;
     if (msg.message == WM_QUIT && !msg.hwnd) {
-        QCoreApplication::exit(int(msg.wParam));
+        // Only a running loop can end. Outside every loop (a caller that pumps the queue itself) exit() would
+        // only mark the thread as quitting, and every loop opened after it, a dialog's or a message box's,
+        // would end at once without showing anything.
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(int(msg.wParam));
         return true;
     }
     if (AfxRecord(msg.hwnd))

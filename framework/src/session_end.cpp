@@ -216,6 +216,10 @@ void AfxSetStarting(bool bStarting) {
     s_bStarting = bStarting;
 }
 
+bool AfxIsStarting() {
+    return s_bStarting;
+}
+
 BOOL AfxEndSession(BOOL bInteract) {
     if (s_bEnding)
         return TRUE;

@@ -8,3 +8,4 @@ void AfxInstallSessionEnd();
 void AfxSetMessageLoopRunning(bool bRunning);
 // Whether the program's start (InitInstance) runs: a close must wait for it.
 void AfxSetStarting(bool bStarting);
+bool AfxIsStarting();

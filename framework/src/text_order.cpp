@@ -38,7 +38,7 @@ UCollator* Collator() {
 
 } // namespace
 
-void AfxCollationKey(std::string_view text, std::string& out) {
+void AfxMakeCollationKey(std::string_view text, std::string& out) {
     thread_local std::vector<UChar> utf16;
     utf16.resize(text.size() + 1);
     int32_t length = 0;
@@ -59,6 +59,30 @@ void AfxCollationKey(std::string_view text, std::string& out) {
     }
     // The key ends in a zero byte, which adds nothing to a comparison.
     out.resize(size > 0 ? size_t(size - 1) : 0);
+}
+
+void AfxCollationKey(std::string_view text, std::string& out) {
+    // One change of the file looks for the same few names several times over (the place of a user among a
+    // licence's members, then the user among equal texts): the last keys made are kept, as the collation
+    // stays the same for the whole run.
+    struct Recent {
+        bool bUsed = false;
+        std::string text, key;
+    };
+    constexpr size_t kRecent = 8;
+    thread_local Recent recent[kRecent];
+    thread_local size_t nNext = 0;
+    for (const Recent& r : recent)
+        if (r.bUsed && r.text == text) {
+            out = r.key;
+            return;
+        }
+    AfxMakeCollationKey(text, out);
+    Recent& slot = recent[nNext];
+    slot.bUsed = true;
+    nNext = (nNext + 1) % kRecent;
+    slot.text.assign(text);
+    slot.key = out;
 }
 
 int AfxCompareTextSorted(const char* a, const char* b) {

@@ -11,7 +11,10 @@ void AfxTreeFind::Prepare(std::string_view part, int nImage) {
         m_generation = m_model.Generation();
         m_matched.resize(labels.Slots(), 0);
         m_total = 0;
-        for (uint32_t id = 0; id < labels.Slots(); ++id) {
+        const uint32_t nSlots = labels.Slots();
+        for (uint32_t id = 0; id < nSlots; ++id) {
+            if (id + 16 < nSlots)
+                __builtin_prefetch(&labels[id + 16]); // read from memory ahead, as below
             const AfxTreeLabels::Label& label = labels[id];
             if (label.made > m_madeSeen)
                 m_matched[id] = MatchesLabel(label) ? 1 : 0;
@@ -28,7 +31,15 @@ void AfxTreeFind::Prepare(std::string_view part, int nImage) {
         ++m_stamp;
     m_matched.assign(labels.Slots(), 0);
     m_total = 0;
-    for (uint32_t id = 0; id < labels.Slots(); ++id) {
+    // Every label is read once, and its folded text lies elsewhere: both are asked for from memory some labels
+    // ahead (a large tree's labels are far beyond the caches).
+    constexpr uint32_t kAhead = 8;
+    const uint32_t nSlots = labels.Slots();
+    for (uint32_t id = 0; id < nSlots; ++id) {
+        if (id + 2 * kAhead < nSlots)
+            __builtin_prefetch(&labels[id + 2 * kAhead]);
+        if (id + kAhead < nSlots)
+            __builtin_prefetch(labels[id + kAhead].key.data());
         const AfxTreeLabels::Label& label = labels[id];
         if (MatchesLabel(label)) {
             m_matched[id] = 1;
@@ -42,8 +53,66 @@ bool AfxTreeFind::MatchesLabel(const AfxTreeLabels::Label& label) const {
     return label.uses > 0 && (m_image < 0 || label.image == m_image) && label.key.find(m_part) != std::u32string::npos;
 }
 
+namespace {
+// An item among this many siblings or more keeps the list of the labels below it: a search from the middle of
+// such a run counts the branches of half of it.
+constexpr size_t kKeepAmongSiblings = 64;
+} // namespace
+
+void AfxTreeFind::CollectLabels(const AfxTreeNode* node, std::vector<uint32_t>& out) {
+    for (size_t k = 0; k < node->children.size(); ++k) {
+        const uint32_t entry = node->childLabels[k];
+        out.push_back(entry & ~kLabelHasChildren);
+        if (entry & kLabelHasChildren)
+            CollectLabels(node->children[k], out);
+    }
+}
+
+bool AfxTreeFind::HasKeptList(const AfxTreeNode* node) {
+    return !node->children.empty() && node->parent && node->parent->children.size() >= kKeepAmongSiblings;
+}
+
+AfxTreeFind::KeptList& AfxTreeFind::KeptListOf(AfxTreeNode* node) {
+    // The item's searchBelow names its slot; its own stamp stays 0, so that nothing reads the slot as a count.
+    uint32_t slot = node->searchBelow;
+    if (node->labelsKept && slot < m_kept.size() && m_kept[slot].owner == node)
+        return m_kept[slot];
+    // Lists of items that went are given up all at once when they hold as many labels as the tree has items.
+    if (m_keptLabels > size_t(m_model.Count()) + 4096) {
+        m_kept.clear();
+        m_keptLabels = 0;
+    }
+    if (slot >= m_kept.size() || m_kept[slot].owner != node) {
+        slot = uint32_t(m_kept.size());
+        m_kept.emplace_back();
+    }
+    KeptList& kept = m_kept[slot];
+    m_keptLabels -= kept.labels.size();
+    kept.owner = node;
+    kept.labels.clear();
+    CollectLabels(node, kept.labels);
+    kept.labels.shrink_to_fit();
+    kept.stamp = 0;
+    m_keptLabels += kept.labels.size();
+    node->searchStamp = 0;
+    node->searchBelow = slot;
+    node->labelsKept = true;
+    return kept;
+}
+
 // The matches below the node, counted once per search.
 uint32_t AfxTreeFind::Below(AfxTreeNode* node) {
+    if (HasKeptList(node)) {
+        KeptList& kept = KeptListOf(node);
+        if (kept.stamp != m_stamp) {
+            uint32_t n = 0;
+            for (uint32_t id : kept.labels)
+                n += uint32_t(m_matched[id]);
+            kept.stamp = m_stamp;
+            kept.count = n;
+        }
+        return kept.count;
+    }
     if (node->searchStamp == m_stamp)
         return node->searchBelow;
     uint32_t n = 0;
@@ -106,10 +175,25 @@ uint32_t AfxTreeFind::CountBefore(AfxTreeNode* node) {
     return fromEnd ? uint32_t(m_total) - CountFrom(node) : CountUpTo(node);
 }
 
-// The first match below the node in tree order. The walk stops at it; a branch walked without one is known
-// to hold none for the rest of the search.
+// Known to hold no match for this search. A branch with a kept list is counted from it before it is walked:
+// most such branches hold no match of a narrow search, and reading the list is cheaper than walking the branch.
+bool AfxTreeFind::HoldsNone(AfxTreeNode* node) {
+    if (HasKeptList(node))
+        return Below(node) == 0;
+    return node->searchStamp == m_stamp && node->searchBelow == 0;
+}
+
+// A branch walked without a match holds none for the rest of the search (a branch with a kept list knows its
+// count already).
+void AfxTreeFind::MarkNone(AfxTreeNode* node) {
+    if (HasKeptList(node))
+        return;
+    node->searchStamp = m_stamp;
+    node->searchBelow = 0;
+}
+
 AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
-    if (node->searchStamp == m_stamp && node->searchBelow == 0)
+    if (HoldsNone(node))
         return nullptr;
     for (size_t k = 0; k < node->children.size(); ++k) {
         const uint32_t entry = node->childLabels[k];
@@ -119,14 +203,13 @@ AfxTreeNode* AfxTreeFind::FirstIn(AfxTreeNode* node) {
             if (AfxTreeNode* found = FirstIn(node->children[k]))
                 return found;
     }
-    node->searchStamp = m_stamp;
-    node->searchBelow = 0;
+    MarkNone(node);
     return nullptr;
 }
 
 // The last match below the node in tree order: an item comes before the items under it.
 AfxTreeNode* AfxTreeFind::LastIn(AfxTreeNode* node) {
-    if (node->searchStamp == m_stamp && node->searchBelow == 0)
+    if (HoldsNone(node))
         return nullptr;
     for (size_t k = node->children.size(); k-- > 0;) {
         const uint32_t entry = node->childLabels[k];
@@ -136,8 +219,7 @@ AfxTreeNode* AfxTreeFind::LastIn(AfxTreeNode* node) {
         if (Matches(entry))
             return node->children[k];
     }
-    node->searchStamp = m_stamp;
-    node->searchBelow = 0;
+    MarkNone(node);
     return nullptr;
 }
 

@@ -2,7 +2,9 @@
 // matches below an item is counted when a search first needs it and kept in the item until the search changes
 // or something below the item does, so that going from match to match, with the match's place among all of
 // them, costs little more than the steps between them, and the same search after a change counts again only
-// along the changed items' paths to the top.
+// along the changed items' paths to the top. The labels below an item among many siblings are kept in one flat
+// list across searches (until something below the item changes), so that a new search counts such a branch by
+// reading one array instead of walking its items.
 #pragma once
 
 #include <string>
@@ -32,9 +34,12 @@ private:
         return Matches(node->parent->childLabels[size_t(AfxRowOf(node))]);
     }
     uint32_t Below(AfxTreeNode* node);
+    static void CollectLabels(const AfxTreeNode* node, std::vector<uint32_t>& out);
     uint32_t CountUpTo(const AfxTreeNode* node);
     uint32_t CountFrom(AfxTreeNode* node);
     uint32_t CountBefore(AfxTreeNode* node);
+    bool HoldsNone(AfxTreeNode* node);
+    void MarkNone(AfxTreeNode* node);
     AfxTreeNode* FirstIn(AfxTreeNode* node);
     AfxTreeNode* LastIn(AfxTreeNode* node);
     AfxTreeNode* NextAfter(AfxTreeNode* node);
@@ -50,4 +55,16 @@ private:
     std::vector<char> m_matched; // by label
     uint64_t m_madeSeen = 0;     // the labels made up to this serial were matched
     long long m_total = 0;
+    // The kept label lists, each with the item it is of (a slot whose item went is used again by another), and
+    // the matches below the item for the search that stamped the list.
+    struct KeptList {
+        const AfxTreeNode* owner = nullptr;
+        std::vector<uint32_t> labels;
+        uint32_t stamp = 0;
+        uint32_t count = 0;
+    };
+    static bool HasKeptList(const AfxTreeNode* node);
+    KeptList& KeptListOf(AfxTreeNode* node);
+    std::vector<KeptList> m_kept;
+    size_t m_keptLabels = 0; // the labels in all lists, to bound what lists of items that went hold
 };

@@ -65,7 +65,7 @@ uint32_t AfxTreeLabels::Use(std::string_view text, int image, int selectedImage)
     Label& label = m_labels[id];
     label.text.assign(text);
     AfxFoldText(label.text, label.key);
-    AfxCollationKey(label.text, label.order);
+    AfxMakeCollationKey(label.text, label.order);
     label.orderHead = 0;
     for (size_t k = 0; k < 8; ++k)
         label.orderHead = (label.orderHead << 8) | (k < label.order.size() ? uint8_t(label.order[k]) : 0u);
@@ -225,8 +225,10 @@ void AfxTreeModel::Recount(AfxTreeNode* parent, size_t from) {
 }
 
 void AfxTreeModel::Touched(AfxTreeNode* node) {
-    for (; node; node = node->parent)
+    for (; node; node = node->parent) {
         node->searchStamp = 0;
+        node->labelsKept = false;
+    }
 }
 
 void AfxTreeModel::MarkHasChildren(AfxTreeNode* node, bool has) {

@@ -88,12 +88,16 @@ struct AfxTreeNode {
     // only from its place on, and only when a row after it is asked for that is no longer right: deleting or
     // inserting many children in order then costs each one the steps to the next, not a count of every
     // sibling after it.
-    mutable uint32_t rowsCounted : 31 = 0;
+    mutable uint32_t rowsCounted : 30 = 0;
     // Inserted at its sorted place (TVI_SORT): a new text moves it to the place of that text. A bit beside
     // rowsCounted, so that a node takes 88 bytes, not 96.
     uint32_t sorted : 1 = 0;
+    // Find keeps a flat list of the labels below an item that stands among many siblings (tree_find.h); a
+    // change below the item takes it away, as it takes the stamp.
+    uint32_t labelsKept : 1 = 0;
     // The number of matches below the item for the search that stamped it. A change below the item takes the
-    // stamp away from it and every item above it, so that the counts elsewhere hold through changes.
+    // stamp away from it and every item above it, so that the counts elsewhere hold through changes. An item
+    // with a kept label list keeps its count with the list, and searchBelow names the list's slot.
     uint32_t searchStamp = 0;
     uint32_t searchBelow = 0;
 };

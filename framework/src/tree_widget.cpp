@@ -434,7 +434,7 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
 }
 
 HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
-                                            HTREEITEM* handles) {
+                                            HTREEITEM* handles, const HTREEITEM* likes) {
     AfxTreeNode* parent = ParentOf(is.hParent);
     AfxTreeNode* item = m_model->NewNode(is.item);
     size_t pos = parent->children.size();
@@ -456,7 +456,9 @@ HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVIN
     std::vector<AfxTreeNode*> order;
     order.reserve(size_t(std::max(nCount, 0)));
     for (int k = 0; k < nCount; ++k) {
-        AfxTreeNode* child = m_model->NewNode(children[k].item);
+        const AfxTreeNode* like = likes && likes[k] ? Item(likes[k]) : nullptr;
+        AfxTreeNode* child =
+            like ? m_model->NewNodeWithLabelOf(like, children[k].item) : m_model->NewNode(children[k].item);
         child->sorted = children[k].hInsertAfter == TVI_SORT;
         auto place = order.end();
         if (children[k].hInsertAfter == TVI_SORT && !order.empty() && before(child, order.back()))
@@ -485,10 +487,10 @@ bool AfxTreeWidget::CopyChildren(const AfxTreeNode* from, AfxTreeNode* to) {
     return true;
 }
 
-HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is) {
+HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is, const AfxTreeNode* like) {
     AfxTreeNode* parent = ParentOf(is.hParent);
     const TVITEM& tv = is.item;
-    AfxTreeNode* item = m_model->NewNode(tv);
+    AfxTreeNode* item = like ? m_model->NewNodeWithLabelOf(like, tv) : m_model->NewNode(tv);
     const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
 
     size_t pos = parent->children.size();
@@ -562,6 +564,10 @@ void AfxTreeWidget::Delete(AfxTreeNode* item) {
         m_dragArmed = false;
         m_caretOnRelease = false;
     }
+    // Qt's current row follows the caret: gone with it, it is not moved to a neighbour (which would scroll to
+    // it and lay the rows out again for every item of a run of deletes).
+    if (AfxTreeNode* current = m_model->NodeOf(currentIndex()); current && IsWithin(current, item))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     ForgetAccessible(item);
     m_model->Remove(item);
 }
@@ -630,6 +636,14 @@ void AfxTreeWidget::ScrollBy(UINT code) {
     default:
         break;
     }
+}
+
+UINT AfxTreeWidget::ItemState(const AfxTreeNode* item, UINT mask) const {
+    // Whether a branch is open is Qt's to say, and costs a look-up: asked only when wanted.
+    UINT state = item->state | (item == m_caret ? TVIS_FOCUSED : 0) | (item == m_drop ? TVIS_DROPHILITED : 0);
+    if ((mask & TVIS_EXPANDED) && IsExpanded(item))
+        state |= TVIS_EXPANDED;
+    return state & mask;
 }
 
 void AfxTreeWidget::FillItem(AfxTreeNode* item, TVITEM& out) const {

@@ -42,7 +42,8 @@ public:
     AfxTreeNode* FirstItem() const;
     const std::string& TextOf(const AfxTreeNode* item) const { return m_model->LabelOf(item).text; }
 
-    HTREEITEM Insert(const TVINSERTSTRUCT& is);
+    // With like (may be null), an item that shows the same text and images lends the new one its label.
+    HTREEITEM Insert(const TVINSERTSTRUCT& is, const AfxTreeNode* like = nullptr);
     // Items under one parent, in the order and places inserting them one by one would give, with one
     // notification of the views when the parent had no children (else one by one).
     // An item of likes (may be null) that shows the same text and images as the new one lends it its label,
@@ -60,8 +61,9 @@ public:
     void Delete(AfxTreeNode* item);
     void DeleteAll();
     // An item with its children, one notification for the item (children placed as one by one, unselected).
+    // likes (may be null, as may its entries) lend the children their labels as in InsertBatch.
     HTREEITEM InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
-                                 HTREEITEM* handles);
+                                 HTREEITEM* handles, const HTREEITEM* likes = nullptr);
     // Moves the caret with the notifications; false when the parent refused the change.
     bool MoveCaret(AfxTreeNode* item, UINT action);
     AfxTreeNode* Caret() const { return m_caret; }
@@ -69,6 +71,8 @@ public:
     void SetDropTarget(AfxTreeNode* item);
     AfxTreeNode* DropTarget() const { return m_drop; }
     void SetExpanded(AfxTreeNode* item, UINT code);
+    // The item's state (TVIS_*) within mask, as FillItem gives it.
+    UINT ItemState(const AfxTreeNode* item, UINT mask) const;
     bool IsExpanded(const AfxTreeNode* item) const { return isExpanded(m_model->IndexOf(item)); }
     // Scrolls as WM_VSCROLL asks (SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM); the caret
     // stays where it is.

@@ -311,11 +311,34 @@ int ControlFile::reserveRoom() {
     sqlite3_file_control(m_db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk);
     sqlite3_int64 bytes = pages * pageSize;
     const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_HINT, &bytes);
+    if (rc != SQLITE_OK && rc != SQLITE_NOTFOUND)
+        return fail(RM_E_IO, "The changes to " + m_path + " could not be saved: the file could not grow to the " +
+                                 std::to_string(bytes) +
+                                 " bytes they need (the disk may be full). They are kept, so saving can be tried "
+                                 "again after room has been made.");
+    return reserveJournalRoom(pageSize);
+}
+
+int ControlFile::reserveJournalRoom(int64_t pageSize) {
+    // The commit adds the file's first page (its change counter) to the rollback journal when no change
+    // wrote it there yet: one page and its frame more than the journal holds now.
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK || !journal ||
+        !journal->pMethods)
+        return RM_OK; // no journal open: nothing was changed through one
+    sqlite3_int64 size = 0;
+    if (journal->pMethods->xFileSize(journal, &size) != SQLITE_OK)
+        return RM_OK;
+    constexpr sqlite3_int64 kFrame = 8; // the page number before a page, the checksum after it
+    sqlite3_int64 bytes = size + pageSize + kFrame;
+    int exact = 1;
+    journal->pMethods->xFileControl(journal, SQLITE_FCNTL_CHUNK_SIZE, &exact);
+    const int rc = journal->pMethods->xFileControl(journal, SQLITE_FCNTL_SIZE_HINT, &bytes);
     if (rc == SQLITE_OK || rc == SQLITE_NOTFOUND)
         return RM_OK;
-    return fail(RM_E_IO, "The changes to " + m_path + " could not be saved: the file could not grow to the " +
+    return fail(RM_E_IO, "The changes to " + m_path + " could not be saved: its journal could not grow to the " +
                              std::to_string(bytes) +
-                             " bytes they need (the disk may be full). They are kept, so saving can be tried "
+                             " bytes the commit needs (the disk may be full). They are kept, so saving can be tried "
                              "again after room has been made.");
 }
 

@@ -168,6 +168,7 @@ private:
     int beginChange(const std::string& action);
     // Makes the file as large as the write transaction's pages need, before the commit writes them.
     int reserveRoom();
+    int reserveJournalRoom(int64_t pageSize);
     void closeRead();
     // The checks a licence record's creation or rewrite starts with (size, login, fields), then the write
     // lock; prepares the statement. 0 when the change may go ahead; action names it for later failures.

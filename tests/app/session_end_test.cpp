@@ -185,7 +185,7 @@ TEST_F(SessionEndTest, EachSignalClosesAsFileExitAndKeepsTheChange) {
 }
 
 // A save that fails while the program ends unattended is told on standard error, as the close's box would
-// tell it: another program keeps reading the file for longer than the commit waits for it.
+// tell it, and by the exit status: another program keeps reading the file for longer than the commit waits.
 TEST_F(SessionEndTest, ASaveThatFailsAtTheEndIsToldOnStandardError) {
     std::unique_ptr<Child> program = StartProgram("change");
     ASSERT_TRUE(program->WaitForLine("ready")) << program->Lines() << ReadFile(m_errors);
@@ -193,7 +193,7 @@ TEST_F(SessionEndTest, ASaveThatFailsAtTheEndIsToldOnStandardError) {
     ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM licence;", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
-    EXPECT_EQ(program->Wait(), 0) << ReadFile(m_errors);
+    EXPECT_EQ(program->Wait(), 1) << "the lost changes are not told by the status: " << ReadFile(m_errors);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     const std::string errors = ReadFile(m_errors);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -154,6 +155,21 @@ TEST_F(ShellTest, AToolbarButtonsPromptEndsWhenThePointerLeavesOrTheCommandHasRu
     m_session.Pump();
     EXPECT_EQ(StatusText(), Str(AFX_IDS_HELPMODEMESSAGE));
     m_pMain->ExitHelpMode();
+}
+
+// A prompt longer than the message pane is cut there: the window stays as narrow as the user left it.
+TEST_F(ShellTest, ALongPromptLeavesTheWindowsWidthAsItWas) {
+    QWidget* pWindow = m_pMain->GetWidget();
+    pWindow->setGeometry(QRect(30, 20, 400, 300));
+    m_session.Pump();
+    ASSERT_EQ(pWindow->width(), 400);
+    PointAtButton(ID_CONTEXT_HELP);
+    ASSERT_EQ(StatusText(), Prompt(ID_CONTEXT_HELP));
+    const QLabel* pPane = m_pStatusBar->GetWidget()->findChild<QLabel*>(QStringLiteral("pane0"));
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(pWindow->width(), 400);
+    EXPECT_LE(pWindow->minimumSizeHint().width(), 400);
+    EXPECT_GT(pPane->fontMetrics().horizontalAdvance(pPane->text()), pPane->width()) << "the prompt is cut in the pane";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Control notifications reach the parent's message map: EN_CHANGE on every change of an edit (the
 // program's own included), CBN_SELCHANGE and TCN_SELCHANGE only when a person picks, BN_CLICKED.
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -81,6 +82,17 @@ TEST_F(ControlNotifyTest, NotificationsReachTheParentAsAControlSendsThem) {
     CString caption;
     m_host.m_button.GetWindowText(caption);
     EXPECT_EQ(caption, CString("&Go"));
+}
+
+// A control's window that goes before its parent's is deleted by the event loop, from inside the widget's own
+// event handling: the edit must not touch itself after that (the address sanitizer sees it when it does).
+TEST_F(ControlNotifyTest, AnEditDestroyedBeforeItsParentGoesWithoutTouchingItselfAfterwards) {
+    m_host.m_edit.SetWindowText("abc");
+    m_host.m_edit.SetFocus();
+    QPointer<QWidget> edit = m_host.m_edit.GetWidget();
+    ASSERT_TRUE(m_host.m_edit.DestroyWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(edit.isNull());
 }
 
 } // namespace

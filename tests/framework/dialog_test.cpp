@@ -1,7 +1,9 @@
 // Dialogs and data exchange: the Fail protocol, the message-box and modal-dialog hooks, edit limits in
 // bytes, the multi-select file dialog's buffer.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -278,6 +280,27 @@ TEST_F(DialogTest, TheKeyThatClosesAMessageBoxStaysWithTheBox) {
     EXPECT_EQ(dlg.oks, 1) << "the Return for the box also pressed the dialog's default button";
 }
 
+// A quit taken from the queue while no loop runs (the caller pumps the queue itself, as before the program's
+// loop starts) ends nothing: a message box shown afterwards still waits for its answer.
+TEST_F(DialogTest, AQuitTakenOutsideTheLoopLeavesLaterBoxesWaitingForTheirAnswer) {
+    PostQuitMessage(0);
+    m_pApp->PumpMessages();
+    AfxSetMessageBoxHook({});
+    bool boxShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        boxShown = true;
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    EXPECT_EQ(AfxMessageBox("Go on?", MB_YESNO), IDNO);
+    EXPECT_TRUE(boxShown);
+}
+
 } // namespace
 
 namespace {
@@ -296,14 +319,28 @@ TEST_F(DialogTest, TheFileDialogsColumnsShowTheirWholeTexts) {
     dlg.m_ofn.lpstrInitialDir = dir.c_str();
     bool checked = false;
     QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&]() {
-        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* shown = qobject_cast<QFileDialog*>(modal);
         auto* view = shown ? shown->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
-        if (!view || !view->model())
+        const QModelIndex root = view && view->model() ? view->rootIndex() : QModelIndex();
+        if (!view || !view->model() || view->model()->rowCount(root) < 1) {
+            // The folder is still being read. A list that stays empty fails the test, saying what showed,
+            // rather than hanging it.
+            if (waited.elapsed() < 60000)
+                return;
+            poll.stop();
+            ADD_FAILURE() << "the file dialog's list stayed empty: "
+                          << (modal ? modal->metaObject()->className() : "no dialog")
+                          << (shown ? " in " + shown->directory().path().toStdString() : std::string())
+                          << (view && view->model() ? " showing " + root.data(Qt::DisplayRole).toString().toStdString()
+                                                    : std::string());
+            if (modal)
+                modal->close();
             return;
-        const QModelIndex root = view->rootIndex();
-        if (view->model()->rowCount(root) < 1)
-            return; // the folder is still being read
+        }
         poll.stop();
         checked = true;
         EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));

@@ -79,6 +79,79 @@ protected:
         return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     }
 
+    // Find against a plain walk of the tree for every search, from every item and both ways (the searches
+    // follow each other, so that each is a new search); afterwards the first search counted from every item,
+    // so that the next change meets counts kept in every branch.
+    void CheckFindAgainstWalk(const std::string& stage) {
+        CTreeCtrl& tree = m_host.m_tree;
+        // Every item in tree order.
+        const auto walk = [&] {
+            std::vector<HTREEITEM> items;
+            const std::function<void(HTREEITEM)> visit = [&](HTREEITEM hParent) {
+                for (HTREEITEM h = tree.GetChildItem(hParent ? hParent : TVI_ROOT); h; h = tree.GetNextSiblingItem(h)) {
+                    items.push_back(h);
+                    visit(h);
+                }
+            };
+            visit(nullptr);
+            return items;
+        };
+        const auto lower = [](std::string s) {
+            for (char& c : s)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            return s;
+        };
+        struct Search {
+            const char* text;
+            int nImage;
+        };
+        const Search searches[] = {{"ann", -1}, {"ANN", 1}, {"b", -1}, {"bo", 2}, {"zz", -1}};
+        const std::vector<HTREEITEM> items = walk();
+        for (const Search& search : searches) {
+            std::vector<size_t> matches; // places in items
+            for (size_t k = 0; k < items.size(); ++k) {
+                int nImage = 0, nSelected = 0;
+                tree.GetItemImage(items[k], nImage, nSelected);
+                if ((search.nImage < 0 || nImage == search.nImage) &&
+                    lower(tree.GetItemText(items[k]).str()).find(lower(search.text)) != std::string::npos)
+                    matches.push_back(k);
+            }
+            std::vector<HTREEITEM> froms = items;
+            froms.push_back(nullptr);
+            for (HTREEITEM hFrom : froms)
+                for (BOOL bBackward : {FALSE, TRUE}) {
+                    SCOPED_TRACE(stage + " \"" + search.text + "\" from " + m_host.Name(hFrom) +
+                                 (bBackward ? " backward" : " forward"));
+                    const size_t from = hFrom ? size_t(std::find(items.begin(), items.end(), hFrom) - items.begin())
+                                              : (bBackward ? items.size() : size_t(-1));
+                    // The expected match: the nearest one on that side, else around from the other end.
+                    long expected = -1;
+                    for (size_t m = 0; m < matches.size(); ++m)
+                        if (bBackward ? matches[m] < from : (from == size_t(-1) || matches[m] > from))
+                            if (expected < 0 || bBackward)
+                                expected = long(m);
+                    if (expected < 0 && !matches.empty())
+                        expected = bBackward ? long(matches.size()) - 1 : 0;
+                    int nIndex = -1, nCount = -1;
+                    const HTREEITEM hFound =
+                        tree.FindItem(search.text, search.nImage, hFrom, bBackward, &nIndex, &nCount);
+                    if (expected < 0) {
+                        EXPECT_EQ(hFound, nullptr);
+                        EXPECT_EQ(nCount, 0);
+                        continue;
+                    }
+                    EXPECT_EQ(hFound, items[matches[size_t(expected)]]);
+                    EXPECT_EQ(nIndex, expected + 1);
+                    EXPECT_EQ(nCount, int(matches.size()));
+                }
+        }
+        // The next change meets the counts of the first search, which it checks first: counted from every
+        // item, so that every branch holds its count.
+        for (HTREEITEM hFrom : items)
+            for (BOOL bBackward : {FALSE, TRUE})
+                tree.FindItem(searches[0].text, searches[0].nImage, hFrom, bBackward, nullptr, nullptr);
+    }
+
     TreeHost m_host;
     HTREEITEM m_a = nullptr, m_b = nullptr, m_c = nullptr;
 };
@@ -357,74 +430,6 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
     tree.InsertItem("Anna", 1, 1, hBob, TVI_SORT);
     tree.InsertItem("Anna", 1, 1, m_c, TVI_SORT);
 
-    // Every item in tree order.
-    const auto walk = [&] {
-        std::vector<HTREEITEM> items;
-        const std::function<void(HTREEITEM)> visit = [&](HTREEITEM hParent) {
-            for (HTREEITEM h = tree.GetChildItem(hParent ? hParent : TVI_ROOT); h; h = tree.GetNextSiblingItem(h)) {
-                items.push_back(h);
-                visit(h);
-            }
-        };
-        visit(nullptr);
-        return items;
-    };
-    const auto lower = [](std::string s) {
-        for (char& c : s)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    struct Search {
-        const char* text;
-        int nImage;
-    };
-    const Search searches[] = {{"ann", -1}, {"ANN", 1}, {"b", -1}, {"bo", 2}, {"zz", -1}};
-    const auto check = [&](const std::string& stage) {
-        const std::vector<HTREEITEM> items = walk();
-        for (const Search& search : searches) {
-            std::vector<size_t> matches; // places in items
-            for (size_t k = 0; k < items.size(); ++k) {
-                int nImage = 0, nSelected = 0;
-                tree.GetItemImage(items[k], nImage, nSelected);
-                if ((search.nImage < 0 || nImage == search.nImage) &&
-                    lower(tree.GetItemText(items[k]).str()).find(lower(search.text)) != std::string::npos)
-                    matches.push_back(k);
-            }
-            std::vector<HTREEITEM> froms = items;
-            froms.push_back(nullptr);
-            for (HTREEITEM hFrom : froms)
-                for (BOOL bBackward : {FALSE, TRUE}) {
-                    SCOPED_TRACE(stage + " \"" + search.text + "\" from " + m_host.Name(hFrom) +
-                                 (bBackward ? " backward" : " forward"));
-                    const size_t from = hFrom ? size_t(std::find(items.begin(), items.end(), hFrom) - items.begin())
-                                              : (bBackward ? items.size() : size_t(-1));
-                    // The expected match: the nearest one on that side, else around from the other end.
-                    long expected = -1;
-                    for (size_t m = 0; m < matches.size(); ++m)
-                        if (bBackward ? matches[m] < from : (from == size_t(-1) || matches[m] > from))
-                            if (expected < 0 || bBackward)
-                                expected = long(m);
-                    if (expected < 0 && !matches.empty())
-                        expected = bBackward ? long(matches.size()) - 1 : 0;
-                    int nIndex = -1, nCount = -1;
-                    const HTREEITEM hFound =
-                        tree.FindItem(search.text, search.nImage, hFrom, bBackward, &nIndex, &nCount);
-                    if (expected < 0) {
-                        EXPECT_EQ(hFound, nullptr);
-                        EXPECT_EQ(nCount, 0);
-                        continue;
-                    }
-                    EXPECT_EQ(hFound, items[matches[size_t(expected)]]);
-                    EXPECT_EQ(nIndex, expected + 1);
-                    EXPECT_EQ(nCount, int(matches.size()));
-                }
-        }
-        // The next change meets the counts of the first search, which it checks first: counted from every
-        // item, so that every branch holds its count.
-        for (HTREEITEM hFrom : items)
-            for (BOOL bBackward : {FALSE, TRUE})
-                tree.FindItem(searches[0].text, searches[0].nImage, hFrom, bBackward, nullptr, nullptr);
-    };
     struct Change {
         std::string name;
         std::function<void()> apply;
@@ -447,7 +452,57 @@ TEST_F(TreeCtrlTest, FindAgreesWithAWalkOfTheTreeFromEveryItemAndAfterEveryChang
     };
     for (const Change& change : changes) {
         change.apply();
-        check(change.name);
+        CheckFindAgainstWalk(change.name);
+    }
+}
+
+// The same over a wide level (a hundred branches under one item, as the entries under a control file stand):
+// such branches are counted from lists of their labels kept across searches, which every change below them
+// must take away, also when a deleted branch's memory comes back as a new branch in its place.
+TEST_F(TreeCtrlTest, FindOverManyBranchesAgreesWithAWalkAfterEveryChange) {
+    CTreeCtrl& tree = m_host.m_tree;
+    std::vector<HTREEITEM> branches;
+    for (int k = 0; k < 100; ++k) {
+        const std::string name = (k % 3 ? "Anna " : "Bob ") + std::to_string(100 + k);
+        HTREEITEM h = tree.InsertItem(name.c_str(), 1, 1, m_b, TVI_SORT);
+        tree.InsertItem(k % 4 ? "bonn" : "Joanna", 2, 2, tree.InsertItem("licence", 1, 1, h, TVI_LAST), TVI_LAST);
+        tree.InsertItem(k % 5 ? "zebra" : "anne", 2, 2, h, TVI_LAST);
+        branches.push_back(h);
+    }
+    const auto nth = [&](HTREEITEM hParent, int n) {
+        HTREEITEM h = tree.GetChildItem(hParent);
+        while (h && n-- > 0)
+            h = tree.GetNextSiblingItem(h);
+        return h;
+    };
+    struct Change {
+        std::string name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"as built", [] {}},
+        {"a text two levels down changed", [&] { tree.SetItemText(tree.GetChildItem(nth(m_b, 40)), "Bonnie"); }},
+        {"an item three levels down added",
+         [&] { tree.InsertItem("Annika", 1, 1, tree.GetChildItem(nth(m_b, 60)), TVI_LAST); }},
+        {"an item under a branch deleted", [&] { tree.DeleteItem(tree.GetChildItem(nth(m_b, 20))); }},
+        {"a branch deleted and another made in its place",
+         [&] {
+             tree.DeleteItem(nth(m_b, 70));
+             tree.InsertItem("Joanne", 1, 1, tree.InsertItem("Anna 999", 1, 1, m_b, TVI_SORT), TVI_LAST);
+         }},
+        {"a branch's only item deleted", [&] { tree.DeleteItem(tree.GetChildItem(nth(m_b, 99))); }},
+        {"every item deleted and some added",
+         [&] {
+             tree.DeleteAllItems();
+             m_b = tree.InsertItem("b", 1, 1, TVI_ROOT, TVI_LAST);
+             for (int k = 0; k < 80; ++k)
+                 tree.InsertItem(k % 2 ? "anna" : "bob", 2, 2,
+                                 tree.InsertItem(("Bo " + std::to_string(k)).c_str(), 1, 1, m_b, TVI_LAST), TVI_LAST);
+         }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        CheckFindAgainstWalk(change.name);
     }
 }
 

@@ -470,6 +470,53 @@ TEST_F(LcftoolTest, TheStoresTextsFollowTheLocaleForMessages) {
         had[i] ? ::setenv(names[i], saved[i].c_str(), 1) : ::unsetenv(names[i]);
 }
 
+// lcftool's own sentences, those that frame the store's refusals and those that tell what was done, are in the
+// language of the store's texts: all German under a German locale, all English otherwise.
+TEST_F(LcftoolTest, ItsOwnSentencesFollowTheLocaleAsTheStoresTextsDo) {
+    const std::string lcf = MakeControlFile();
+    ASSERT_EQ(RunLcftool({"licence", "add", lcf, "Sales"}, "admin-pw\n").exitCode, 0);
+    const std::string file = "\"" + lcf + "\"";
+    const struct {
+        const char* lang;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out, err;
+    } rows[] = {
+        {"de_DE.UTF-8",
+         {"attach", lcf, "--licence", "Sales", "--user", "dana"},
+         0,
+         "Der Benutzer \"dana\" wurde zur Lizenz \"Sales\" hinzugefügt.\n",
+         ""},
+        {"de_DE.UTF-8",
+         {"attach", lcf, "--licence", "Sales", "--user", "dana"},
+         1,
+         "",
+         "lcftool: Der Benutzer \"dana\" kann in " + file +
+             " nicht zur Lizenz \"Sales\" hinzugefügt werden: Der Benutzer \"dana\" gehört in " + lcf +
+             " schon zur Lizenz \"Sales\".\n"},
+        {"C.UTF-8",
+         {"attach", lcf, "--licence", "Sales", "--user", "dana"},
+         1,
+         "",
+         "lcftool: Could not attach user \"dana\" to licence \"Sales\" in " + file +
+             ": User \"dana\" is already in licence \"Sales\" of " + lcf + ".\n"},
+        {"de_DE.UTF-8", {"licence", "delete", lcf, "Sales"}, 0, "Die Lizenz \"Sales\" wurde gelöscht.\n", ""},
+        {"C.UTF-8", {"licence", "add", lcf, "Sales"}, 0, "Added licence \"Sales\".\n", ""},
+    };
+    const char* saved = std::getenv("LANG");
+    const std::string savedLang = saved ? saved : "";
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    for (const auto& row : rows) {
+        ::setenv("LANG", row.lang, 1);
+        ToolResult r = RunLcftool(row.args, "admin-pw\n");
+        EXPECT_EQ(r.exitCode, row.exitCode) << row.lang << " " << row.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, row.out) << row.lang << " " << row.args[0];
+        EXPECT_EQ(r.err, row.err) << row.lang << " " << row.args[0];
+    }
+    saved ? ::setenv("LANG", savedLang.c_str(), 1) : ::unsetenv("LANG");
+}
+
 // A stored name holding a NUL byte (only an edit of the database makes one): dump and report show that entry
 // with the NUL escaped and go on with the rest, instead of failing for the whole file.
 TEST_F(LcftoolTest, ANameWithANulByteIsShownEscaped) {

@@ -227,6 +227,16 @@ TEST_F(StoreTransactionTest, ACommitThatCannotWriteKeepsTheChangesOrSaysTheyAreL
     ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
     EXPECT_EQ(licences(open(m_path)).size(), 40u) << "room was made, and the retry saved them";
 
+    // A change that needs no new page of the file still needs one of the journal at the commit (the file's
+    // first page, whose change counter the commit writes): that room is taken first as well.
+    ASSERT_EQ(RM_AddUserA(handle, "Full 1", "alice"), 0) << errorText();
+    faultyvfs::SetFault(faultyvfs::Fault::DiskFull);
+    EXPECT_EQ(RM_CommitLCF(handle), RM_E_IO);
+    EXPECT_NE(errorText().find("They are kept, so saving can be tried again"), std::string::npos) << errorText();
+    faultyvfs::SetFault(faultyvfs::Fault::None);
+    ASSERT_EQ(RM_CommitLCF(handle), 0) << errorText();
+    EXPECT_EQ(licenceUsers(open(m_path), "Full 1"), std::vector<std::string>{"alice"}) << "the retry saved it";
+
     ASSERT_EQ(RM_RemoveLicenseA(handle, "Full 0"), 0) << errorText();
     addMany("Broken ");
     faultyvfs::SetFault(faultyvfs::Fault::WriteError);

@@ -192,11 +192,13 @@ protected:
     // in the store's order (a licence an undo brings back returns to its place).
     HTREEITEM LicencePlace(HTREEITEM hParent, unsigned long dwLicense);
     // The same after a given sibling (or TVI_FIRST, TVI_LAST, TVI_SORT).
+    // hLike: an item of the same entry elsewhere, whose text the new one takes (not looked up again).
     HTREEITEM InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
-                                   HTREEITEM hInsertAfter);
-    // A licence with its members (leaves in this mode), in one insertion.
+                                   HTREEITEM hInsertAfter, HTREEITEM hLike = nullptr);
+    // A licence with its members (leaves in this mode), in one insertion; phLikes (or null): for each member
+    // an item of it elsewhere, as for InsertEntryItemAfter.
     HTREEITEM InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
-                                     const std::vector<CEnumRow>& members);
+                                     const std::vector<CEnumRow>& members, const HTREEITEM* phLikes = nullptr);
     // The text an entry shows in this mode.
     CString EntryItemText(int nKind, const char* pszName) const;
     // The same for entries an enumeration gave, under one parent in one batch.

@@ -116,11 +116,15 @@ int CLCFView::PromptDeleteItem(int nKind, HTREEITEM hItem, int nParentKind, HTRE
         std::swap(nKind, nParentKind);
         std::swap(hItem, hParent);
     }
-    // The pieces carry their own spaces.
+    // The pieces carry their own spaces. The question names the item, without the space that sorts an
+    // infobase before the users of its licence in the tree.
     CString strText = ResourceText(nKind == LCFITEM_LICENSE ? IDS_DELETE_LICENSES : IDS_REMOVE_ITEMS);
-    if (hItem)
-        strText += ResourceText(IDS_NOUN_LICENSE + nKind) + m_tree.GetItemText(hItem);
-    else
+    if (hItem) {
+        CString strName = m_tree.GetItemText(hItem);
+        if (nKind == LCFITEM_NFO && m_nViewBy == LCFITEM_LICENSE && strName.GetString()[0] == ' ')
+            strName = CString(strName.GetString() + 1);
+        strText += ResourceText(IDS_NOUN_LICENSE + nKind) + strName;
+    } else
         strText += ResourceText(IDS_NOUN_LICENSES + nKind);
     if (nKind != LCFITEM_LICENSE) {
         strText += ResourceText(IDS_REMOVE_FROM);

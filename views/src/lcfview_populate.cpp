@@ -18,14 +18,14 @@
 
 // One build of the tree under way. In modes 1 and 2 a licence is listed under every infobase or user it
 // includes, and each of its occurrences shows the same members: they are read from the document once per
-// build, and the later occurrences take copies of the first one's items. A build that takes longer than 0.4 s shows the
+// build, and the later occurrences take copies of the first one's items. A build that keeps the user waiting longer
+// than 0.4 s (counted from the command that asked for it, or from the program's start) shows the
 // wait cursor and says on the status bar what is being loaded, until it ends; from then on it lets the windows paint
 // now and then, with the user's input and close requests dropped, so that nothing reaches the tree while it is half
 // built.
 class CLCFView::CBuildRows {
 public:
-    CBuildRows(CLCFView* pView, CWaitCursor* pWait)
-        : m_pView(pView), m_pWait(pWait), m_start(std::chrono::steady_clock::now()) {}
+    CBuildRows(CLCFView* pView, CWaitCursor* pWait) : m_pView(pView), m_pWait(pWait), m_start(AfxWaitingSince()) {}
     ~CBuildRows() {
         if (m_bShown)
             ShowStatus(AFX_IDS_IDLEMESSAGE);
@@ -201,15 +201,15 @@ HTREEITEM CLCFView::InsertEntryItem(HTREEITEM hParent, const char* pszName, int 
 }
 
 HTREEITEM CLCFView::InsertEntryItemAfter(HTREEITEM hParent, const char* pszName, int nKind, unsigned long dwID,
-                                         HTREEITEM hInsertAfter) {
+                                         HTREEITEM hInsertAfter, HTREEITEM hLike) {
     const CString strText = EntryText(m_nViewBy, nKind, pszName);
     TVINSERTSTRUCT is = EntryInsert(hParent, strText, nKind, dwID);
     is.hInsertAfter = hInsertAfter;
-    return m_tree.InsertItem(&is);
+    return m_tree.InsertItem(&is, hLike);
 }
 
 HTREEITEM CLCFView::InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& row, HTREEITEM hInsertAfter,
-                                           const std::vector<CEnumRow>& members) {
+                                           const std::vector<CEnumRow>& members, const HTREEITEM* phLikes) {
     const CString strText = EntryText(m_nViewBy, row.nKind, row.name.c_str());
     TVINSERTSTRUCT is = EntryInsert(hParent, strText, row.nKind, row.dwID);
     is.hInsertAfter = hInsertAfter;
@@ -221,7 +221,7 @@ HTREEITEM CLCFView::InsertEntryWithMembers(HTREEITEM hParent, const CEnumRow& ro
         texts.push_back(EntryText(m_nViewBy, member.nKind, member.name.c_str()));
         items.push_back(EntryInsert(nullptr, texts.back(), member.nKind, member.dwID));
     }
-    return m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), nullptr);
+    return m_tree.InsertItemWithChildren(&is, items.data(), int(items.size()), nullptr, phLikes);
 }
 
 CString CLCFView::EntryItemText(int nKind, const char* pszName) const {

@@ -123,10 +123,14 @@ bool CLCFView::LicenceRows(unsigned long dwLicense, std::vector<CEnumRow>& rows)
 }
 
 HTREEITEM CLCFView::FindUserChild(HTREEITEM hParent, unsigned long dwUser, const CString& strText) const {
-    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText); h && AfxCollate(m_tree.GetItemText(h), strText) == 0;
-         h = m_tree.GetNextSiblingItem(h))
+    // The first of the run of equal texts is found by its text; the rest of the run follows it.
+    for (HTREEITEM h = m_tree.FindSortedChild(hParent, strText); h; h = m_tree.GetNextSiblingItem(h)) {
         if (TreeItemKind(h) == LCFITEM_USER && TreeItemID(h) == dwUser)
             return h;
+        HTREEITEM hNext = m_tree.GetNextSiblingItem(h);
+        if (!hNext || AfxCollate(m_tree.GetItemText(hNext), strText) != 0)
+            return nullptr;
+    }
     return nullptr;
 }
 
@@ -199,13 +203,16 @@ HTREEITEM CLCFView::InsertAtBuildPlace(HTREEITEM hParent, const CEnumRow& row) {
         // goes in with them at once.
         auto it = m_listings.find(row.dwID);
         std::vector<CEnumRow> members;
+        std::vector<HTREEITEM> likes; // the listing's items lend the new ones their texts
         if (it != m_listings.end() && !it->second.empty() && m_nViewBy != LCFITEM_LICENSE) {
-            for (HTREEITEM h = m_tree.GetChildItem(it->second.front()); h; h = m_tree.GetNextSiblingItem(h))
+            for (HTREEITEM h = m_tree.GetChildItem(it->second.front()); h; h = m_tree.GetNextSiblingItem(h)) {
                 members.push_back({m_tree.GetItemText(h).str(), TreeItemKind(h), TreeItemID(h)});
+                likes.push_back(h);
+            }
         } else if (!LicenceRows(row.dwID, members)) {
             members.clear();
         }
-        HTREEITEM hItem = InsertEntryWithMembers(hParent, row, hAfter, members);
+        HTREEITEM hItem = InsertEntryWithMembers(hParent, row, hAfter, members, likes.empty() ? nullptr : likes.data());
         if (hItem && it != m_listings.end())
             it->second.push_back(hItem);
         return hItem;
@@ -393,13 +400,16 @@ void CLCFView::ApplyMembership(BOOL bAdd, unsigned long dwLicense, int nKind, un
         return nKind == LCFITEM_USER ? FindUserChild(hParent, dwMember, strUser)
                                      : m_tree.FindChildItem(hParent, nKind, dwMember);
     };
+    HTREEITEM hUserLike = nullptr; // the user's first new item lends the later ones its text
     auto underLicence = [&](HTREEITEM hLicence, const CEnumRow* pRow) {
         if (bAdd && pRow && nKind == LCFITEM_USER) {
             // Found among the sorted members by its text; with none of that text it takes its sorted place.
             HTREEITEM hEqual = m_tree.FindSortedChild(hLicence, strUser);
-            if (!hEqual)
-                InsertEntryItemAfter(hLicence, strUser, LCFITEM_USER, dwMember, TVI_SORT);
-            else if (!FindUserChild(hLicence, dwMember, strUser))
+            if (!hEqual) {
+                HTREEITEM hNew = InsertEntryItemAfter(hLicence, strUser, LCFITEM_USER, dwMember, TVI_SORT, hUserLike);
+                if (!hUserLike)
+                    hUserLike = hNew;
+            } else if (!FindUserChild(hLicence, dwMember, strUser))
                 InsertAtBuildPlace(hLicence, *pRow);
             return;
         }

@@ -26,14 +26,15 @@ sqlite3_int64 SizeOf(File* file) {
     return size;
 }
 
-// The fault a database file shows for a change that leaves it `end` bytes long (0: no growth asked).
+// The fault a file shows for a change that leaves it `end` bytes long (0: no growth asked). A full disk refuses
+// the growth of the journal as well as the database's; a write error is the database's.
 int Refusal(File* file, sqlite3_int64 end, int writeError) {
+    if (s_fault == Fault::DiskFull && (file->database || file->journal) && end > SizeOf(file))
+        return SQLITE_FULL;
     if (!file->database)
         return SQLITE_OK;
     if (s_fault == Fault::WriteError)
         return writeError;
-    if (s_fault == Fault::DiskFull && end > SizeOf(file))
-        return SQLITE_FULL;
     return SQLITE_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "app_session.h"
 
 #include <QApplication>
+#include <QCursor>
 
 #include "childfrm.h"
 #include "cview.h"
@@ -43,6 +44,9 @@ BOOL AppSession::Start(const std::vector<std::string>& args) {
     if (m_hInstance)
         m_app.m_hInstance = m_hInstance;
     m_bStarted = true;
+    // The pointer where a new process has it, away from every window: one left by an earlier test over the
+    // place of a toolbar button would show that button's prompt in the new window.
+    QCursor::setPos(0, 0);
     const BOOL bStarted = m_app.InitInstance();
     if (!bStarted && m_app.m_pMainWnd)
         m_app.m_pMainWnd->DestroyWindow();
