@@ -15,6 +15,8 @@ window "context menu"
 step Home Down shift+F10 Down Escape
 window "print preview: the report's Preview, Tab to the page field, Esc (the focus back in the tree)"
 step alt+"$file" "$report" Return sleep:3 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Escape
+window "print preview closed at once from its pages, Down in the tree"
+step alt+"$file" "$report" Return sleep:3 Escape Down
 window "a new window of the file"
 step alt+"$window_menu" "$new_window" sleep:2 Down
 window "notice bar with two windows: another program saves the file"

@@ -300,7 +300,7 @@ TEST_F(TreeReloadTest, WithTwoWindowsOnlyTheActiveWindowsNoticeBarIsANotificatio
         EXPECT_EQ(roleOfBar(pFrame), pFrame == pActive ? QAccessible::Notification : QAccessible::Pane);
     // Going to the other window makes its bar the one of the active window.
     CMDIChildWnd* pOther = frames[0] == pActive ? frames[1] : frames[0];
-    pOther->MDIActivate();
+    DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())->MDIActivate(pOther);
     m_session.Pump();
     EXPECT_EQ(roleOfBar(pOther), QAccessible::Notification);
     EXPECT_EQ(roleOfBar(pActive), QAccessible::Pane);
