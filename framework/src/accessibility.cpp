@@ -641,13 +641,16 @@ int s_hiddenFills = 0;
 // focused, takes it as the focus without a word, and the focus event that follows brings nothing new: the
 // frame would open silent. A control that is not on show has nothing to tell yet; what it holds is read when
 // it shows and takes the focus.
-bool IsTextChange(QAccessible::Event type) {
+bool IsFillOfAHiddenControl(QAccessible::Event type) {
     switch (type) {
     case QAccessible::TextInserted:
     case QAccessible::TextRemoved:
     case QAccessible::TextUpdated:
     case QAccessible::TextCaretMoved:
     case QAccessible::TextSelectionChanged:
+    // A list filled before it shows: nothing for the bridge either (Qt has brought the list's own cache up to
+    // date before any handler runs; passing it on once more would do that twice).
+    case QAccessible::TableModelChanged:
         return true;
     default:
         return false;
@@ -655,10 +658,16 @@ bool IsTextChange(QAccessible::Event type) {
 }
 
 void LeaveOutHiddenControls(QAccessibleEvent* pEvent) {
-    if (auto* w = qobject_cast<QWidget*>(pEvent->object()); w && !w->isVisible() && IsTextChange(pEvent->type()))
+    if (auto* w = qobject_cast<QWidget*>(pEvent->object());
+        w && !w->isVisible() && IsFillOfAHiddenControl(pEvent->type()))
         return;
-    // Anything else goes on to the next handler (Qt's bridge when there is none) as it would have.
-    QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(s_nextHandler);
+    // Anything else goes on as it would have: to the handler that was there before, else to Qt's bridge, which
+    // is reached only through Qt's own way in with no handler installed.
+    if (s_nextHandler) {
+        s_nextHandler(pEvent);
+        return;
+    }
+    QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(pEvent);
     QAccessible::installUpdateHandler(self);
 }
