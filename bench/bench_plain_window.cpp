@@ -1,6 +1,7 @@
 // bench_plain_window: the yardstick of bench_tree's start-up time, a plain Qt program that builds the main
-// window tolvane shows for a control file: the menus, the toolbar and the status bar, and a child window
-// with the view-by tabs, the tree of the file by licence (read by plain SQL) and the user line. It says
+// window tolvane shows for a control file: the menus, the toolbar and the status bar with its panes, and a
+// child window (not maximized) with the view-by tabs, the tree of the file by licence (read by plain SQL, its
+// root current) and the user line, the form in the program's 8-point font. It says
 // "shown" once its window is on the screen (or, preloaded with bench_first_paint, runs until it is closed).
 #include <sqlite3.h>
 
@@ -51,15 +52,25 @@ void AddMenus(QMainWindow& window) {
                 menu->addSeparator();
         }
     }
+    // The program's toolbar: thirteen buttons in six groups, those of commands that wait for a selection or a
+    // change disabled (their icons drawn greyed).
     QToolBar* toolbar = window.addToolBar("Standard");
-    for (int k = 0; k < 11; ++k) {
-        if (k == 1 || k == 3 || k == 7 || k == 10)
+    for (int k = 0; k < 13; ++k) {
+        if (k == 1 || k == 3 || k == 7 || k == 10 || k == 12)
             toolbar->addSeparator();
-        toolbar->addAction(KindIcon(k), QString("Button %1").arg(k));
+        QAction* action = toolbar->addAction(KindIcon(k), QString("Button %1").arg(k));
+        action->setEnabled(k < 4 || k == 12);
     }
+    // The message pane and the program's five: the mode, an empty one, and the three key indicators, each
+    // sunken; the keys are greyed while they are off.
     window.statusBar()->showMessage("Ready");
-    for (const char* indicator : {"CAP", "NUM", "SCRL"})
-        window.statusBar()->addPermanentWidget(new QLabel(indicator));
+    for (const char* indicator : {"Read-only", "", "CAP", "NUM", "SCRL"}) {
+        auto* pane = new QLabel(indicator);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setEnabled(indicator[0] == 'R' || !indicator[0]);
+        window.statusBar()->addPermanentWidget(pane);
+    }
 }
 
 // Inserts under the parent in the tree's order: case-insensitive, equal texts in the order they came.
@@ -122,28 +133,37 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QMainWindow window;
-    window.resize(800, 600);
+    window.resize(1280, 800);
     AddMenus(window);
     auto* area = new QMdiArea;
     window.setCentralWidget(area);
 
+    // The program's form is drawn in its own font: the application's face at 8 points.
     auto* form = new QWidget;
+    QFont formFont = QApplication::font();
+    formFont.setPointSize(8);
+    form->setFont(formFont);
     auto* layout = new QVBoxLayout(form);
     auto* tabs = new QTabBar;
+    const char* tabTexts[] = {"Licences", "Infobases", "Users"};
     for (int k = 0; k < 3; ++k)
-        tabs->addTab(KindIcon(k), QString("By kind %1").arg(k));
+        tabs->addTab(KindIcon(k), tabTexts[k]);
     auto* tree = new QTreeWidget;
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     if (!FillTree(*tree, argv[1]))
         return 1;
+    tree->setCurrentItem(tree->topLevelItem(0));
     layout->addWidget(tabs);
     layout->addWidget(tree);
     layout->addWidget(new QLabel("Network user: bench"));
     QMdiSubWindow* child = area->addSubWindow(form);
     child->setWindowTitle(QString::fromUtf8(argv[1]).section('/', -1));
-    child->showMaximized();
+    // A new child window, not maximized, at the size the program gives it.
+    child->resize(392, 382);
+    child->show();
     window.show();
+    tree->setFocus();
     // Preloaded with bench_first_paint, the program runs as a program does until that library closes it.
     if (std::getenv("BENCH_FIRST_PAINT_FD"))
         return app.exec();
