@@ -24,13 +24,36 @@
 
 namespace {
 
-QIcon KindIcon(int nKind) {
+// The program's own pictures, as the build draws them for its resource libraries: the toolbar's strip and the
+// tree's item kinds (green its key colour), 16 pixels a picture, decoded as the program decodes them. Without
+// them (the bench moved away from its build) plain circles.
+QImage Strip(const char* pszName, bool bKeyed) {
+    QImage image(QCoreApplication::applicationDirPath() + "/../res/pictures/" + pszName, "PNG");
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; bKeyed && y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0x00FFFFFF) == 0x0000FF00)
+                line[x] = 0;
+    }
+    return image;
+}
+
+QIcon Picture(const QImage& strip, int nIndex) {
+    if (strip.width() >= (nIndex + 1) * 16)
+        return QIcon(QPixmap::fromImage(strip.copy(nIndex * 16, 0, 16, 16)));
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setBrush(QColor::fromHsv(nKind * 37 % 360, 200, 200));
+    painter.setBrush(QColor::fromHsv(nIndex * 37 % 360, 200, 200));
     painter.drawEllipse(2, 2, 12, 12);
     return QIcon(pixmap);
+}
+
+QImage g_kinds;
+
+QIcon KindIcon(int nKind) {
+    return Picture(g_kinds, nKind);
 }
 
 void AddMenus(QMainWindow& window) {
@@ -55,10 +78,11 @@ void AddMenus(QMainWindow& window) {
     // The program's toolbar: thirteen buttons in six groups, those of commands that wait for a selection or a
     // change disabled (their icons drawn greyed).
     QToolBar* toolbar = window.addToolBar("Standard");
+    const QImage buttons = Strip("toolbar.png", false);
     for (int k = 0; k < 13; ++k) {
         if (k == 1 || k == 3 || k == 7 || k == 10 || k == 12)
             toolbar->addSeparator();
-        QAction* action = toolbar->addAction(KindIcon(k), QString("Button %1").arg(k));
+        QAction* action = toolbar->addAction(Picture(buttons, k), QString("Button %1").arg(k));
         action->setEnabled(k < 4 || k == 12);
     }
     // The message pane and the program's five: the mode, an empty one, and the three key indicators, each
@@ -132,6 +156,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    g_kinds = Strip("item_kinds.png", true);
     QMainWindow window;
     window.resize(1280, 800);
     AddMenus(window);
@@ -159,6 +184,8 @@ int main(int argc, char** argv) {
     layout->addWidget(new QLabel("Network user: bench"));
     QMdiSubWindow* child = area->addSubWindow(form);
     child->setWindowTitle(QString::fromUtf8(argv[1]).section('/', -1));
+    child->setWindowIcon(QIcon(QPixmap::fromImage(Strip("icon_file_16.png", false))));
+    window.setWindowIcon(QIcon(QPixmap::fromImage(Strip("icon_app_16.png", false))));
     // A new child window, not maximized, at the size the program gives it.
     child->resize(392, 382);
     child->show();
