@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -158,7 +159,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     g_kinds = Strip("item_kinds.png", true);
     QMainWindow window;
-    window.resize(1280, 800);
+    // Four fifths of the screen, in its middle, as the program places a main window without a size of its own.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect placed(QPoint(0, 0), avail.size() * 4 / 5);
+    placed.moveCenter(avail.center());
+    window.setGeometry(placed);
     AddMenus(window);
     auto* area = new QMdiArea;
     window.setCentralWidget(area);
@@ -186,7 +191,8 @@ int main(int argc, char** argv) {
     child->setWindowTitle(QString::fromUtf8(argv[1]).section('/', -1));
     child->setWindowIcon(QIcon(QPixmap::fromImage(Strip("icon_file_16.png", false))));
     window.setWindowIcon(QIcon(QPixmap::fromImage(Strip("icon_app_16.png", false))));
-    // A new child window, not maximized, at the size the program gives it.
+    // A new child window, not maximized, at the size the program's form asks for (220 by 220 dialog units in
+    // the 8-point font).
     child->resize(392, 382);
     child->show();
     window.show();
