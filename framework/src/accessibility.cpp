@@ -16,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -412,22 +413,27 @@ public:
 // that a screen reader tells both at a Tab stop, with the entry's index as its value, so that an entry chosen
 // with the arrows is told as a value change: Qt 6.4's bridge gives combo boxes no selection a screen reader could
 // follow, and Qt's own interface leaves the entry out of what is read. The label is part of the name, so it is
-// not given again as a relation.
+// not given again as a relation. An editable combo box is read through its edit field, as Qt has it.
 class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ComboBoxAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
-    int childCount() const override { return Combo()->view() ? 1 : 0; }
+    int childCount() const override { return int(Children().size()); }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 && Combo()->view() ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
+        const std::vector<QWidget*> children = Children();
+        return index >= 0 && size_t(index) < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[size_t(index)])
+                   : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && Combo()->view() && child->object() == Combo()->view() ? 0 : -1;
+        const std::vector<QWidget*> children = Children();
+        const auto it = std::find(children.begin(), children.end(), child ? child->object() : nullptr);
+        return it == children.end() ? -1 : int(it - children.begin());
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return Combo()->currentText();
-        if (t != QAccessible::Name)
+        if (t != QAccessible::Name || Combo()->isEditable())
             return QAccessibleWidget::text(t);
         const QString label = QAccessibleWidget::text(QAccessible::Name);
         const QString entry = Combo()->currentText();
@@ -436,6 +442,8 @@ public:
         return label + QLatin1Char(' ') + entry;
     }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        if (Combo()->isEditable())
+            return QAccessibleWidget::relations(match);
         return QAccessibleWidget::relations(QAccessible::Relation(match & ~QAccessible::Label));
     }
     QAccessible::State state() const override {
@@ -447,7 +455,7 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
+            return Combo()->isEditable() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
     QStringList actionNames() const override {
@@ -468,6 +476,15 @@ public:
 
 private:
     QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+    // The list, and the edit field of an editable combo box.
+    std::vector<QWidget*> Children() const {
+        std::vector<QWidget*> children;
+        if (Combo()->view())
+            children.push_back(Combo()->view());
+        if (Combo()->lineEdit())
+            children.push_back(Combo()->lineEdit());
+        return children;
+    }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
@@ -488,7 +505,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         return new ChildFrameAccessible(static_cast<QMdiSubWindow*>(object));
     if (className == QLatin1String("QToolBar"))
         return new ToolBarAccessible(static_cast<QToolBar*>(object));
-    if (className == QLatin1String("QComboBox") && !static_cast<QComboBox*>(object)->isEditable())
+    if (className == QLatin1String("QComboBox"))
         return new ComboBoxAccessible(static_cast<QComboBox*>(object));
     if (className == QLatin1String("QToolBarSeparator"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Separator);

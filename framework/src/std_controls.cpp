@@ -163,9 +163,9 @@ void AfxConnectComboNotifications(QWidget* w, HWND h) {
     QObject::connect(c, &QComboBox::currentIndexChanged, [c, h](int) {
         // The name shows the entry: tell it changed before Qt tells the value did, so that a screen reader that
         // keeps names reads the new one.
-        if (QAccessible::isActive() && !c->isEditable()) {
+        if (AfxAccessibilityListening() && !c->isEditable()) {
             QAccessibleEvent named(c, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&named);
+            AfxSendAccessibilityEvent(&named);
         }
         if (!s_programmaticChange)
             AfxCommandParent(h, CBN_SELCHANGE);
