@@ -6,9 +6,9 @@ window "login at level 1: the level changed with the arrows"
 step control+l Down Up Down Tab type:admin-demo Return
 window "settings view: the access level and its arrows"
 step alt+"$file" "$settings" sleep:1 Down Up Tab shift+Tab
-window "set password: passwords that do not match, then an empty one, then Cancel"
-step Tab space sleep:1 type:admin-demo Tab type:one Tab type:two Return sleep:1 Return sleep:1
-step Tab Tab Tab Return sleep:1 Return sleep:1 Escape control+F4
+window "set password: passwords that do not match, then Cancel; an empty one, then Escape"
+step Tab Return sleep:1 type:admin-demo Tab type:one Tab type:two Return sleep:1 Return sleep:1 Tab Tab Tab Return
+step space sleep:1 type:admin-demo Return sleep:1 Return sleep:1 Escape control+F4
 window "find: the kind and its arrows"
 step control+f Tab Down Up Tab Escape
 window "report: the order and its arrows"
