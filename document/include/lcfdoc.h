@@ -93,6 +93,8 @@ public:
     // The name the enumerations hand on for a stored user name: the guest's display name for a guest, else
     // the name itself.
     static CString UserShownName(const char* pszStored);
+    // True for a stored user name that may be shown under the guest's display name.
+    static bool IsGuestUserName(const char* pszStored);
     // Calls pfnEnum for every entry of nChildKind related to the entry (nKind, dwEntry).
     int LcfItemEnum(int nKind, unsigned long dwEntry, int nChildKind, LCFENUMPROC pfnEnum, long lContext);
     // As LcfItemEnum, but a licence's infobases or users are handed on from the rows an earlier walk of them
@@ -199,6 +201,9 @@ protected:
     // Every licence's infobases [0] and users [1] as one reading of a whole-file read scope gave them; read at
     // the first walk that needs them, dropped with the last such scope.
     std::shared_ptr<CWholeMembers> m_wholeMembers[2];
+    // The last such reading of each kind, kept for the identifiers it found (the next reading takes them over
+    // where it holds the same entries), and the one before it, whose memory the next reading fills again.
+    std::shared_ptr<CWholeMembers> m_lastMembers[2], m_spareMembers[2];
     int m_nWholeFileScopes = 0;
 
     // The document's commands and their enabling.

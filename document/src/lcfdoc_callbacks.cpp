@@ -31,6 +31,10 @@ int LCFDoc_CBNfoEnum(long lContext, const NFOID* pId, const char* pszTitle) {
     return context.pfnEnum(pszTitle, LCFITEM_NFO, dwID, context.lContext);
 }
 
+bool CLCFDoc::IsGuestUserName(const char* pszStored) {
+    return IsGuestName(pszStored);
+}
+
 CString CLCFDoc::UserShownName(const char* pszStored) {
     CString strGuest;
     if (IsGuestName(pszStored) && strGuest.LoadString(IDS_GUEST_NAME))

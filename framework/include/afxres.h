@@ -68,6 +68,7 @@
 #define AFX_IDP_PARSE_DATETIME 0xF118
 #define AFX_IDP_FAILED_TO_OPEN_DOC 0xF102
 #define AFX_IDP_PRINT_PREVIEW_MISSING 0xF120
+#define AFX_IDS_PREVIEW_PAGE 2630 // the name of the print preview's page number field
 
 // Standard resources.
 #define AFX_IDD_FILEOPEN 28676

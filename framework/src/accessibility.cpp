@@ -409,6 +409,22 @@ public:
     explicit NoticeBarAccessible(QWidget* bar) : QAccessibleWidget(bar, QAccessible::Notification) {}
 };
 
+// When a file has several windows each shows the bar, and the news would be read out once per window: only the
+// active window's bar is the notification, the others' are plain panels of their windows (read on Tab).
+class FrameNoticeBarAccessible : public QAccessibleWidget {
+public:
+    explicit FrameNoticeBarAccessible(QWidget* bar) : QAccessibleWidget(bar, QAccessible::Notification) {}
+
+    QAccessible::Role role() const override {
+        QMdiSubWindow* frame = nullptr;
+        for (QWidget* w = widget()->parentWidget(); w && !frame; w = w->parentWidget())
+            frame = qobject_cast<QMdiSubWindow*>(w);
+        QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+        const bool bActive = !area || !area->currentSubWindow() || area->currentSubWindow() == frame;
+        return bActive ? QAccessible::Notification : QAccessible::Pane;
+    }
+};
+
 // A combo box that offers a fixed list, named by its label and the entry it shows ("Access level: Level 1"), so
 // that a screen reader tells both at a Tab stop, with the entry's index as its value, so that an entry chosen
 // with the arrows is told as a value change: Qt 6.4's bridge gives combo boxes no selection a screen reader could
@@ -498,7 +514,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String(kAfxAnnouncerName))
         return new NoticeBarAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QFrame") && object->objectName() == QLatin1String(kAfxNoticeBarName))
-        return new NoticeBarAccessible(static_cast<QWidget*>(object));
+        return new FrameNoticeBarAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QMdiArea"))
         return new ChildFrameAreaAccessible(static_cast<QMdiArea*>(object));
     if (className == QLatin1String("QMdiSubWindow"))
@@ -696,6 +712,59 @@ void AfxTreeItemAccessible::doAction(const QString& name) {
 
 QStringList AfxTreeItemAccessible::keyBindingsForAction(const QString&) const {
     return {};
+}
+
+// ---- A frame filling its controls before it shows ---------------------------------------------------------
+
+namespace {
+QAccessible::UpdateHandler s_nextHandler = nullptr;
+int s_hiddenFills = 0;
+
+// Qt tells of every change of a control's text and caret, also of a control not yet on show. A screen reader
+// handles those changes late, when the focus has already come to the new frame; it then finds the first field
+// focused, takes it as the focus without a word, and the focus event that follows brings nothing new: the
+// frame would open silent. A control that is not on show has nothing to tell yet; what it holds is read when
+// it shows and takes the focus.
+bool IsFillOfAHiddenControl(QAccessible::Event type) {
+    switch (type) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    // A list filled before it shows: nothing for the bridge either (Qt has brought the list's own cache up to
+    // date before any handler runs; passing it on once more would do that twice).
+    case QAccessible::TableModelChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LeaveOutHiddenControls(QAccessibleEvent* pEvent) {
+    if (auto* w = qobject_cast<QWidget*>(pEvent->object());
+        w && !w->isVisible() && IsFillOfAHiddenControl(pEvent->type()))
+        return;
+    // Anything else goes on as it would have: to the handler that was there before, else to Qt's bridge, which
+    // is reached only through Qt's own way in with no handler installed.
+    if (s_nextHandler) {
+        s_nextHandler(pEvent);
+        return;
+    }
+    QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(pEvent);
+    QAccessible::installUpdateHandler(self);
+}
+} // namespace
+
+AfxHiddenFill::AfxHiddenFill() {
+    if (s_hiddenFills++ == 0)
+        s_nextHandler = QAccessible::installUpdateHandler(&LeaveOutHiddenControls);
+}
+
+AfxHiddenFill::~AfxHiddenFill() {
+    if (--s_hiddenFills == 0)
+        QAccessible::installUpdateHandler(s_nextHandler);
 }
 
 void AfxInstallAccessibility() {

@@ -22,6 +22,16 @@ bool AfxAccessibilityListening();
 // Sends one of the framework's accessibility events to whoever listens.
 void AfxSendAccessibilityEvent(QAccessibleEvent* pEvent);
 
+// While one lives, a frame fills its controls before it shows: screen readers are not told of the text
+// changes of controls that are not on show (they read the controls as they show and take the focus).
+class AfxHiddenFill {
+public:
+    AfxHiddenFill();
+    ~AfxHiddenFill();
+    AfxHiddenFill(const AfxHiddenFill&) = delete;
+    AfxHiddenFill& operator=(const AfxHiddenFill&) = delete;
+};
+
 // A row of the tree, shaped as Qt's own tree view shows its rows: a cell of the tree's one-column table, with
 // no children, named by its label, expandable when it has children and expanded while they show, with the
 // selected look the program gives it and the caret as its focus.

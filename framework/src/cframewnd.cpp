@@ -1,4 +1,5 @@
 #include "cframewnd.h"
+#include "accessibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accessibility.h"
 #include "cdialog.h"
 #include "cdocument.h"
 #include "cmenu.h"
@@ -187,7 +189,10 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
             }
     }
     if (bMakeVisible) {
-        SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        {
+            AfxHiddenFill fill;
+            SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        }
         if (!m_hWnd)
             return; // the view closed its frame while it started
         ActivateFrame();

@@ -31,6 +31,7 @@ const FrameworkString kFrameworkStrings[] = {
     {AFX_IDP_PARSE_DATETIME, "Please enter a date and/or time."},
     {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document."},
     {AFX_IDP_PRINT_PREVIEW_MISSING, "The print preview could not be loaded: %1"},
+    {AFX_IDS_PREVIEW_PAGE, "Page"},
     {ID_INDICATOR_EXT, "EXT"},
     {ID_INDICATOR_CAPS, "CAP"},
     {ID_INDICATOR_NUM, "NUM"},

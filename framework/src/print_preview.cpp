@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -20,7 +21,9 @@ PrintPreviewHook s_hook;
 // support library it brings is large and the program should not pay for it at every start.
 constexpr const char* kPreviewModule = "libtolvane-print.so";
 constexpr const char* kPreviewEntry = "AfxShowPrintPreview";
-using ShowPreview = void (*)(QWidget* pParent, const char* pszWindowTitle, const char* pszDocName, const char* pszHtml);
+// The texts are UTF-8: the window's title, the document's name, the name of the page number field, the document.
+using ShowPreview = void (*)(QWidget* pParent, const char* pszWindowTitle, const char* pszDocName,
+                             const char* pszPageName, const char* pszHtml);
 
 ShowPreview LoadPreview(std::string& error) {
     static ShowPreview s_show = nullptr;
@@ -65,5 +68,13 @@ void AfxPrintPreviewHtml(CWnd* pParent, const char* pszTitle, const char* pszHtm
     }
     QWidget* parent = pParent && pParent->GetWidget() ? pParent->GetWidget()->window() : nullptr;
     const std::string title = pszTitle ? pszTitle : "";
-    show(parent, AfxPlainWindowTitle(AfxQ(title.c_str())).toUtf8().constData(), title.c_str(), pszHtml ? pszHtml : "");
+    // Qt's preview leaves its page number field without a name: a screen reader would read only the number.
+    const CString page = AfxLoadFrameworkString(AFX_IDS_PREVIEW_PAGE);
+    // The focus goes back to the control that had it in the window below (the tree), not to what Qt picks as
+    // that window becomes active again.
+    QPointer<QWidget> focus = parent ? parent->focusWidget() : nullptr;
+    show(parent, AfxPlainWindowTitle(AfxQ(title.c_str())).toUtf8().constData(), title.c_str(), page.GetString(),
+         pszHtml ? pszHtml : "");
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }

@@ -199,6 +199,9 @@
 #ifndef AFX_IDP_PRINT_PREVIEW_MISSING
 #define AFX_IDP_PRINT_PREVIEW_MISSING 61728 // "%1": why the print preview module did not load
 #endif
+#ifndef AFX_IDS_PREVIEW_PAGE
+#define AFX_IDS_PREVIEW_PAGE 2630 // the name of the print preview's page number field
+#endif
 
 // ---- The program's strings ----
 #define IDS_SETPASSWORD_ADMIN 135 // caption of the password dialog for level 1

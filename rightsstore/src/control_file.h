@@ -12,6 +12,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rightsstore {
@@ -22,13 +23,42 @@ struct InfobaseRow {
 };
 
 // Every licence with its members of one kind (RMX_IterateLicenseMembersA): the members of licences[k] are the
-// entries members[first[k]] up to members[first[k + 1]]; ids only for infobases.
+// entries members[first[k]] up to members[first[k + 1]]; ids only for infobases. The entries' texts lie one
+// after the other in entryTexts, each with its NUL, entry e at entryAt[e]. A file keeps its table for the next
+// reading (lendMemberTable), so that a reading writes to memory it had before.
 struct MemberTable {
     std::vector<std::string> licences;
+    std::vector<int64_t> licenceIds;
     std::vector<uint32_t> first;
     std::vector<uint32_t> members;
-    std::vector<std::string> entries;
+    std::string entryTexts;
+    std::vector<uint32_t> entryAt;
     std::vector<NFOID> ids;
+    std::vector<std::pair<uint32_t, uint32_t>> rows;      // (licence place, entry) as read, before the layout
+    std::vector<const char*> licenceTexts, entryPointers; // as the walk hands them on
+
+    size_t entryCount() const { return entryAt.size(); }
+    std::string_view entry(size_t e) const {
+        const size_t end = e + 1 < entryAt.size() ? entryAt[e + 1] - 1 : entryTexts.size() - 1;
+        return std::string_view(entryTexts).substr(entryAt[e], end - entryAt[e]);
+    }
+    void addEntry(std::string_view text) {
+        entryAt.push_back(uint32_t(entryTexts.size()));
+        entryTexts.append(text);
+        entryTexts.push_back('\0');
+    }
+    void clear() {
+        licences.clear();
+        licenceIds.clear();
+        first.clear();
+        members.clear();
+        entryTexts.clear();
+        entryAt.clear();
+        ids.clear();
+        rows.clear();
+        licenceTexts.clear();
+        entryPointers.clear();
+    }
 };
 
 class ControlFile {
@@ -95,6 +125,12 @@ public:
     int infobaseLicences(const NFOID* id, std::vector<std::string>& rows);
     // Every licence's users (or infobases) in one reading of each table.
     int licenceMembers(bool infobases, MemberTable& table);
+    // The table of the last reading of members, whose memory the next reading writes again instead of asking
+    // for new memory (a new one while the last is lent out: a walk's callback may walk again); given back after.
+    std::unique_ptr<MemberTable> lendMemberTable() {
+        return m_memberTable ? std::move(m_memberTable) : std::make_unique<MemberTable>();
+    }
+    void giveBackMemberTable(std::unique_ptr<MemberTable> table) { m_memberTable = std::move(table); }
 
     // The session's steps (rmsteps.h).
     int beginStep();
@@ -195,8 +231,8 @@ private:
     std::string walkedName(std::string_view stored);
     // The licences of licenceMembers with their ids, in the order of their walk.
     int licencesWithIds(std::vector<int64_t>& ids, std::vector<std::string>& names);
-    int licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& table);
-    int licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTable& table);
+    int licenceUsersAll(MemberTable& table);
+    int licenceInfobasesAll(MemberTable& table);
     std::string storedName(std::string_view asked) const;
 
     std::string m_path;                                             // as shown in error texts (escaped)
@@ -214,6 +250,7 @@ private:
     bool m_readOpen = false; // our read transaction is open (never together with the write transaction)
     std::chrono::steady_clock::time_point m_readSince;
     std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count_)> m_statements{};
+    std::unique_ptr<MemberTable> m_memberTable;
 
     // Steps: the one being recorded, those that can be undone (oldest first) and redone (next last).
     int applyStep(const std::vector<unsigned char>& changeset, bool invert, const std::string& action,

@@ -43,16 +43,16 @@ private:
 
 // The members gathered as (licence place, entry) in the order they are to be listed within each licence, laid
 // out licence by licence.
-void layOutMembers(const std::vector<std::pair<uint32_t, uint32_t>>& rows, MemberTable& table) {
+void layOutMembers(MemberTable& table) {
     const size_t nLicences = table.licences.size();
     table.first.assign(nLicences + 1, 0);
-    for (const auto& row : rows)
+    for (const auto& row : table.rows)
         ++table.first[row.first + 1];
     for (size_t k = 0; k < nLicences; ++k)
         table.first[k + 1] += table.first[k];
     std::vector<uint32_t> next(table.first.begin(), table.first.end() - 1);
-    table.members.resize(rows.size());
-    for (const auto& row : rows)
+    table.members.resize(table.rows.size());
+    for (const auto& row : table.rows)
         table.members[next[row.first]++] = row.second;
 }
 } // namespace
@@ -202,13 +202,12 @@ int ControlFile::licencesWithIds(std::vector<int64_t>& ids, std::vector<std::str
     return RM_OK;
 }
 
-int ControlFile::licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& table) {
+int ControlFile::licenceUsersAll(MemberTable& table) {
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(Sql::AllLicenceUsers, statement))
         return rc;
     Query query(statement);
-    const LicencePlaces placeOf(ids);
-    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    const LicencePlaces placeOf(table.licenceIds);
     std::string last; // the stored name of the last entry
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
@@ -218,19 +217,22 @@ int ControlFile::licenceUsersAll(const std::vector<int64_t>& ids, MemberTable& t
         const uint32_t place = placeOf(query.integerAt(1));
         if (place == kNoPlace)
             continue;
-        if (table.entries.empty() || name != last) {
+        if (table.entryAt.empty() || name != last) {
             last.assign(name);
-            table.entries.push_back(walkedName(name));
+            if (name.find('\0') == std::string_view::npos)
+                table.addEntry(name);
+            else
+                table.addEntry(walkedName(name));
         }
-        rows.emplace_back(place, uint32_t(table.entries.size() - 1));
+        table.rows.emplace_back(place, uint32_t(table.entryAt.size() - 1));
     }
     if (rc != SQLITE_DONE)
         return failed(rc, walkFailure("users of the licences", {}));
-    layOutMembers(rows, table);
+    layOutMembers(table);
     return RM_OK;
 }
 
-int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTable& table) {
+int ControlFile::licenceInfobasesAll(MemberTable& table) {
     sqlite3_stmt* statement = nullptr;
     if (int rc = prepare(Sql::AllLicenceInfobases, statement))
         return rc;
@@ -241,8 +243,7 @@ int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTabl
         size_t operator()(const std::array<uint64_t, 2>& id) const noexcept { return size_t(id[0] ^ (id[1] * 31)); }
     };
     std::unordered_multimap<std::array<uint64_t, 2>, uint32_t, IdentityHash> entryOf;
-    const LicencePlaces placeOf(ids);
-    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    const LicencePlaces placeOf(table.licenceIds);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         if (query.isNull(1))
@@ -266,35 +267,35 @@ int ControlFile::licenceInfobasesAll(const std::vector<int64_t>& ids, MemberTabl
         std::memcpy(key.data(), identity.data(), sizeof key);
         uint32_t entry = uint32_t(-1);
         for (auto [it, end] = entryOf.equal_range(key); it != end && entry == uint32_t(-1); ++it)
-            if (table.entries[it->second] == title)
+            if (table.entry(it->second) == title)
                 entry = it->second;
         if (entry == uint32_t(-1)) {
-            entry = uint32_t(table.entries.size());
+            entry = uint32_t(table.entryAt.size());
             entryOf.emplace(key, entry);
             NFOID id;
             std::memcpy(&id, identity.data(), sizeof id);
             table.ids.push_back(id);
-            table.entries.emplace_back(title);
+            table.addEntry(title);
         }
-        rows.emplace_back(place, entry);
+        table.rows.emplace_back(place, entry);
     }
     if (rc != SQLITE_DONE)
         return failed(rc, walkFailure("infobases of the licences", {}));
-    layOutMembers(rows, table);
+    layOutMembers(table);
     // Each licence's rows came by identity; its walk lists them by title, then identity (both by their bytes).
-    const auto byTitle = [&](uint32_t a, uint32_t b) { return table.entries[a] < table.entries[b]; };
+    const auto byTitle = [&](uint32_t a, uint32_t b) { return table.entry(a) < table.entry(b); };
     for (size_t k = 0; k + 1 < table.first.size(); ++k)
         std::stable_sort(table.members.begin() + table.first[k], table.members.begin() + table.first[k + 1], byTitle);
     return RM_OK;
 }
 
 int ControlFile::licenceMembers(bool infobases, MemberTable& table) {
-    std::vector<int64_t> ids;
-    if (int rc = licencesWithIds(ids, table.licences))
+    table.clear();
+    if (int rc = licencesWithIds(table.licenceIds, table.licences))
         return rc;
-    if (ids.empty())
+    if (table.licenceIds.empty())
         return RM_NONE;
-    return infobases ? licenceInfobasesAll(ids, table) : licenceUsersAll(ids, table);
+    return infobases ? licenceInfobasesAll(table) : licenceUsersAll(table);
 }
 
 } // namespace rightsstore

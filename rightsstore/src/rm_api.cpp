@@ -280,31 +280,34 @@ RMAPI int RM_IterateInfobaseLicensesA(HLCF hLCF, const NFOID* pId, RMNAMEPROC pf
 }
 
 RMAPI int RMX_IterateLicenseMembersA(HLCF hLCF, int nMembers, RMXMEMBERSPROC pfn, long lContext) {
-    return fileCall(hLCF, [&](ControlFile& file) {
+    return fileCall(hLCF, [&](ControlFile& file, StoreRegistry& registry) {
         if (nMembers != RMX_MEMBERS_USERS && nMembers != RMX_MEMBERS_INFOBASES)
             return fail(RM_E_ARGUMENT, "The members to walk are users (" + std::to_string(RMX_MEMBERS_USERS) +
                                            ") or infobases (" + std::to_string(RMX_MEMBERS_INFOBASES) + "), not " +
                                            std::to_string(nMembers) + ".");
         if (!pfn)
             return missingCallback();
-        MemberTable table;
-        if (int rc = readingWalk(file, [&] { return file.licenceMembers(nMembers == RMX_MEMBERS_INFOBASES, table); }))
+        std::unique_ptr<MemberTable> table = file.lendMemberTable();
+        if (int rc =
+                readingWalk(file, [&] { return file.licenceMembers(nMembers == RMX_MEMBERS_INFOBASES, *table); })) {
+            file.giveBackMemberTable(std::move(table));
             return rc;
-        std::vector<const char*> licences, entries;
-        licences.reserve(table.licences.size());
-        for (const std::string& name : table.licences)
-            licences.push_back(name.c_str());
-        entries.reserve(table.entries.size());
-        for (const std::string& entry : table.entries)
-            entries.push_back(entry.c_str());
-        const RMXLICENSEMEMBERSA members{uint32_t(licences.size()),
-                                         licences.data(),
-                                         table.first.data(),
-                                         table.members.data(),
-                                         uint32_t(entries.size()),
-                                         entries.data(),
-                                         nMembers == RMX_MEMBERS_INFOBASES ? table.ids.data() : nullptr};
+        }
+        for (const std::string& name : table->licences)
+            table->licenceTexts.push_back(name.c_str());
+        for (uint32_t at : table->entryAt)
+            table->entryPointers.push_back(table->entryTexts.c_str() + at);
+        const RMXLICENSEMEMBERSA members{uint32_t(table->licenceTexts.size()),
+                                         table->licenceTexts.data(),
+                                         table->first.data(),
+                                         table->members.data(),
+                                         uint32_t(table->entryPointers.size()),
+                                         table->entryPointers.data(),
+                                         nMembers == RMX_MEMBERS_INFOBASES ? table->ids.data() : nullptr};
         pfn(lContext, &members);
+        // Looked up again: the callback may have closed the file.
+        if (ControlFile* after = registry.find(hLCF))
+            after->giveBackMemberTable(std::move(table));
         clearLastError(); // whatever the callback did, the walk itself succeeded
         return RM_OK;
     });

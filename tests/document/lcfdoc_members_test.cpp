@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
+#include <string>
 
 #include "control_file_fixture.h"
 #include "module.h"
@@ -150,6 +152,61 @@ TEST_F(WholeFileMembersTest, AReadingTheStoreRefusesLeavesEachLicencesWalkToTheS
     EXPECT_EQ(CountStoreCalls("RMX_IterateLicenseMembersA"), 2) << "a failed reading is not tried again";
     EXPECT_EQ(CountStoreCalls("RM_IterateLicenseInfobasesA"), 3);
     EXPECT_EQ(CountStoreCalls("RM_IterateLicenseUsersA"), 0);
+}
+
+TEST_F(WholeFileMembersTest, ALaterReadingTakesOverTheIdentifiersOfTheLastWhereItHoldsTheSameEntries) {
+    CLCFDoc* pByLicence = Open();
+    CLCFDoc* pWhole = Open();
+    ASSERT_TRUE(pByLicence && pWhole);
+    const std::string seen = MakeInfobase("seen.nfo", "Seen");
+    // Each round another program changes the file: licences, users and infobases come and go, so that what the
+    // readings hold moves against the reading before (new names before and between the old ones).
+    const std::vector<std::function<void(HLCF)>> changes = {
+        [](HLCF) {},
+        [](HLCF h) {
+            ASSERT_EQ(RM_RemoveLicenseA(h, "Empty"), 0);
+            RMLICENSEA record = Licence("Aaa");
+            ASSERT_EQ(RM_CreateLicenseA(h, &record), 0);
+            for (const char* user : {"Aaron", "ann", "Carl", "guest"})
+                ASSERT_EQ(RM_AddUserA(h, "Aaa", user), 0);
+            ASSERT_EQ(RM_RemoveUserA(h, "Sales", "Bob"), 0);
+        },
+        [&](HLCF h) {
+            NFOID id{};
+            ASSERT_EQ(RM_AddInfobaseA(h, "Aaa", seen.c_str(), kInfobasePassword, &id), 0) << RM_GetErrorA();
+            ASSERT_EQ(RM_CopyLicenseInfobasesA(h, "Sales", "Aaa", &id), 0) << RM_GetErrorA();
+            RMLICENSEA record = Licence("Empty");
+            ASSERT_EQ(RM_CreateLicenseA(h, &record), 0);
+            for (const char* user : {"Bob", "Abe", "zoe"})
+                ASSERT_EQ(RM_AddUserA(h, "Empty", user), 0);
+            ASSERT_EQ(RM_RemoveUserA(h, "Sales", "ann"), 0);
+        },
+        [](HLCF h) { ASSERT_EQ(RM_RemoveLicenseA(h, "Sales"), 0); },
+    };
+    for (size_t round = 0; round < changes.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Build(changes[round]);
+        // The document walking licence by licence meets the entries in the same order, so hands out the same
+        // identifiers: a reading that took over a wrong one would hand on another entry's.
+        const Rows expected = TreeWalks(pByLicence);
+        CLCFDoc::CReadScope reading(pWhole, TRUE);
+        EXPECT_EQ(TreeWalks(pWhole), expected);
+        // Every licence identifier handed out so far, also those of licences the file no longer holds (a view
+        // may still show one): each answers as the store's walk of its licence answers.
+        for (unsigned long dwLicense = 1; dwLicense <= pByLicence->GetCatalogueSize(LCFITEM_LICENSE); ++dwLicense)
+            for (int nChildKind : {LCFITEM_NFO, LCFITEM_USER}) {
+                EnumRecorder byLicence, whole;
+                const int nExpected = pByLicence->LcfItemEnum(LCFITEM_LICENSE, dwLicense, nChildKind,
+                                                              EnumRecorder::Callback, byLicence.Context());
+                EXPECT_EQ(pWhole->LcfItemEnum(LCFITEM_LICENSE, dwLicense, nChildKind, EnumRecorder::Callback,
+                                              whole.Context()),
+                          nExpected)
+                    << "licence " << dwLicense;
+                EXPECT_EQ(whole.rows, byLicence.rows) << "licence " << dwLicense;
+            }
+        for (int nKind : {LCFITEM_LICENSE, LCFITEM_NFO, LCFITEM_USER})
+            EXPECT_EQ(pWhole->GetCatalogueSize(nKind), pByLicence->GetCatalogueSize(nKind));
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The print preview comes from its module beside the program, loaded when a preview is first shown.
 #include <QAccessible>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,12 +33,12 @@ TEST_F(PrintPreviewTest, ThePreviewIsLoadedOnFirstUseAndShowsTheDocumentUnderIts
 }
 
 // Without a mouse: Tab goes round every button of the preview's toolbar (none hidden behind its overflow
-// button), the pages are named for screen readers, and Ctrl+P starts printing (the print dialog, or the file dialog of
-// a PDF printer, comes up over the preview).
+// button), the pages and the page number field are named for screen readers, and Ctrl+P starts printing (the print
+// dialog, or the file dialog of a PDF printer, comes up over the preview).
 TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
     CMDIFrameWnd* main = MakeMainFrame();
     std::set<QToolButton*> buttons, reached;
-    std::string pagesName;
+    std::string pagesName, pageFieldName;
     bool bPrintAsked = false;
     QTimer::singleShot(0, [&]() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -53,6 +55,9 @@ TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
             QTest::keyClick(focus, Qt::Key_Tab);
             if (auto* b = qobject_cast<QToolButton*>(dialog->focusWidget()))
                 reached.insert(b);
+            if (auto* e = qobject_cast<QLineEdit*>(dialog->focusWidget());
+                e && !qobject_cast<QComboBox*>(e->parentWidget()))
+                pageFieldName = QAccessible::queryAccessibleInterface(e)->text(QAccessible::Name).toStdString();
         }
         // The print step's own dialog is cancelled once it shows.
         QTimer::singleShot(0, [&, dialog]() {
@@ -68,5 +73,6 @@ TEST_F(PrintPreviewTest, TabReachesEveryButtonAndCtrlPPrints) {
     EXPECT_GE(buttons.size(), 7u);
     EXPECT_EQ(reached, buttons);
     EXPECT_EQ(pagesName, "Licences");
+    EXPECT_EQ(pageFieldName, "Page"); // Qt's own preview leaves it without a name
     EXPECT_TRUE(bPrintAsked);
 }

@@ -228,3 +228,53 @@ TEST_F(StoreMembersTest, ADamagedIdentityFailsTheInfobasesAndNamesItsLicence) {
     EXPECT_EQ(wholeFile(RMX_MEMBERS_USERS).licences, perLicence(RMX_MEMBERS_USERS));
     ASSERT_EQ(RMX_EndReadLCF(m_handle), 0) << errorText();
 }
+
+namespace {
+// A reading whose callback reads the other kind of members before it looks at its own.
+struct NestedSeen {
+    HLCF handle = 0;
+    int members = 0;
+    TableSeen outer, inner;
+};
+
+void collectAfterNestedReading(long context, const RMXLICENSEMEMBERSA* table) {
+    auto* seen = reinterpret_cast<NestedSeen*>(context);
+    const int other = seen->members == RMX_MEMBERS_USERS ? RMX_MEMBERS_INFOBASES : RMX_MEMBERS_USERS;
+    EXPECT_EQ(RMX_IterateLicenseMembersA(seen->handle, other, collectTable, reinterpret_cast<long>(&seen->inner)), 0);
+    collectTable(reinterpret_cast<long>(&seen->outer), table);
+}
+} // namespace
+
+TEST_F(StoreMembersTest, EachReadingReportsItsOwnRowsAfterChangesFailuresAndReadingsInsideItsCallback) {
+    const auto expectAsPerLicence = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const int members : {RMX_MEMBERS_INFOBASES, RMX_MEMBERS_USERS, RMX_MEMBERS_INFOBASES})
+            EXPECT_EQ(wholeFile(members).licences, perLicence(members));
+    };
+    expectAsPerLicence("one kind after the other");
+    // Fewer licences, members and entries than the reading before.
+    ASSERT_EQ(RM_RemoveLicenseA(m_handle, "Sales"), 0) << errorText();
+    ASSERT_EQ(RM_RemoveUserA(m_handle, "Büro", "Alice"), 0) << errorText();
+    ASSERT_EQ(RM_CommitLCF(m_handle), 0) << errorText();
+    expectAsPerLicence("after changes");
+    EXPECT_EQ(wholeFile(RMX_MEMBERS_USERS).entries, (std::vector<std::string>{"Zed", "zed"}));
+    EXPECT_EQ(wholeFile(RMX_MEMBERS_INFOBASES).entries, (std::vector<std::string>{"archive", "Manual"}));
+
+    // A reading that fails part of the way leaves nothing of its rows to the next.
+    editFile("UPDATE licence_infobase SET identity = zeroblob(16) WHERE licence_id = "
+             "(SELECT id FROM licence WHERE name = 'support') AND title = 'archive'");
+    EXPECT_EQ(wholeFile(RMX_MEMBERS_INFOBASES, RM_E_FORMAT).calls, 0);
+    EXPECT_EQ(wholeFile(RMX_MEMBERS_USERS).licences, perLicence(RMX_MEMBERS_USERS));
+    editFile("DELETE FROM licence_infobase WHERE identity = zeroblob(16)");
+    expectAsPerLicence("after a failed reading");
+
+    for (const int members : {RMX_MEMBERS_USERS, RMX_MEMBERS_INFOBASES}) {
+        SCOPED_TRACE(members == RMX_MEMBERS_USERS ? "users, infobases inside" : "infobases, users inside");
+        NestedSeen seen{m_handle, members, {}, {}};
+        EXPECT_EQ(
+            RMX_IterateLicenseMembersA(m_handle, members, collectAfterNestedReading, reinterpret_cast<long>(&seen)), 0);
+        EXPECT_EQ(seen.outer.licences, perLicence(members));
+        EXPECT_EQ(seen.inner.licences,
+                  perLicence(members == RMX_MEMBERS_USERS ? RMX_MEMBERS_INFOBASES : RMX_MEMBERS_USERS));
+    }
+}

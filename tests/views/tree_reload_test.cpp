@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -271,4 +272,36 @@ TEST_F(TreeReloadTest, F6GoesRoundTheTreeTheNoticeBarAndTheToolbarAndTheArrowsGo
     ASSERT_NE(pBar, nullptr);
     for (QToolButton* pButton : pBar->findChildren<QToolButton*>())
         EXPECT_EQ(pButton->focusPolicy(), Qt::NoFocus) << pButton->text().toStdString();
+}
+
+// With two windows of the file each shows the bar, but only the active window's is the notification: a screen
+// reader reads the news out once, not once per window; the other window's bar is read when the user goes there.
+TEST_F(TreeReloadTest, WithTwoWindowsOnlyTheActiveWindowsNoticeBarIsANotification) {
+    Open();
+    CFrameWnd* pFirst = m_pView->GetParentFrame();
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    m_session.Pump();
+    std::vector<CMDIChildWnd*> frames;
+    POSITION pos = m_pDoc->GetFirstViewPosition();
+    while (pos)
+        if (auto* pFrame = DYNAMIC_DOWNCAST(CMDIChildWnd, m_pDoc->GetNextView(pos)->GetParentFrame()))
+            frames.push_back(pFrame);
+    ASSERT_EQ(frames.size(), 2u);
+    CMDIChildWnd* pActive = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())->MDIGetActive();
+    ASSERT_NE(pActive, nullptr);
+    EXPECT_NE(pActive, pFirst); // the new window
+    ASSERT_EQ(RunLcftool("attach " + Quoted(m_pDoc->GetPathName().str()) + " --licence Sales --user dave"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(frames[0]->IsNoticeBarShown() && frames[1]->IsNoticeBarShown(), 10000);
+    auto roleOfBar = [](CMDIChildWnd* pFrame) {
+        auto* pBar = pFrame->GetWidget()->findChild<QFrame*>("AfxNoticeBar");
+        return pBar ? QAccessible::queryAccessibleInterface(pBar)->role() : QAccessible::NoRole;
+    };
+    for (CMDIChildWnd* pFrame : frames)
+        EXPECT_EQ(roleOfBar(pFrame), pFrame == pActive ? QAccessible::Notification : QAccessible::Pane);
+    // Going to the other window makes its bar the one of the active window.
+    CMDIChildWnd* pOther = frames[0] == pActive ? frames[1] : frames[0];
+    DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())->MDIActivate(pOther);
+    m_session.Pump();
+    EXPECT_EQ(roleOfBar(pOther), QAccessible::Notification);
+    EXPECT_EQ(roleOfBar(pActive), QAccessible::Pane);
 }

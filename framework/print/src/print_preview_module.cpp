@@ -1,12 +1,14 @@
 // The print preview dialog of a formatted document, from which the user prints it or saves it as PDF.
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -71,9 +73,12 @@ private:
 } // namespace
 
 // Called by the framework by this name; the texts are UTF-8 and never null. The window title comes ready
-// for Qt (a "[*]" of the name doubled, so that it shows as it stands), the document's name as it stands.
-extern "C" __attribute__((visibility("default"))) void
-AfxShowPrintPreview(QWidget* pParent, const char* pszWindowTitle, const char* pszDocName, const char* pszHtml) {
+// for Qt (a "[*]" of the name doubled, so that it shows as it stands), the document's name as it stands, the
+// page number field's name in the user's language.
+extern "C" __attribute__((visibility("default"))) void AfxShowPrintPreview(QWidget* pParent, const char* pszWindowTitle,
+                                                                           const char* pszDocName,
+                                                                           const char* pszPageName,
+                                                                           const char* pszHtml) {
     QTextDocument document;
     document.setHtml(QString::fromUtf8(pszHtml));
     QPrinter printer(QPrinter::HighResolution);
@@ -102,5 +107,10 @@ AfxShowPrintPreview(QWidget* pParent, const char* pszWindowTitle, const char* ps
             pages->setAccessibleName(QString::fromUtf8(pszDocName));
             widget->setFocusProxy(pages);
         }
+    // The toolbar's one line edit of its own (the zoom's belongs to its combo box) is the page number field.
+    for (QToolBar* bar : preview.findChildren<QToolBar*>())
+        for (QLineEdit* edit : bar->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(edit->parentWidget()))
+                edit->setAccessibleName(QString::fromUtf8(pszPageName));
     preview.exec();
 }
