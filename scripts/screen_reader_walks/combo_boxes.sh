@@ -9,7 +9,7 @@ step alt+"$file" "$settings" sleep:1 Down Up Tab shift+Tab
 window "set password: passwords that do not match, then Cancel; an empty one, then Escape"
 step Tab Return sleep:1 type:admin-demo Tab type:one Tab type:two Return sleep:1 Return sleep:1 Tab Tab Tab Return
 step space sleep:1 type:admin-demo Return sleep:1 Return sleep:1 Escape control+F4
-window "find: the kind and its arrows"
-step control+f Tab Down Up Tab Escape
+window "find: the kind, its arrows and its open list"
+step control+f Tab Down Up alt+Down Down Return Tab Escape
 window "report: the order and its arrows"
 step alt+"$file" "$report" Down Up Tab Escape
