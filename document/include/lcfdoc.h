@@ -237,7 +237,7 @@ private:
         int nRow;
         unsigned long dwLicense;
         unsigned long dwMember; // a user or infobase
-        CString strMember;
+        CString strMember;      // a licence's; a member's only in the first member row joining (leaving) a licence
         int nLevel;
     };
     static int CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange);

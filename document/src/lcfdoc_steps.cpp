@@ -1,6 +1,7 @@
 // The file's changes as steps until the commit at close: one step per user command, named from the rows it
 // changed; undo and redo through the store, told to every view with the hints the commands themselves send;
 // discarding them all.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -33,6 +34,24 @@ CString Formatted2(UINT nIDS, const char* psz1, const char* psz2) {
 
 CString Number(size_t n) {
     return CString(std::to_string(n).c_str());
+}
+
+// What CollectStepRow fills, with the licence of the last row (a step's rows mostly name one licence) and
+// whether a member that joined a licence, and one that left or changed, has its name in the list already.
+struct CStepCollect {
+    CStepCollect(CLCFDoc* pDocument, void* pList) : pDoc(pDocument), pRows(pList) {}
+    CLCFDoc* pDoc;
+    void* pRows;
+    std::string strLicense;
+    unsigned long dwLicense = 0;
+    bool bNamed[2] = {false, false};
+};
+
+// The distinct values of a list, in order.
+template <class T> size_t SortDistinct(std::vector<T>& values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values.size();
 }
 
 } // namespace
@@ -89,27 +108,38 @@ void CLCFDoc::SyncSteps() {
 }
 
 int CLCFDoc::CollectStepRow(long lContext, const RMXSTEPCHANGEA* pChange) {
-    auto* pCollect = reinterpret_cast<std::pair<CLCFDoc*, std::vector<CStepRow>*>*>(lContext);
-    CLCFDoc* pDoc = pCollect->first;
+    auto* pCollect = reinterpret_cast<CStepCollect*>(lContext);
+    CLCFDoc* pDoc = pCollect->pDoc;
     CStepRow row{pChange->nChange, pChange->nRow, 0, 0, CString(), pChange->nLevel};
-    if (pChange->nRow != RMXROW_PASSWORD)
-        row.dwLicense = pDoc->GetLicenseID(pChange->pszLicense);
+    if (pChange->nRow != RMXROW_PASSWORD) {
+        if (pCollect->dwLicense == 0 || pCollect->strLicense != pChange->pszLicense) {
+            pCollect->strLicense = pChange->pszLicense;
+            pCollect->dwLicense = pDoc->GetLicenseID(pChange->pszLicense);
+        }
+        row.dwLicense = pCollect->dwLicense;
+    }
+    // A step is named after its first member of each kind of change at most: only those rows keep the name.
+    bool& bNamed = pCollect->bNamed[pChange->nChange == RMXCHANGE_INSERT ? 0 : 1];
     if (pChange->nRow == RMXROW_USER) {
         row.dwMember = pDoc->GetUserID(pChange->pszUser);
-        row.strMember = UserShownName(pChange->pszUser);
+        if (!bNamed)
+            row.strMember = UserShownName(pChange->pszUser);
+        bNamed = true;
     } else if (pChange->nRow == RMXROW_INFOBASE) {
         row.dwMember = pDoc->GetNfoID(&pChange->id, pChange->pszTitle);
-        row.strMember = pChange->pszTitle;
+        if (!bNamed)
+            row.strMember = pChange->pszTitle;
+        bNamed = true;
     } else if (pChange->nRow == RMXROW_LICENSE) {
         row.strMember = pChange->pszLicense;
     }
-    pCollect->second->push_back(row);
+    static_cast<std::vector<CStepRow>*>(pCollect->pRows)->push_back(std::move(row));
     return 1;
 }
 
 std::vector<CLCFDoc::CStepRow> CLCFDoc::StepRows(int nStep) {
     std::vector<CStepRow> rows;
-    std::pair<CLCFDoc*, std::vector<CStepRow>*> collect(this, &rows);
+    CStepCollect collect(this, &rows);
     RMX_IterateStepChangesA(m_hLCF, uint32_t(nStep), CollectStepRow, reinterpret_cast<long>(&collect));
     return rows;
 }
@@ -130,10 +160,11 @@ CString CLCFDoc::NameStep(const std::vector<CStepRow>& rows) {
     }
     // What a list of members is called: its one entry's name, else how many users, infobases or both.
     auto what = [](const std::vector<const CStepRow*>& members) {
-        std::set<std::pair<int, unsigned long>> distinct;
+        std::vector<std::pair<int, unsigned long>> distinct;
+        distinct.reserve(members.size());
         for (const CStepRow* p : members)
-            distinct.insert({p->nRow, p->dwMember});
-        if (distinct.size() == 1)
+            distinct.emplace_back(p->nRow, p->dwMember);
+        if (SortDistinct(distinct) == 1)
             return members.front()->strMember;
         bool bUsers = false, bNfos = false;
         for (const auto& [nRow, dw] : distinct)
@@ -144,11 +175,12 @@ CString CLCFDoc::NameStep(const std::vector<CStepRow>& rows) {
                           Number(distinct.size()));
     };
     auto where = [this](const std::vector<const CStepRow*>& members) {
-        std::set<unsigned long> licences;
+        std::vector<unsigned long> licences;
+        licences.reserve(members.size());
         for (const CStepRow* p : members)
-            licences.insert(p->dwLicense);
-        return licences.size() == 1 ? LicenseName(*licences.begin())
-                                    : Formatted1(IDS_STEP_LICENSES, Number(licences.size()));
+            licences.push_back(p->dwLicense);
+        return SortDistinct(licences) == 1 ? LicenseName(licences.front())
+                                           : Formatted1(IDS_STEP_LICENSES, Number(licences.size()));
     };
     if (!licencesGone.empty())
         return licencesGone.size() == 1
@@ -167,13 +199,16 @@ CString CLCFDoc::NameStep(const std::vector<CStepRow>& rows) {
     if (!detached.empty()) {
         // From one licence it is a detach; from several, when the entries left the file, a delete (one walk
         // per entry).
-        std::set<unsigned long> licences;
-        std::set<std::pair<int, unsigned long>> members;
+        std::vector<unsigned long> licences;
+        std::vector<std::pair<int, unsigned long>> members;
+        licences.reserve(detached.size());
+        members.reserve(detached.size());
         for (const CStepRow* p : detached) {
-            licences.insert(p->dwLicense);
-            members.insert({p->nRow == RMXROW_USER ? LCFITEM_USER : LCFITEM_NFO, p->dwMember});
+            licences.push_back(p->dwLicense);
+            members.emplace_back(p->nRow == RMXROW_USER ? LCFITEM_USER : LCFITEM_NFO, p->dwMember);
         }
-        bool bAllGone = licences.size() > 1;
+        SortDistinct(members);
+        bool bAllGone = SortDistinct(licences) > 1;
         for (auto it = members.begin(); bAllGone && it != members.end(); ++it)
             bAllGone = !EntryInFile(it->first, it->second);
         return bAllGone ? Formatted1(IDS_STEP_DELETE, what(detached))
@@ -276,7 +311,7 @@ void CLCFDoc::OnEditUndoStep() {
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
                 return;
     std::vector<CStepRow> rows;
-    std::pair<CLCFDoc*, std::vector<CStepRow>*> collect(this, &rows);
+    CStepCollect collect(this, &rows);
     if (RMX_UndoLCF(m_hLCF, CollectStepRow, reinterpret_cast<long>(&collect)) != 0) {
         DisplayLastError();
         SyncSteps();
@@ -294,7 +329,7 @@ void CLCFDoc::OnEditRedoStep() {
             if (row.nRow == RMXROW_LICENSE && !s_pUI->ConfirmLicenseOverTyping(this, row.dwLicense))
                 return;
     std::vector<CStepRow> rows;
-    std::pair<CLCFDoc*, std::vector<CStepRow>*> collect(this, &rows);
+    CStepCollect collect(this, &rows);
     if (RMX_RedoLCF(m_hLCF, CollectStepRow, reinterpret_cast<long>(&collect)) != 0) {
         DisplayLastError();
         SyncSteps();

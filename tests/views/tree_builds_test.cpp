@@ -11,16 +11,19 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "afxres.h"
 #include "bench_files.h"
 #include "bench_plan.h"
 #include "cdialog.h"
 #include "cframewnd.h"
+#include "cursors.h"
 #include "hint_recorder.h"
 #include "mainfrm.h"
 #include "resource.h"
@@ -188,7 +191,9 @@ TEST_F(TreeBuildsTest, TheBenchmarksFileBuildsTheTreesItBuiltBefore) {
     ExpectTrees("bench1x", true);
 
     // A long build says what it loads and shows the wait cursor while it runs; a key pressed meanwhile never
-    // reaches the half-built tree.
+    // reaches the half-built tree. The build counts the wait from the command that asked for it: here a command
+    // that has kept the user waiting for half a second already, so that the build is long however fast the
+    // machine builds this tree.
     auto* pStatus = dynamic_cast<CStatusBar*>(m_session.MainFrame()->GetDlgItem(AFX_IDW_STATUS_BAR));
     ASSERT_NE(pStatus, nullptr);
     BuildWatch watch(pStatus, m_pView->GetTreeCtrl());
@@ -199,7 +204,11 @@ TEST_F(TreeBuildsTest, TheBenchmarksFileBuildsTheTreesItBuiltBefore) {
     pArea->viewport()->installEventFilter(&watch);
     pArea->installEventFilter(&watch);
     QCoreApplication::postEvent(pArea->viewport(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-    ChooseMode(m_pView, 1);
+    {
+        CWaitCursor wait;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ChooseMode(m_pView, 1);
+    }
     pStatus->GetWidget()->removeEventFilter(&watch);
     pArea->viewport()->removeEventFilter(&watch);
     pArea->removeEventFilter(&watch);
