@@ -1,6 +1,7 @@
 // bench_plain_window: the yardstick of bench_tree's start-up time, a plain Qt program that builds the main
-// window tolvane shows for a control file: the menus, the toolbar and the status bar, and a child window
-// with the view-by tabs, the tree of the file by licence (read by plain SQL) and the user line. It says
+// window tolvane shows for a control file: the menus, the toolbar and the status bar with its panes, and a
+// child window (not maximized) with the view-by tabs, the tree of the file by licence (read by plain SQL, its
+// root current) and the user line, the form in the program's 8-point font. It says
 // "shown" once its window is on the screen (or, preloaded with bench_first_paint, runs until it is closed).
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -23,13 +25,36 @@
 
 namespace {
 
-QIcon KindIcon(int nKind) {
+// The program's own pictures, as the build draws them for its resource libraries: the toolbar's strip and the
+// tree's item kinds (green its key colour), 16 pixels a picture, decoded as the program decodes them. Without
+// them (the bench moved away from its build) plain circles.
+QImage Strip(const char* pszName, bool bKeyed) {
+    QImage image(QCoreApplication::applicationDirPath() + "/../res/pictures/" + pszName, "PNG");
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; bKeyed && y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0x00FFFFFF) == 0x0000FF00)
+                line[x] = 0;
+    }
+    return image;
+}
+
+QIcon Picture(const QImage& strip, int nIndex) {
+    if (strip.width() >= (nIndex + 1) * 16)
+        return QIcon(QPixmap::fromImage(strip.copy(nIndex * 16, 0, 16, 16)));
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setBrush(QColor::fromHsv(nKind * 37 % 360, 200, 200));
+    painter.setBrush(QColor::fromHsv(nIndex * 37 % 360, 200, 200));
     painter.drawEllipse(2, 2, 12, 12);
     return QIcon(pixmap);
+}
+
+QImage g_kinds;
+
+QIcon KindIcon(int nKind) {
+    return Picture(g_kinds, nKind);
 }
 
 void AddMenus(QMainWindow& window) {
@@ -51,15 +76,26 @@ void AddMenus(QMainWindow& window) {
                 menu->addSeparator();
         }
     }
+    // The program's toolbar: thirteen buttons in six groups, those of commands that wait for a selection or a
+    // change disabled (their icons drawn greyed).
     QToolBar* toolbar = window.addToolBar("Standard");
-    for (int k = 0; k < 11; ++k) {
-        if (k == 1 || k == 3 || k == 7 || k == 10)
+    const QImage buttons = Strip("toolbar.png", false);
+    for (int k = 0; k < 13; ++k) {
+        if (k == 1 || k == 3 || k == 7 || k == 10 || k == 12)
             toolbar->addSeparator();
-        toolbar->addAction(KindIcon(k), QString("Button %1").arg(k));
+        QAction* action = toolbar->addAction(Picture(buttons, k), QString("Button %1").arg(k));
+        action->setEnabled(k < 4 || k == 12);
     }
+    // The message pane and the program's five: the mode, an empty one, and the three key indicators, each
+    // sunken; the keys are greyed while they are off.
     window.statusBar()->showMessage("Ready");
-    for (const char* indicator : {"CAP", "NUM", "SCRL"})
-        window.statusBar()->addPermanentWidget(new QLabel(indicator));
+    for (const char* indicator : {"Read-only", "", "CAP", "NUM", "SCRL"}) {
+        auto* pane = new QLabel(indicator);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setEnabled(indicator[0] == 'R' || !indicator[0]);
+        window.statusBar()->addPermanentWidget(pane);
+    }
 }
 
 // Inserts under the parent in the tree's order: case-insensitive, equal texts in the order they came.
@@ -121,29 +157,46 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    g_kinds = Strip("item_kinds.png", true);
     QMainWindow window;
-    window.resize(800, 600);
+    // Four fifths of the screen, in its middle, as the program places a main window without a size of its own.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect placed(QPoint(0, 0), avail.size() * 4 / 5);
+    placed.moveCenter(avail.center());
+    window.setGeometry(placed);
     AddMenus(window);
     auto* area = new QMdiArea;
     window.setCentralWidget(area);
 
+    // The program's form is drawn in its own font: the application's face at 8 points.
     auto* form = new QWidget;
+    QFont formFont = QApplication::font();
+    formFont.setPointSize(8);
+    form->setFont(formFont);
     auto* layout = new QVBoxLayout(form);
     auto* tabs = new QTabBar;
+    const char* tabTexts[] = {"Licences", "Infobases", "Users"};
     for (int k = 0; k < 3; ++k)
-        tabs->addTab(KindIcon(k), QString("By kind %1").arg(k));
+        tabs->addTab(KindIcon(k), tabTexts[k]);
     auto* tree = new QTreeWidget;
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     if (!FillTree(*tree, argv[1]))
         return 1;
+    tree->setCurrentItem(tree->topLevelItem(0));
     layout->addWidget(tabs);
     layout->addWidget(tree);
     layout->addWidget(new QLabel("Network user: bench"));
     QMdiSubWindow* child = area->addSubWindow(form);
     child->setWindowTitle(QString::fromUtf8(argv[1]).section('/', -1));
-    child->showMaximized();
+    child->setWindowIcon(QIcon(QPixmap::fromImage(Strip("icon_file_16.png", false))));
+    window.setWindowIcon(QIcon(QPixmap::fromImage(Strip("icon_app_16.png", false))));
+    // A new child window, not maximized, at the size the program's form asks for (220 by 220 dialog units in
+    // the 8-point font).
+    child->resize(392, 382);
+    child->show();
     window.show();
+    tree->setFocus();
     // Preloaded with bench_first_paint, the program runs as a program does until that library closes it.
     if (std::getenv("BENCH_FIRST_PAINT_FD"))
         return app.exec();

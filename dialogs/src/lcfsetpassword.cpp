@@ -62,10 +62,14 @@ void CLCFSetPassword::OnOK() {
         return;
     }
     const int nResult = m_pDoc->LcfPasswordSet(m_nLevel, m_strOldPassword, m_strNewPassword);
+    const bool bNoNewPassword = m_strNewPassword.IsEmpty();
     // The edits still hold the texts for a correction; the copies are no longer needed.
     WipePasswords();
     if (nResult != 0) {
         CLCFDoc::DisplayLastError();
+        // The user goes on in the field to correct: the empty new password, else the current password.
+        if (CWnd* pEdit = GetDlgItem(bNoNewPassword ? IDC_NEW_PASSWORD : IDC_PASSWORD))
+            GotoDlgCtrl(pEdit);
         return;
     }
     EndDialog(IDOK);

@@ -67,6 +67,8 @@ public:
     void OnInitialUpdate() override;
     BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
                 CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    // Return on a focused push button of the form presses it, as in a dialog.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     explicit CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}

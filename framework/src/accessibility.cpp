@@ -5,15 +5,18 @@
 // application while they are open.
 #include "accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QToolBar>
+#include <algorithm>
 #include <vector>
 
 #include "afxaccess.h"
@@ -421,6 +425,84 @@ public:
     }
 };
 
+// A combo box that offers a fixed list, named by its label and the entry it shows ("Access level: Level 1"), so
+// that a screen reader tells both at a Tab stop, with the entry's index as its value, so that an entry chosen
+// with the arrows is told as a value change: Qt 6.4's bridge gives combo boxes no selection a screen reader could
+// follow, and Qt's own interface leaves the entry out of what is read. The label is part of the name, so it is
+// not given again as a relation. An editable combo box is read through its edit field, as Qt has it.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ComboBoxAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    int childCount() const override { return int(Children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QWidget*> children = Children();
+        return index >= 0 && size_t(index) < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[size_t(index)])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QWidget*> children = Children();
+        const auto it = std::find(children.begin(), children.end(), child ? child->object() : nullptr);
+        return it == children.end() ? -1 : int(it - children.begin());
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return Combo()->currentText();
+        if (t != QAccessible::Name || Combo()->isEditable())
+            return QAccessibleWidget::text(t);
+        const QString label = QAccessibleWidget::text(QAccessible::Name);
+        const QString entry = Combo()->currentText();
+        if (label.isEmpty() || entry.isEmpty())
+            return label.isEmpty() ? entry : label;
+        return label + QLatin1Char(' ') + entry;
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        if (Combo()->isEditable())
+            return QAccessibleWidget::relations(match);
+        return QAccessibleWidget::relations(QAccessible::Relation(match & ~QAccessible::Label));
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        // While the list is open it is expanded; closed, nothing is said of it.
+        if (Combo()->view() && Combo()->view()->isVisible())
+            s.expandable = s.expanded = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return Combo()->isEditable() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::showMenuAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == QAccessibleActionInterface::showMenuAction())
+            Combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+    QVariant currentValue() const override { return Combo()->currentIndex(); }
+    void setCurrentValue(const QVariant& value) override { Combo()->setCurrentIndex(value.toInt()); }
+    QVariant maximumValue() const override { return std::max(0, Combo()->count() - 1); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+    // The list, and the edit field of an editable combo box.
+    std::vector<QWidget*> Children() const {
+        std::vector<QWidget*> children;
+        if (Combo()->view())
+            children.push_back(Combo()->view());
+        if (Combo()->lineEdit())
+            children.push_back(Combo()->lineEdit());
+        return children;
+    }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (object == qApp && className == QLatin1String("QApplication"))
         return new ApplicationAccessible;
@@ -439,6 +521,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         return new ChildFrameAccessible(static_cast<QMdiSubWindow*>(object));
     if (className == QLatin1String("QToolBar"))
         return new ToolBarAccessible(static_cast<QToolBar*>(object));
+    if (className == QLatin1String("QComboBox"))
+        return new ComboBoxAccessible(static_cast<QComboBox*>(object));
     if (className == QLatin1String("QToolBarSeparator"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Separator);
     return nullptr;

@@ -238,6 +238,17 @@ BOOL CFormView::Create(const char* lpszClassName, const char* lpszWindowName, DW
     return TRUE;
 }
 
+BOOL CFormView::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN || GetKeyState(VK_CONTROL) < 0 ||
+        GetKeyState(VK_MENU) < 0 || ::GetParent(pMsg->hwnd) != m_hWnd)
+        return CScrollView::PreTranslateMessage(pMsg);
+    const WindowRecord* target = AfxRecord(pMsg->hwnd);
+    if (!target || target->className != "Button" || (target->style & 0x0F) > BS_DEFPUSHBUTTON)
+        return CScrollView::PreTranslateMessage(pMsg);
+    AfxCommandParent(pMsg->hwnd, BN_CLICKED);
+    return TRUE;
+}
+
 void CFormView::OnInitialUpdate() {
     UpdateData(FALSE);
     CScrollView::OnInitialUpdate();

@@ -160,7 +160,13 @@ void AfxConnectComboNotifications(QWidget* w, HWND h) {
     auto* c = qobject_cast<QComboBox*>(w);
     if (!c)
         return;
-    QObject::connect(c, &QComboBox::currentIndexChanged, [h](int) {
+    QObject::connect(c, &QComboBox::currentIndexChanged, [c, h](int) {
+        // The name shows the entry: tell it changed before Qt tells the value did, so that a screen reader that
+        // keeps names reads the new one.
+        if (AfxAccessibilityListening() && !c->isEditable()) {
+            QAccessibleEvent named(c, QAccessible::NameChanged);
+            AfxSendAccessibilityEvent(&named);
+        }
         if (!s_programmaticChange)
             AfxCommandParent(h, CBN_SELCHANGE);
     });

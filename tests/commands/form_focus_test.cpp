@@ -93,9 +93,9 @@ TEST_F(FormFocusTest, TabStopsOnlyAtNamedControlsAndEachFormOpensWithItsFirstCon
     const std::vector<std::string> settingsAlone = TabRound();
     Login(LCFACCESS_ADMIN);
     const std::vector<std::string> settingsLoggedIn = TabRound();
-    // (A list is named by its value; its label reaches a screen reader as the label of it.)
-    EXPECT_EQ(settingsAlone, (std::vector<std::string>{"Level 2: users"}));
-    EXPECT_EQ(settingsLoggedIn, (std::vector<std::string>{"Level 2: users", "Change Password..."}));
+    // (A list is named by its label and the entry it shows.)
+    EXPECT_EQ(settingsAlone, (std::vector<std::string>{"Access level: Level 2: users"}));
+    EXPECT_EQ(settingsLoggedIn, (std::vector<std::string>{"Access level: Level 2: users", "Change Password..."}));
 
     // The licence editor at level 1: its fields, each named by its label, the tab strip and the read-only name;
     // Save only once there is something to save.

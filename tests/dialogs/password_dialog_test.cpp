@@ -115,10 +115,11 @@ TEST_F(PasswordDialogTest, AChangeTheStoreRefusesShowsItsErrorAndTheDialogStaysO
         const char* what;
         const char* pszOld;
         const char* pszNew; // typed twice
+        int nIDFocus;       // the field to correct, with its text selected
     };
     const Case cases[] = {
-        {"wrong current password", "not-the-password", "Fresh-pass"},
-        {"both new passwords empty: they match, and reach the store", kUsersPassword, ""},
+        {"wrong current password", "not-the-password", "Fresh-pass", IDC_PASSWORD},
+        {"both new passwords empty: they match, and reach the store", kUsersPassword, "", IDC_NEW_PASSWORD},
     };
     ASSERT_EQ(m_pDoc->LcfLogin(LCFACCESS_USERS, kUsersPassword), 0);
     for (const Case& c : cases) {
@@ -135,6 +136,8 @@ TEST_F(PasswordDialogTest, AChangeTheStoreRefusesShowsItsErrorAndTheDialogStaysO
             EXPECT_EQ(m_shown[0].text, RM_GetErrorA());
             EXPECT_NE(m_shown[0].text, Str(IDS_PASSWORD_MISMATCH));
             EXPECT_EQ(m_shown[0].helpId, 208u);
+            EXPECT_EQ(FocusID(), c.nIDFocus);
+            EXPECT_EQ(Edit(d, c.nIDFocus)->selectedText(), Edit(d, c.nIDFocus)->text());
             Click(d, IDCANCEL);
         });
         EXPECT_EQ(nResult, IDCANCEL);

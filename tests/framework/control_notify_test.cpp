@@ -1,10 +1,14 @@
 // Control notifications reach the parent's message map: EN_CHANGE on every change of an edit (the
 // program's own included), CBN_SELCHANGE and TCN_SELCHANGE only when a person picks, BN_CLICKED.
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 
+#include "afxaccess.h"
 #include "framework_fixture.h"
 
 namespace {
@@ -82,6 +86,53 @@ TEST_F(ControlNotifyTest, NotificationsReachTheParentAsAControlSendsThem) {
     CString caption;
     m_host.m_button.GetWindowText(caption);
     EXPECT_EQ(caption, CString("&Go"));
+}
+
+// A combo box is read as its label, its role and the entry it shows, and an entry chosen with the arrows is told
+// as a new name and a new value (Qt's own interface leaves the entry out of what a screen reader reads).
+std::vector<std::string> s_renamed;
+void HearRenames(QAccessibleEvent* pEvent) {
+    if (pEvent->type() == QAccessible::NameChanged)
+        s_renamed.push_back(pEvent->accessibleInterface()->text(QAccessible::Name).toStdString());
+}
+
+TEST_F(ControlNotifyTest, AComboBoxIsNamedByItsLabelAndItsEntryAndTellsAnEntryChosenWithTheArrows) {
+    m_host.m_combo.AddString("Level 1");
+    m_host.m_combo.AddString("Stufe 2: Benutzer");
+    QWidget* combo = m_host.m_combo.GetWidget();
+    combo->setAccessibleName("Access level:");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString("Access level:")) << "no entry shows yet";
+    m_host.m_combo.SetCurSel(0);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString("Access level: Level 1"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QString("Level 1"));
+    EXPECT_TRUE(iface->relations(QAccessible::Label).isEmpty()) << "the label is read once, in the name";
+    ASSERT_NE(iface->valueInterface(), nullptr);
+    EXPECT_EQ(iface->valueInterface()->currentValue().toInt(), 0);
+    EXPECT_EQ(iface->valueInterface()->maximumValue().toInt(), 1);
+    EXPECT_FALSE(iface->state().expanded) << "a closed list says nothing of itself";
+
+    s_renamed.clear();
+    AfxSetAccessibilityEventHook(&HearRenames);
+    m_host.m_combo.SetFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    AfxSetAccessibilityEventHook(nullptr);
+    EXPECT_EQ(s_renamed, std::vector<std::string>{"Access level: Stufe 2: Benutzer"})
+        << "the last entry goes no further";
+    EXPECT_EQ(iface->valueInterface()->currentValue().toInt(), 1);
+
+    QComboBox editable;
+    editable.addItem("Level 1");
+    editable.setAccessibleName("Access level:");
+    editable.setEditable(true);
+    QAccessibleInterface* edited = QAccessible::queryAccessibleInterface(&editable);
+    EXPECT_EQ(edited->text(QAccessible::Name), QString("Access level:"));
+    EXPECT_EQ(edited->valueInterface(), nullptr)
+        << "an editable combo box is read through its edit field, as Qt has it";
+    EXPECT_GE(edited->indexOfChild(QAccessible::queryAccessibleInterface(editable.lineEdit())), 0);
 }
 
 // A control's window that goes before its parent's is deleted by the event loop, from inside the widget's own

@@ -1,6 +1,7 @@
 // Form views: laid out from a template in dialog units, controls as the view's children, scrolling in
-// client coordinates of the visible area, the edit inside an editable combo box.
+// client coordinates of the visible area, the edit inside an editable combo box, Return on a push button.
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include "framework_fixture.h"
 #include "resource_templates.h"
@@ -8,7 +9,7 @@
 namespace {
 
 const UINT kFormTemplate = 500;
-const int kFirst = 1010, kCombo = 1011, kLast = 1012;
+const int kFirst = 1010, kCombo = 1011, kLast = 1012, kButton = 1013;
 
 bool FormTemplateFor(UINT nID, DialogTemplate& dt) {
     if (nID != kFormTemplate)
@@ -32,6 +33,7 @@ bool FormTemplateFor(UINT nID, DialogTemplate& dt) {
     add("Edit", kFirst, 5, 0);
     add("ComboBox", kCombo, 25, CBS_DROPDOWN);
     add("Edit", kLast, 380, 0);
+    add("Button", kButton, 45, BS_PUSHBUTTON);
     return true;
 }
 
@@ -45,6 +47,8 @@ class TestForm : public CFormView {
 public:
     TestForm() : CFormView(kFormTemplate) {}
     std::vector<CSize> sizes;
+    int nPressed = 0;
+    void OnButton() { ++nPressed; }
     void OnSize(UINT, int cx, int cy) { sizes.emplace_back(cx, cy); }
     // Help contexts as a form has them: the template in the high word, the control in the low word.
     LRESULT OnHelpHitTest(WPARAM, LPARAM lParam) {
@@ -63,6 +67,7 @@ public:
 IMPLEMENT_DYNCREATE(TestForm, CFormView)
 BEGIN_MESSAGE_MAP(TestForm, CFormView)
 ON_WM_SIZE()
+ON_BN_CLICKED(kButton, &TestForm::OnButton)
 ON_MESSAGE(WM_HELPHITTEST, &TestForm::OnHelpHitTest)
 ON_MESSAGE(WM_COMMANDHELP, &TestForm::OnCommandHelp)
 END_MESSAGE_MAP()
@@ -106,7 +111,7 @@ TEST_F(FormViewTest, ControlsAreTheFormsChildrenInTemplateOrder) {
         ids.push_back(c->GetDlgCtrlID());
         EXPECT_EQ(c->GetParent(), m_form);
     }
-    EXPECT_EQ(ids, (std::vector<int>{kFirst, kCombo, kLast}));
+    EXPECT_EQ(ids, (std::vector<int>{kFirst, kCombo, kLast, kButton}));
     // The edit field of an editable combo box is an edit control of its own, child of the combo box.
     CWnd* combo = m_form->GetDlgItem(kCombo);
     combo->SetFocus();
@@ -115,6 +120,21 @@ TEST_F(FormViewTest, ControlsAreTheFormsChildrenInTemplateOrder) {
     GetClassNameA(focus, cls, sizeof cls);
     EXPECT_STREQ(cls, "Edit");
     EXPECT_EQ(GetParent(focus), combo->m_hWnd);
+}
+
+// Return presses the focused push button, as in a dialog (and as a screen reader's user expects); in an edit it
+// presses nothing.
+TEST_F(FormViewTest, ReturnPressesTheFocusedPushButtonOnly) {
+    m_form->GetDlgItem(kFirst)->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(m_form->nPressed, 0);
+    m_form->GetDlgItem(kButton)->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), m_form->GetDlgItem(kButton)->GetWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(m_form->nPressed, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_form->nPressed, 2);
 }
 
 TEST_F(FormViewTest, TheFormScrollsInClientCoordinatesOfTheVisibleArea) {
