@@ -176,25 +176,13 @@ void PrintHintRow(const char* pszWhat, const Times& view, const Times& alone) {
 
 int Bench(const std::string& path, const std::string& target, const std::vector<std::string>& users) {
     Program program(path);
-    if (!program.Start() || !program.TreeView()) {
-        std::fprintf(stderr, "bench_edit: the program did not open %s\n", path.c_str());
+    CLCFView* pView = StartLoggedIn(program, "bench_edit", path);
+    if (!pView)
         return 1;
-    }
-    CLCFView* pView = program.TreeView();
     CLCFDoc* pDoc = pView->GetDocument();
-    if (pDoc->LcfLogin(1, kBenchAdminPassword) != 0) {
-        std::fprintf(stderr, "bench_edit: the login failed: %s\n", RM_GetErrorA());
-        return 1;
-    }
     // The one box a round shows is the delete question: yes. Anything else is a failure.
     int nOtherBoxes = 0;
-    AfxSetMessageBoxHook([&nOtherBoxes](const MessageBoxShown& box) {
-        if ((box.type & MB_TYPEMASK) == MB_YESNO)
-            return IDYES;
-        std::fprintf(stderr, "bench_edit: unexpected message: %s\n", box.text.c_str());
-        ++nOtherBoxes;
-        return IDOK;
-    });
+    AnswerQuestionsYes("bench_edit", nOtherBoxes);
 
     // The store alone, the view alone and the view with a clipboard without items, round by round.
     Times direct, stepped, alone, forgotten;

@@ -2,14 +2,19 @@
 #pragma once
 
 #include <QTabBar>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "cframewnd.h"
+#include "lcfdoc.h"
 #include "lcfview.h"
+#include "msgbox.h"
 #include "resource.h"
+#include "rmadmin.h"
 #include "tolvane.h"
 
 class Program {
@@ -61,6 +66,33 @@ private:
     std::vector<char*> m_argv;
     bool m_bStarted = false;
 };
+
+// Starts the program on its file and logs in at level 1; the tree view, or null (said on standard error with the
+// benchmark's name).
+inline CLCFView* StartLoggedIn(Program& program, const char* bench, const std::string& path) {
+    if (!program.Start() || !program.TreeView()) {
+        std::fprintf(stderr, "%s: the program did not open %s\n", bench, path.c_str());
+        return nullptr;
+    }
+    CLCFView* pView = program.TreeView();
+    if (pView->GetDocument()->LcfLogin(1, kBenchAdminPassword) != 0) {
+        std::fprintf(stderr, "%s: the login failed: %s\n", bench, RM_GetErrorA());
+        return nullptr;
+    }
+    return pView;
+}
+
+// Answers every question (the delete question) with Yes; any other box is said on standard error and counted in
+// nOtherBoxes, which the benchmark then treats as a failure.
+inline void AnswerQuestionsYes(const char* bench, int& nOtherBoxes) {
+    AfxSetMessageBoxHook([bench, &nOtherBoxes](const MessageBoxShown& box) {
+        if ((box.type & MB_TYPEMASK) == MB_YESNO)
+            return IDYES;
+        std::fprintf(stderr, "%s: unexpected message: %s\n", bench, box.text.c_str());
+        ++nOtherBoxes;
+        return IDOK;
+    });
+}
 
 // Every directory the program writes to (registry, profile, file types, DDE) in the benchmark's own.
 inline void IsolateEnvironment(const std::string& dir) {

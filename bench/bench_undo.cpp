@@ -179,24 +179,12 @@ long FileBytes(const std::string& path) {
 
 int Bench(const std::string& path, const std::string& target) {
     Program program(path);
-    if (!program.Start() || !program.TreeView()) {
-        std::fprintf(stderr, "bench_undo: the program did not open %s\n", path.c_str());
+    CLCFView* pView = StartLoggedIn(program, "bench_undo", path);
+    if (!pView)
         return 1;
-    }
-    CLCFView* pView = program.TreeView();
     CLCFDoc* pDoc = pView->GetDocument();
-    if (pDoc->LcfLogin(1, kBenchAdminPassword) != 0) {
-        std::fprintf(stderr, "bench_undo: the login failed: %s\n", RM_GetErrorA());
-        return 1;
-    }
     int nOtherBoxes = 0;
-    AfxSetMessageBoxHook([&nOtherBoxes](const MessageBoxShown& box) {
-        if ((box.type & MB_TYPEMASK) == MB_YESNO)
-            return IDYES;
-        std::fprintf(stderr, "bench_undo: unexpected message: %s\n", box.text.c_str());
-        ++nOtherBoxes;
-        return IDOK;
-    });
+    AnswerQuestionsYes("bench_undo", nOtherBoxes);
 
     std::printf("\nEach command through the tree view, then Edit > Undo and Edit > Redo of it, best of %d:\n",
                 kRepeats);

@@ -189,24 +189,12 @@ int Bench(int nScale, const BenchFile& file) {
     const std::string copy = file.path + ".views.lcf";
     std::filesystem::copy_file(file.path, copy, std::filesystem::copy_options::overwrite_existing);
     Program program(file.path);
-    if (!program.Start() || !program.TreeView()) {
-        std::fprintf(stderr, "bench_views: the program did not open %s\n", file.path.c_str());
+    CLCFView* pView = StartLoggedIn(program, "bench_views", file.path);
+    if (!pView)
         return 1;
-    }
-    CLCFView* pView = program.TreeView();
     CLCFDoc* pDocAlone = pView->GetDocument();
-    if (pDocAlone->LcfLogin(1, kBenchAdminPassword) != 0) {
-        std::fprintf(stderr, "bench_views: the login failed: %s\n", RM_GetErrorA());
-        return 1;
-    }
     int nOtherBoxes = 0;
-    AfxSetMessageBoxHook([&nOtherBoxes](const MessageBoxShown& box) {
-        if ((box.type & MB_TYPEMASK) == MB_YESNO)
-            return IDYES;
-        std::fprintf(stderr, "bench_views: unexpected message: %s\n", box.text.c_str());
-        ++nOtherBoxes;
-        return IDOK;
-    });
+    AnswerQuestionsYes("bench_views", nOtherBoxes);
     CLCFView* pViewWith = OpenCopy(program, copy);
     if (!pViewWith) {
         std::fprintf(stderr, "bench_views: the program did not open %s: %s\n", copy.c_str(), RM_GetErrorA());
