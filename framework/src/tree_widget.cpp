@@ -433,21 +433,28 @@ void AfxTreeWidget::InsertBatch(const TVINSERTSTRUCT* items, int nCount, HTREEIT
     ExpandAsMarked(parent);
 }
 
+// Where a new item goes under its parent for hInsertAfter: first, at the sorted place of its text (the item is
+// then marked sorted), after a sibling, or last (TVI_LAST, null, or an item that is not a child of parent).
+size_t AfxTreeWidget::InsertPlace(const AfxTreeNode* parent, AfxTreeNode* item, HTREEITEM hInsertAfter) const {
+    if (hInsertAfter == TVI_FIRST)
+        return 0;
+    if (hInsertAfter == TVI_SORT) {
+        item->sorted = true;
+        return SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
+    }
+    if (hInsertAfter != TVI_LAST && hInsertAfter) {
+        const AfxTreeNode* after = Item(hInsertAfter);
+        if (after->parent == parent)
+            return size_t(AfxRowOf(after)) + 1;
+    }
+    return parent->children.size();
+}
+
 HTREEITEM AfxTreeWidget::InsertWithChildren(const TVINSERTSTRUCT& is, const TVINSERTSTRUCT* children, int nCount,
                                             HTREEITEM* handles, const HTREEITEM* likes) {
     AfxTreeNode* parent = ParentOf(is.hParent);
     AfxTreeNode* item = m_model->NewNode(is.item);
-    size_t pos = parent->children.size();
-    if (is.hInsertAfter == TVI_FIRST) {
-        pos = 0;
-    } else if (is.hInsertAfter == TVI_SORT) {
-        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
-        item->sorted = true;
-    } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
-        const AfxTreeNode* after = Item(is.hInsertAfter);
-        if (after->parent == parent)
-            pos = size_t(AfxRowOf(after)) + 1;
-    }
+    const size_t pos = InsertPlace(parent, item, is.hInsertAfter);
     // The children's places as inserting them one by one would give, found on their labels' collation keys.
     const AfxTreeLabels& labels = m_model->Labels();
     const auto before = [&](const AfxTreeNode* a, const AfxTreeNode* b) {
@@ -493,17 +500,7 @@ HTREEITEM AfxTreeWidget::Insert(const TVINSERTSTRUCT& is, const AfxTreeNode* lik
     AfxTreeNode* item = like ? m_model->NewNodeWithLabelOf(like, tv) : m_model->NewNode(tv);
     const UINT state = (tv.mask & TVIF_STATE) ? (tv.state & tv.stateMask) : 0;
 
-    size_t pos = parent->children.size();
-    if (is.hInsertAfter == TVI_FIRST) {
-        pos = 0;
-    } else if (is.hInsertAfter == TVI_SORT) {
-        pos = SortedPlace(m_model->Labels(), parent, m_model->LabelOf(item));
-        item->sorted = true;
-    } else if (is.hInsertAfter != TVI_LAST && is.hInsertAfter) {
-        const AfxTreeNode* after = Item(is.hInsertAfter);
-        if (after->parent == parent)
-            pos = size_t(AfxRowOf(after)) + 1;
-    }
+    const size_t pos = InsertPlace(parent, item, is.hInsertAfter);
     m_model->InsertAt(parent, int(pos), item);
     ExpandAsMarked(parent);
     if (state & TVIS_SELECTED)

@@ -114,6 +114,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // The row a new item takes under its parent for an insert's hInsertAfter (TVI_SORT marks the item sorted).
+    size_t InsertPlace(const AfxTreeNode* parent, AfxTreeNode* item, HTREEITEM hInsertAfter) const;
     // An item marked expanded opens once it has children.
     void ExpandAsMarked(AfxTreeNode* parent);
     LRESULT Notify(UINT code, NMHDR* hdr);
