@@ -357,16 +357,11 @@ int OpenChild(int argc, char** argv, const char* pszPath) {
     return nResult;
 }
 
-// Starts a program and waits for its first line, which begins with "shown" for the start-up runs;
-// milliseconds from the start to that line, -1 on failure. The line itself goes to pLine.
-double TimeToShown(const std::vector<std::string>& args, std::string* pLine = nullptr) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
+// Spawns the program of args with the file actions (destroyed here) and the environment, and reads the first line it
+// writes to the pipe fds (whose write end the actions hand it): milliseconds from the start to that line, -1 when
+// it wrote none or did not end with status 0. The line itself goes to pLine.
+double TimeFirstLine(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions, char* const envp[],
+                     const int fds[2], std::string* pLine) {
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (std::string& a : copy)
@@ -374,7 +369,7 @@ double TimeToShown(const std::vector<std::string>& args, std::string* pLine = nu
     argv.push_back(nullptr);
     Stopwatch watch;
     pid_t pid = 0;
-    const int nSpawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int nSpawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     double ms = -1;
@@ -398,6 +393,19 @@ double TimeToShown(const std::vector<std::string>& args, std::string* pLine = nu
     return ms;
 }
 
+// Starts a program and waits for its first line, which begins with "shown" for the start-up runs;
+// milliseconds from the start to that line, -1 on failure. The line itself goes to pLine.
+double TimeToShown(const std::vector<std::string>& args, std::string* pLine = nullptr) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    return TimeFirstLine(args, actions, environ, fds, pLine);
+}
+
 // Starts a program with bench_first_paint preloaded and waits until it says it painted its window: milliseconds
 // from the start, -1 on failure. The program's own output goes nowhere.
 double TimeToFirstPaint(const std::vector<std::string>& args) {
@@ -413,11 +421,6 @@ double TimeToFirstPaint(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], kPaintFd);
     if (fds[1] != kPaintFd)
         posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     std::vector<std::string> env = {"LD_PRELOAD=" + ProgramDir() + "/libbench_first_paint.so",
                                     "BENCH_FIRST_PAINT_FD=" + std::to_string(kPaintFd)};
     for (char** e = environ; *e; ++e)
@@ -427,27 +430,9 @@ double TimeToFirstPaint(const std::vector<std::string>& args) {
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    Stopwatch watch;
-    pid_t pid = 0;
-    const int nSpawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    double ms = -1;
-    if (nSpawned == 0) {
-        char line[64] = "";
-        FILE* f = fdopen(fds[0], "r");
-        if (f && std::fgets(line, sizeof line, f) && std::strncmp(line, "shown", 5) == 0)
-            ms = watch.Milliseconds();
-        if (f)
-            std::fclose(f);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            ms = -1;
-    } else {
-        close(fds[0]);
-    }
-    return ms;
+    std::string line;
+    const double ms = TimeFirstLine(args, actions, envp.data(), fds, &line);
+    return line.compare(0, 5, "shown") == 0 ? ms : -1;
 }
 
 int BenchMemory(const std::string& dir, const std::string& path) {
